@@ -1,0 +1,128 @@
+#include "core/sampling/app_grouper.hpp"
+
+#include <unordered_map>
+
+namespace yipp {
+
+namespace {
+
+constexpr std::string_view appMarker = ".app/";
+constexpr std::string_view xpcMarker = ".xpc/";
+
+// The path up to and including the first ".app" that is followed by a slash.
+std::optional<std::string> appPrefix(std::string_view path) {
+    const auto found = path.find(appMarker);
+    if (found == std::string_view::npos) return std::nullopt;
+    return std::string(path.substr(0, found + appMarker.size() - 1));
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The main executable sits directly in the bundle's Contents/MacOS folder.
+std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
+                               const std::string& bundlePath,
+                               const std::optional<std::string>& executableName) {
+    const std::string prefix = bundlePath + "/Contents/MacOS/";
+    std::optional<int32_t> firstCandidate;
+    for (const ProcessSample& member : members) {
+        const auto& path = member.process.path;
+        if (!path || !path->starts_with(prefix)) continue;
+        const std::string_view rest = std::string_view(*path).substr(prefix.size());
+        if (rest.find('/') != std::string_view::npos) continue;
+        if (executableName && rest == *executableName) return member.process.pid();
+        if (!firstCandidate) firstCandidate = member.process.pid();
+    }
+    return firstCandidate;
+}
+
+struct Group {
+    EntityKey key;
+    std::string displayName;
+    std::optional<std::string> bundlePath;
+    std::optional<std::string> executableName;
+    std::vector<ProcessSample> members;
+};
+
+}  // namespace
+
+AppGrouper::AppGrouper(int32_t selfPID, uint32_t currentUID,
+                       std::shared_ptr<AppInfoProvider> appInfo)
+    : selfPID_(selfPID), currentUID_(currentUID), appInfo_(std::move(appInfo)) {}
+
+std::optional<std::string> AppGrouper::outermostApp(std::string_view path) {
+    if (auto prefix = appPrefix(path)) return prefix;
+    if (endsWith(path, ".app")) return std::string(path);
+    return std::nullopt;
+}
+
+std::string AppGrouper::fallbackName(std::string_view bundlePath) {
+    const auto slash = bundlePath.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? bundlePath : bundlePath.substr(slash + 1);
+    if (endsWith(last, ".app")) last.remove_suffix(4);
+    return std::string(last);
+}
+
+std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples) const {
+    std::unordered_map<int32_t, const ProcessSample*> byPID;
+    byPID.reserve(samples.size());
+    for (const ProcessSample& sample : samples) byPID.try_emplace(sample.process.pid(), &sample);
+
+    // A bundle service joins the app that the system holds responsible for it.
+    const auto responsibleBundle = [&](const RawProcess& process) -> std::optional<std::string> {
+        if (!process.responsiblePID || *process.responsiblePID == process.pid()) return {};
+        const auto responsible = byPID.find(*process.responsiblePID);
+        if (responsible == byPID.end() || !responsible->second->process.path) return {};
+        return outermostApp(*responsible->second->process.path);
+    };
+
+    std::unordered_map<EntityKey, std::size_t> indexByKey;
+    std::vector<Group> groups;
+    for (const ProcessSample& sample : samples) {
+        const RawProcess& process = sample.process;
+        if (process.pid() == selfPID_ || process.pid() == 0) continue;
+
+        Group candidate;
+        if (!process.path) {
+            candidate.key = EntityKey::process(process.name);
+            candidate.displayName = process.name;
+        } else {
+            std::optional<std::string> bundle = appPrefix(*process.path);
+            if (!bundle && process.path->find(xpcMarker) != std::string::npos) {
+                bundle = responsibleBundle(process);
+            }
+            if (!bundle) {
+                candidate.key = EntityKey::process(*process.path);
+                candidate.displayName = process.name;
+            } else if (auto info = appInfo_ ? appInfo_->app(*bundle) : std::nullopt) {
+                candidate.key = EntityKey::app(info->bundleID);
+                candidate.displayName = info->name;
+                candidate.executableName = info->executableName;
+                candidate.bundlePath = std::move(bundle);
+            } else {
+                candidate.key = EntityKey::app(*bundle);
+                candidate.displayName = fallbackName(*bundle);
+                candidate.bundlePath = std::move(bundle);
+            }
+        }
+
+        const auto [slot, isNew] = indexByKey.try_emplace(candidate.key, groups.size());
+        if (isNew) groups.push_back(std::move(candidate));
+        groups[slot->second].members.push_back(sample);
+    }
+
+    std::vector<Entity> entities;
+    entities.reserve(groups.size());
+    for (Group& group : groups) {
+        std::optional<int32_t> main;
+        if (group.bundlePath) main = mainPID(group.members, *group.bundlePath, group.executableName);
+        bool owned = true;
+        for (const ProcessSample& member : group.members) owned = owned && member.process.uid == currentUID_;
+        entities.emplace_back(std::move(group.key), std::move(group.displayName),
+                              std::move(group.bundlePath), main, std::move(group.members), owned);
+    }
+    return entities;
+}
+
+}  // namespace yipp

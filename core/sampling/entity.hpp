@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sampling/entity_key.hpp"
+#include "core/sampling/raw_process.hpp"
+#include "core/sampling/resource.hpp"
+
+namespace yipp {
+
+// One app or lone process with its totals for this tick.
+struct Entity {
+    EntityKey key;
+    std::string displayName;
+    std::optional<std::string> bundlePath;  // present exactly for apps
+    std::optional<int32_t> mainPID;         // the app's main executable, when it runs
+    std::vector<ProcessSample> members;     // highest cpuPercent first
+    double cpuPercent = 0;                  // sum over members; percent of one core
+    uint64_t memoryBytes = 0;               // sum over members; bytes
+    bool ownedByCurrentUser = true;
+
+    Entity() = default;
+    // Sorts the members (stable, by CPU, highest first) and sums the totals.
+    Entity(EntityKey key, std::string displayName, std::optional<std::string> bundlePath,
+           std::optional<int32_t> mainPID, std::vector<ProcessSample> members,
+           bool ownedByCurrentUser);
+
+    const EntityKey& id() const { return key; }
+    bool isApp() const { return bundlePath.has_value(); }
+    double value(Resource resource) const {
+        return resource == Resource::cpu ? cpuPercent : static_cast<double>(memoryBytes);
+    }
+
+    friend bool operator==(const Entity&, const Entity&) = default;
+};
+
+}  // namespace yipp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace yipp {
+
+// Memory pressure, ordered by severity and stored as its integer value.
+enum class MemoryPressure : int { normal = 0, warning = 1, critical = 2 };
+
+// Thermal state, ordered by severity and stored as its integer value.
+enum class ThermalLevel : int { nominal = 0, fair = 1, serious = 2, critical = 3 };
+
+constexpr auto operator<=>(MemoryPressure a, MemoryPressure b) {
+    return static_cast<int>(a) <=> static_cast<int>(b);
+}
+constexpr auto operator<=>(ThermalLevel a, ThermalLevel b) {
+    return static_cast<int>(a) <=> static_cast<int>(b);
+}
+
+// Decoding from a stored integer; values outside the range do not decode.
+std::optional<MemoryPressure> memoryPressureFromInt(int64_t value);
+std::optional<ThermalLevel> thermalLevelFromInt(int64_t value);
+
+// The machine-wide picture of one tick.
+struct MachineState {
+    MemoryPressure memoryPressure = MemoryPressure::normal;
+    ThermalLevel thermal = ThermalLevel::nominal;
+    bool onBattery = false;
+    bool lowPowerMode = false;
+    double cpuBusy = 0;          // fraction of all CPU time busy since the last read, 0–1
+    int logicalCores = 1;        // logical processors
+    uint64_t physicalMemory = 0; // bytes
+
+    // The quiet state with the given core count and memory size.
+    static MachineState calm(int cores, uint64_t memory);
+
+    friend bool operator==(const MachineState&, const MachineState&) = default;
+};
+
+// Installed memory in bytes, read once.
+namespace SystemInfo {
+uint64_t physicalMemory();
+int logicalCores();
+}  // namespace SystemInfo
+
+}  // namespace yipp

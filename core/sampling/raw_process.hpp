@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/sampling/process_identity.hpp"
+
+namespace yipp {
+
+// One process as read in one tick.
+struct RawProcess {
+    ProcessIdentity identity;
+    int32_t ppid = 0;
+    uint32_t uid = 0;                      // effective user id of the owner
+    std::string name;                      // short registered name, valid UTF-8
+    std::optional<std::string> path;       // executable path, absent when unreadable
+    std::optional<int32_t> responsiblePID; // never known on Linux
+    uint64_t cpuTimeNanos = 0;             // cumulative user + system time, nanoseconds
+    uint64_t memoryBytes = 0;              // private memory, resident or swapped, bytes
+
+    int32_t pid() const { return identity.pid; }
+
+    friend bool operator==(const RawProcess&, const RawProcess&) = default;
+};
+
+// A process with its CPU use over the last tick.
+struct ProcessSample {
+    RawProcess process;
+    double cpuPercent = 0;  // percent of one core; 100 = one core busy
+
+    uint64_t memoryBytes() const { return process.memoryBytes; }
+
+    friend bool operator==(const ProcessSample&, const ProcessSample&) = default;
+};
+
+}  // namespace yipp

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/sampling/app_grouper.hpp"
+#include "core/sampling/cpu_calculator.hpp"
+#include "core/sampling/entity.hpp"
+#include "core/sampling/machine_state_source.hpp"
+#include "core/sampling/process_source.hpp"
+
+namespace yipp {
+
+// One tick's entities plus the machine state.
+struct Snapshot {
+    std::vector<Entity> entities;
+    MachineState machine;
+
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+// The one entry point of sampling. Callers run it on one worker thread, one call at a time.
+class Sampler {
+public:
+    Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
+            std::shared_ptr<MachineStateSource> machine);
+
+    // `now` is seconds on the caller's monotonic clock.
+    Snapshot sample(double now);
+    void reset();
+
+private:
+    std::shared_ptr<ProcessSource> source_;
+    AppGrouper grouper_;
+    std::shared_ptr<MachineStateSource> machine_;
+    CPUCalculator calculator_;
+};
+
+}  // namespace yipp
