@@ -1,0 +1,117 @@
+#include "core/platform/linux/linux_machine_state_source.hpp"
+
+#include "core/platform/linux/text_fields.hpp"
+
+namespace yipp {
+
+namespace {
+
+constexpr const char* thermalFolder = "class/thermal";
+constexpr const char* powerFolder = "class/power_supply";
+constexpr int maximumTripPoints = 32;
+
+std::optional<int64_t> readInteger(const ProcDirectory& root, const std::string& path, std::string& text) {
+    if (!root.read(path.c_str(), text)) return std::nullopt;
+    return linux_text::parseInteger<int64_t>(linux_text::trim(text));
+}
+
+std::string readWord(const ProcDirectory& root, const std::string& path, std::string& text) {
+    if (!root.read(path.c_str(), text)) return {};
+    return std::string(linux_text::trim(text));
+}
+
+std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path, std::string& text) {
+    const auto value = readInteger(root, path, text);
+    if (!value) return std::nullopt;
+    return *value != 0;
+}
+
+}  // namespace
+
+LinuxMachineStateSource::LinuxMachineStateSource(const std::string& procRoot, const std::string& sysRoot,
+                                                 std::function<bool()> powerSaverActive)
+    : proc_(procRoot), sys_(sysRoot), powerSaverActive_(std::move(powerSaverActive)) {}
+
+MachineState LinuxMachineStateSource::read() {
+    std::string text;
+    MachineState state;
+    state.memoryPressure = readMemoryPressure(text);
+    state.thermal = readThermal(text);
+    state.onBattery = readOnBattery(text);
+    state.lowPowerMode = readLowPowerMode(text);
+    state.cpuBusy = readCPUBusy(text);
+    state.logicalCores = SystemInfo::logicalCores();
+    state.physicalMemory = SystemInfo::physicalMemory();
+    return state;
+}
+
+void LinuxMachineStateSource::reset() {
+    std::lock_guard lock(cpuMutex_);
+    cpu_.reset();
+}
+
+MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) const {
+    const auto pressure = proc_.read("pressure/memory", text) ? procfs::parsePressure(text) : std::nullopt;
+    const auto meminfo = proc_.read("meminfo", text) ? procfs::parseMeminfo(text) : std::nullopt;
+    return linux_rules::memoryPressure(pressure, meminfo);
+}
+
+ThermalLevel LinuxMachineStateSource::readThermal(std::string& text) const {
+    return linux_rules::thermalLevel(readThermalZones(text), processorCoolingActive(text));
+}
+
+std::vector<linux_rules::ThermalZone> LinuxMachineStateSource::readThermalZones(std::string& text) const {
+    std::vector<linux_rules::ThermalZone> zones;
+    for (const std::string& name : sys_.entriesStartingWith(thermalFolder, "thermal_zone")) {
+        const std::string zone = std::string(thermalFolder) + "/" + name + "/";
+        const auto temperature = readInteger(sys_, zone + "temp", text);
+        if (!temperature) continue;
+        linux_rules::ThermalZone reading{*temperature, {}};
+        for (int index = 0; index < maximumTripPoints; ++index) {
+            const std::string trip = zone + "trip_point_" + std::to_string(index);
+            std::string type = readWord(sys_, trip + "_type", text);
+            if (type.empty()) break;
+            if (auto tripTemperature = readInteger(sys_, trip + "_temp", text)) {
+                reading.trips.push_back({std::move(type), *tripTemperature});
+            }
+        }
+        zones.push_back(std::move(reading));
+    }
+    return zones;
+}
+
+bool LinuxMachineStateSource::processorCoolingActive(std::string& text) const {
+    for (const std::string& name : sys_.entriesStartingWith(thermalFolder, "cooling_device")) {
+        const std::string device = std::string(thermalFolder) + "/" + name + "/";
+        if (readWord(sys_, device + "type", text) != "Processor") continue;
+        if (readInteger(sys_, device + "cur_state", text).value_or(0) > 0) return true;
+    }
+    return false;
+}
+
+bool LinuxMachineStateSource::readOnBattery(std::string& text) const {
+    std::vector<linux_rules::PowerSupply> supplies;
+    for (const std::string& name : sys_.entriesStartingWith(powerFolder, "")) {
+        if (name.starts_with(".")) continue;
+        const std::string supply = std::string(powerFolder) + "/" + name + "/";
+        supplies.push_back({readWord(sys_, supply + "type", text), readWord(sys_, supply + "scope", text),
+                            readWord(sys_, supply + "status", text), readFlag(sys_, supply + "present", text),
+                            readFlag(sys_, supply + "online", text)});
+    }
+    return linux_rules::onBattery(supplies);
+}
+
+bool LinuxMachineStateSource::readLowPowerMode(std::string& text) const {
+    if (powerSaverActive_ && powerSaverActive_()) return true;
+    return sys_.read("firmware/acpi/platform_profile", text) && linux_rules::isLowPowerProfile(text);
+}
+
+double LinuxMachineStateSource::readCPUBusy(std::string& text) {
+    if (!proc_.read("stat", text)) return 0;
+    const auto ticks = procfs::parseHostTicks(text);
+    if (!ticks) return 0;
+    std::lock_guard lock(cpuMutex_);
+    return cpu_.busy(ticks->busy, ticks->total);
+}
+
+}  // namespace yipp

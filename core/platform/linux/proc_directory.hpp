@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yipp {
+
+// A /proc (or /sys) root opened once; files are read relative to its descriptor.
+class ProcDirectory {
+public:
+    explicit ProcDirectory(const std::string& root);
+    ~ProcDirectory();
+    ProcDirectory(const ProcDirectory&) = delete;
+    ProcDirectory& operator=(const ProcDirectory&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Reads a whole file into `buffer`, reusing its capacity. False when it cannot be read.
+    bool read(const char* relativePath, std::string& buffer) const;
+    // The target of a symbolic link, or nothing.
+    std::optional<std::string> readLink(const char* relativePath) const;
+    std::optional<struct stat> status(const char* relativePath) const;
+    // The numeric entries of the root, ascending.
+    std::vector<int32_t> numericEntries() const;
+    // The names of the entries of a folder below the root that start with `prefix`, sorted.
+    std::vector<std::string> entriesStartingWith(const char* relativeFolder,
+                                                 std::string_view prefix) const;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace yipp

@@ -1,0 +1,139 @@
+#include "core/platform/linux/procfs_process_source.hpp"
+
+#include <cstdio>
+
+#include "core/platform/linux/proc_parsers.hpp"
+#include "core/platform/linux/utf8_repair.hpp"
+#include "core/sampling/tick_time.hpp"
+
+namespace yipp {
+
+namespace {
+
+constexpr std::string_view deletedSuffix = " (deleted)";
+
+// An upgraded binary must not split an app, so its path stays the original one.
+std::string withoutDeletedSuffix(std::string path) {
+    if (path.ends_with(deletedSuffix)) path.resize(path.size() - deletedSuffix.size());
+    return path;
+}
+
+uint64_t positiveSysconf(int name, uint64_t fallback) {
+    const long value = ::sysconf(name);
+    return value > 0 ? static_cast<uint64_t>(value) : fallback;
+}
+
+}  // namespace
+
+// Buffers reused for every process of one snapshot.
+struct ProcfsProcessSource::Scratch {
+    char path[64] = {};
+    std::string text;
+    std::optional<bool> swapInUse;  // read once per snapshot, on first need
+
+    const char* file(int32_t pid, const char* name) {
+        std::snprintf(path, sizeof path, "%d/%s", pid, name);
+        return path;
+    }
+    const char* directory(int32_t pid) {
+        std::snprintf(path, sizeof path, "%d", pid);
+        return path;
+    }
+};
+
+ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t uid)
+    : proc_(procRoot),
+      uid_(uid),
+      clockTicksPerSecond_(positiveSysconf(_SC_CLK_TCK, 100)),
+      pageSize_(positiveSysconf(_SC_PAGESIZE, 4096)) {
+    std::string text;
+    if (proc_.read("stat", text)) bootTimeSeconds_ = procfs::parseBootTime(text).value_or(0);
+}
+
+std::vector<RawProcess> ProcfsProcessSource::snapshot() {
+    Cache previous;
+    {
+        std::lock_guard lock(cacheMutex_);
+        previous.swap(cache_);
+    }
+    Cache next;
+    next.reserve(previous.size());
+
+    Scratch scratch;
+    std::vector<RawProcess> records;
+    for (const int32_t pid : proc_.numericEntries()) {
+        if (pid < 1) continue;
+        if (auto record = readProcess(pid, scratch, previous, next)) records.push_back(std::move(*record));
+    }
+
+    std::lock_guard lock(cacheMutex_);
+    cache_ = std::move(next);
+    return records;
+}
+
+std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch& scratch,
+                                                           Cache& previous, Cache& next) const {
+    const auto owner = ownerIfMine(scratch.directory(pid), scratch);
+    if (!owner) return std::nullopt;
+
+    if (!proc_.read(scratch.file(pid, "stat"), scratch.text)) return std::nullopt;
+    const auto stat = procfs::parsePidStat(scratch.text);
+    // Kernel threads are not the user's programs, even when the user is root.
+    if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
+
+    if (!proc_.read(scratch.file(pid, "statm"), scratch.text)) return std::nullopt;
+    const auto statm = procfs::parsePidStatm(scratch.text);
+    if (!statm) return std::nullopt;
+
+    RawProcess record;
+    record.identity.pid = pid;
+    record.identity.startMicros =
+        bootTimeSeconds_ * 1'000'000 + TickTime::nanoseconds(stat->starttime, 1'000'000,
+                                                               static_cast<uint32_t>(clockTicksPerSecond_));
+    record.ppid = stat->ppid;
+    record.uid = *owner;
+    record.name = repairUtf8(stat->comm);
+    record.cpuTimeNanos = TickTime::nanoseconds(stat->utime + stat->stime, 1'000'000'000,
+                                                static_cast<uint32_t>(clockTicksPerSecond_));
+    const uint64_t anonymousPages = statm->resident > statm->shared ? statm->resident - statm->shared : 0;
+    record.memoryBytes = anonymousPages * pageSize_;
+
+    if (swapInUse(scratch) && proc_.read(scratch.file(pid, "status"), scratch.text)) {
+        record.memoryBytes += procfs::parsePidStatus(scratch.text).vmSwapKiB.value_or(0) * 1024;
+    }
+
+    if (const auto known = previous.find(record.identity); known != previous.end()) {
+        record.path = known->second.path;
+        next.emplace(record.identity, std::move(known->second));
+    } else if (auto link = proc_.readLink(scratch.file(pid, "exe"))) {
+        Lookup lookup{repairUtf8(withoutDeletedSuffix(std::move(*link))), std::nullopt};
+        record.path = lookup.path;
+        next.emplace(record.identity, std::move(lookup));
+    }
+    return record;
+}
+
+std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const char* pidDirectory,
+                                                        Scratch& scratch) const {
+    const auto info = proc_.status(pidDirectory);
+    if (!info) return std::nullopt;
+    if (info->st_uid == uid_) return uid_;
+    // A process that is not dumpable shows root as owner; its status tells the real one.
+    if (info->st_uid != 0) return std::nullopt;
+    std::string statusPath = std::string(pidDirectory) + "/status";
+    if (!proc_.read(statusPath.c_str(), scratch.text)) return std::nullopt;
+    const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
+    if (effective != uid_) return std::nullopt;
+    return uid_;
+}
+
+bool ProcfsProcessSource::swapInUse(Scratch& scratch) const {
+    if (!scratch.swapInUse) {
+        std::string text;
+        const auto info = proc_.read("meminfo", text) ? procfs::parseMeminfo(text) : std::nullopt;
+        scratch.swapInUse = info && info->swapTotal > info->swapFree;
+    }
+    return *scratch.swapInUse;
+}
+
+}  // namespace yipp
