@@ -14,7 +14,7 @@ constexpr const char* statTail =
 TEST(PidStat, NameRunsToTheLastParenthesis) {
     const auto stat = parsePidStat(std::string("4321 (a) b (c)") + statTail);
     ASSERT_TRUE(stat);
-    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 4194304, 250, 50, 98765}));
+    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 4194304, 100, 0, 250, 50, 98765, 300}));
 }
 
 TEST(PidStat, OddLinesGiveNothing) {
@@ -23,6 +23,7 @@ TEST(PidStat, OddLinesGiveNothing) {
         "",
         "12 (x y",                                   // no closing parenthesis
         full.substr(0, full.find(" 98765")),         // truncated before starttime
+        full.substr(0, full.find(" 300 ")),          // truncated before rss
         "abc (x)" + std::string(statTail),           // pid is not a number
         std::string("12 (x)") + " S 77 1234 1234 0 -1 flags 100 0 0 0 250 50 0 0 20 0 1 0 98765",
     };
@@ -34,7 +35,7 @@ TEST(PidStat, OddLinesGiveNothing) {
 }
 
 TEST(PidStat, KernelThreadFlagIsVisible) {
-    const auto stat = parsePidStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0");
+    const auto stat = parsePidStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 0");
     ASSERT_TRUE(stat);
     EXPECT_NE(stat->flags & kernelThreadFlag, 0u);
 }

@@ -19,11 +19,18 @@ protected:
     void addProcess(int pid, const std::string& comm, uint64_t starttime, const std::string& exe,
                     uint32_t flags = 4194304, const std::string& statm = "900 300 100 1 0 100 0") {
         const std::string dir = std::to_string(pid) + "/";
-        proc.write(dir + "stat", std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 " + std::to_string(flags) +
-                                     " 0 0 0 0 150 50 0 0 20 0 1 0 " + std::to_string(starttime) + " 0 0\n");
+        writeStat(pid, comm, starttime, flags, 0);
         proc.write(dir + "statm", statm + "\n");
         proc.write(dir + "status", "Name:\t" + comm + "\nUid:\t0\t0\t0\t0\nVmSwap:\t 8 kB\n");
         if (!exe.empty()) proc.link(dir + "exe", exe);
+    }
+
+    void writeStat(int pid, const std::string& comm, uint64_t starttime, uint32_t flags, uint64_t minorFaults,
+                   uint64_t residentPages = 300) {
+        proc.write(std::to_string(pid) + "/stat",
+                   std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 " + std::to_string(flags) + " " +
+                       std::to_string(minorFaults) + " 0 0 0 150 50 0 0 20 0 1 0 " + std::to_string(starttime) +
+                       " 0 " + std::to_string(residentPages) + " 0\n");
     }
 
     ProcfsProcessSource source() { return ProcfsProcessSource(proc.path(), ::getuid()); }
@@ -56,6 +63,23 @@ TEST_F(ProcfsFixture, AddsSwappedMemoryOnlyWhileSwapIsInUse) {
     proc.write("meminfo", "MemTotal: 1000 kB\nMemAvailable: 500 kB\nSwapTotal: 100 kB\nSwapFree: 60 kB\n");
     auto live = source();
     EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + 8192u);
+}
+
+TEST_F(ProcfsFixture, MemoryIsReadAgainOnlyWhenTheProcessTouchedItsPages) {
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    addProcess(20, "app", 100, "/bin/app");
+    auto live = source();
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page);
+
+    proc.write("20/statm", "900 500 100 1 0 100 0\n");
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page) << "no faults and the same resident set";
+
+    writeStat(20, "app", 100, 4194304, 7);
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 400 * page) << "new page faults";
+
+    proc.write("20/statm", "900 250 100 1 0 100 0\n");
+    writeStat(20, "app", 100, 4194304, 7, 250);
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 150 * page) << "pages were unmapped or swapped out";
 }
 
 TEST_F(ProcfsFixture, SkipsKernelThreadsBrokenAndVanishedEntries) {

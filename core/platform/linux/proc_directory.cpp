@@ -18,24 +18,36 @@ ProcDirectory::~ProcDirectory() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ProcDirectory::read(const char* relativePath, std::string& buffer) const {
+OpenFile::~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<uid_t> OpenFile::owner() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+    return info.st_uid;
+}
+
+bool OpenFile::readAll(std::string& buffer) const {
     buffer.clear();
-    const int file = ::openat(fd_, relativePath, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
+    if (fd_ < 0) return false;
     // /proc files report size 0, so read in chunks until end of file.
     char chunk[4096];
-    bool ok = true;
     for (;;) {
-        const ssize_t got = ::read(file, chunk, sizeof chunk);
+        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
+        if (got <= 0) return got == 0;
         buffer.append(chunk, static_cast<std::size_t>(got));
     }
-    ::close(file);
-    return ok;
+}
+
+OpenFile ProcDirectory::open(const char* relativePath) const {
+    return OpenFile(::openat(fd_, relativePath, O_RDONLY | O_CLOEXEC));
+}
+
+bool ProcDirectory::read(const char* relativePath, std::string& buffer) const {
+    buffer.clear();
+    return open(relativePath).readAll(buffer);
 }
 
 std::optional<std::string> ProcDirectory::readLink(const char* relativePath) const {
@@ -44,12 +56,6 @@ std::optional<std::string> ProcDirectory::readLink(const char* relativePath) con
     if (length <= 0) return std::nullopt;
     target.resize(static_cast<std::size_t>(length));
     return target;
-}
-
-std::optional<struct stat> ProcDirectory::status(const char* relativePath) const {
-    struct stat info {};
-    if (::fstatat(fd_, relativePath, &info, 0) != 0) return std::nullopt;
-    return info;
 }
 
 namespace {

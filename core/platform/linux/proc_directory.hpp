@@ -10,6 +10,24 @@
 
 namespace yipp {
 
+// One open file below a root; closed when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The file's owner; in /proc that is the process's effective user while it is dumpable.
+    std::optional<uid_t> owner() const;
+    // Reads to the end into `buffer`, reusing its capacity. False on a read error.
+    bool readAll(std::string& buffer) const;
+
+private:
+    int fd_ = -1;
+};
+
 // A /proc (or /sys) root opened once; files are read relative to its descriptor.
 class ProcDirectory {
 public:
@@ -20,11 +38,11 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
 
+    OpenFile open(const char* relativePath) const;
     // Reads a whole file into `buffer`, reusing its capacity. False when it cannot be read.
     bool read(const char* relativePath, std::string& buffer) const;
     // The target of a symbolic link, or nothing.
     std::optional<std::string> readLink(const char* relativePath) const;
-    std::optional<struct stat> status(const char* relativePath) const;
     // The numeric entries of the root, ascending.
     std::vector<int32_t> numericEntries() const;
     // The names of the entries of a folder below the root that start with `prefix`, sorted.

@@ -1,5 +1,6 @@
 #include "core/platform/linux/proc_parsers.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/platform/linux/text_fields.hpp"
@@ -20,19 +21,25 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
 
     const auto pid = parseInteger<int32_t>(trim(text.substr(0, open)));
     const auto fields = splitFields(trim(text.substr(close + 1)));
-    // fields[0] is the state (field 3 of the file); starttime is field 22.
-    constexpr std::size_t startTimeIndex = 19;
-    if (!pid || fields.size() <= startTimeIndex) return {};
+    // fields[0] is the state, field 3 of the file; so field n is fields[n - 3].
+    constexpr std::size_t rssIndex = 24 - 3;
+    if (!pid || fields.size() <= rssIndex) return {};
 
-    const auto ppid = parseInteger<int32_t>(fields[1]);
-    const auto flags = parseInteger<uint32_t>(fields[6]);
-    const auto utime = parseInteger<uint64_t>(fields[11]);
-    const auto stime = parseInteger<uint64_t>(fields[12]);
-    const auto starttime = parseInteger<uint64_t>(fields[startTimeIndex]);
-    if (!ppid || !flags || !utime || !stime || !starttime) return {};
+    const auto ppid = parseInteger<int32_t>(fields[4 - 3]);
+    const auto flags = parseInteger<uint32_t>(fields[9 - 3]);
+    const auto minflt = parseInteger<uint64_t>(fields[10 - 3]);
+    const auto majflt = parseInteger<uint64_t>(fields[12 - 3]);
+    const auto utime = parseInteger<uint64_t>(fields[14 - 3]);
+    const auto stime = parseInteger<uint64_t>(fields[15 - 3]);
+    const auto starttime = parseInteger<uint64_t>(fields[22 - 3]);
+    const auto rss = parseInteger<int64_t>(fields[rssIndex]);
+    if (!ppid || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss) return {};
 
-    return PidStat{*pid, std::string(text.substr(open + 1, close - open - 1)), *ppid, *flags,
-                   *utime, *stime, *starttime};
+    return PidStat{*pid,    std::string(text.substr(open + 1, close - open - 1)),
+                   *ppid,   *flags,
+                   *minflt, *majflt,
+                   *utime,  *stime,
+                   *starttime, static_cast<uint64_t>(std::max<int64_t>(*rss, 0))};
 }
 
 std::optional<PidStatm> parsePidStatm(std::string_view text) {

@@ -14,9 +14,12 @@ struct PidStat {
     std::string comm;        // raw bytes between the first "(" and the last ")"
     int32_t ppid = 0;
     uint32_t flags = 0;      // PF_* flags
+    uint64_t minflt = 0;     // minor page faults
+    uint64_t majflt = 0;     // major page faults
     uint64_t utime = 0;      // clock ticks
     uint64_t stime = 0;      // clock ticks
     uint64_t starttime = 0;  // clock ticks after boot
+    uint64_t rss = 0;        // resident pages of every kind
 
     friend bool operator==(const PidStat&, const PidStat&) = default;
 };

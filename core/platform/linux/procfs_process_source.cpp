@@ -35,10 +35,6 @@ struct ProcfsProcessSource::Scratch {
         std::snprintf(path, sizeof path, "%d/%s", pid, name);
         return path;
     }
-    const char* directory(int32_t pid) {
-        std::snprintf(path, sizeof path, "%d", pid);
-        return path;
-    }
 };
 
 ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t uid)
@@ -73,55 +69,68 @@ std::vector<RawProcess> ProcfsProcessSource::snapshot() {
 
 std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch& scratch,
                                                            Cache& previous, Cache& next) const {
-    const auto owner = ownerIfMine(scratch.directory(pid), scratch);
-    if (!owner) return std::nullopt;
-
-    if (!proc_.read(scratch.file(pid, "stat"), scratch.text)) return std::nullopt;
+    // The owner is checked on the open file, before the kernel formats any text for it.
+    const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
+    const auto owner = ownerIfMine(statFile, pid, scratch);
+    if (!owner || !statFile.readAll(scratch.text)) return std::nullopt;
     const auto stat = procfs::parsePidStat(scratch.text);
     // Kernel threads are not the user's programs, even when the user is root.
     if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
 
-    if (!proc_.read(scratch.file(pid, "statm"), scratch.text)) return std::nullopt;
-    const auto statm = procfs::parsePidStatm(scratch.text);
-    if (!statm) return std::nullopt;
-
+    const auto ticksToNanos = [&](uint64_t ticks, uint32_t unitsPerSecond) {
+        return TickTime::nanoseconds(ticks, unitsPerSecond, static_cast<uint32_t>(clockTicksPerSecond_));
+    };
     RawProcess record;
     record.identity.pid = pid;
-    record.identity.startMicros =
-        bootTimeSeconds_ * 1'000'000 + TickTime::nanoseconds(stat->starttime, 1'000'000,
-                                                               static_cast<uint32_t>(clockTicksPerSecond_));
+    record.identity.startMicros = bootTimeSeconds_ * 1'000'000 + ticksToNanos(stat->starttime, 1'000'000);
     record.ppid = stat->ppid;
     record.uid = *owner;
     record.name = repairUtf8(stat->comm);
-    record.cpuTimeNanos = TickTime::nanoseconds(stat->utime + stat->stime, 1'000'000'000,
-                                                static_cast<uint32_t>(clockTicksPerSecond_));
-    const uint64_t anonymousPages = statm->resident > statm->shared ? statm->resident - statm->shared : 0;
-    record.memoryBytes = anonymousPages * pageSize_;
+    record.cpuTimeNanos = ticksToNanos(stat->utime + stat->stime, 1'000'000'000);
 
-    if (swapInUse(scratch) && proc_.read(scratch.file(pid, "status"), scratch.text)) {
-        record.memoryBytes += procfs::parsePidStatus(scratch.text).vmSwapKiB.value_or(0) * 1024;
+    const auto seen = previous.find(record.identity);
+    const bool seenBefore = seen != previous.end();
+    Known known = seenBefore ? std::move(seen->second) : Known{};
+    const uint64_t faults = stat->minflt + stat->majflt;
+    if (!seenBefore || faults != known.faults || stat->rss != known.residentPages) {
+        const auto memory = readMemory(pid, scratch);
+        if (!memory) return std::nullopt;
+        known.memoryBytes = *memory;
+        known.faults = faults;
+        known.residentPages = stat->rss;
     }
+    record.memoryBytes = known.memoryBytes;
 
-    if (const auto known = previous.find(record.identity); known != previous.end()) {
-        record.path = known->second.path;
-        next.emplace(record.identity, std::move(known->second));
-    } else if (auto link = proc_.readLink(scratch.file(pid, "exe"))) {
-        Lookup lookup{repairUtf8(withoutDeletedSuffix(std::move(*link))), std::nullopt};
-        record.path = lookup.path;
-        next.emplace(record.identity, std::move(lookup));
+    if (!known.path) {
+        if (auto link = proc_.readLink(scratch.file(pid, "exe"))) {
+            known.path = repairUtf8(withoutDeletedSuffix(std::move(*link)));
+        }
     }
+    record.path = known.path;
+    next.emplace(record.identity, std::move(known));
     return record;
 }
 
-std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const char* pidDirectory,
+std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& scratch) const {
+    if (!proc_.read(scratch.file(pid, "statm"), scratch.text)) return std::nullopt;
+    const auto statm = procfs::parsePidStatm(scratch.text);
+    if (!statm) return std::nullopt;
+    const uint64_t anonymousPages = statm->resident > statm->shared ? statm->resident - statm->shared : 0;
+    uint64_t bytes = anonymousPages * pageSize_;
+    if (swapInUse(scratch) && proc_.read(scratch.file(pid, "status"), scratch.text)) {
+        bytes += procfs::parsePidStatus(scratch.text).vmSwapKiB.value_or(0) * 1024;
+    }
+    return bytes;
+}
+
+std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFile, int32_t pid,
                                                         Scratch& scratch) const {
-    const auto info = proc_.status(pidDirectory);
-    if (!info) return std::nullopt;
-    if (info->st_uid == uid_) return uid_;
+    const auto owner = statFile.owner();
+    if (!owner) return std::nullopt;
+    if (*owner == uid_) return uid_;
     // A process that is not dumpable shows root as owner; its status tells the real one.
-    if (info->st_uid != 0) return std::nullopt;
-    std::string statusPath = std::string(pidDirectory) + "/status";
-    if (!proc_.read(statusPath.c_str(), scratch.text)) return std::nullopt;
+    if (*owner != 0) return std::nullopt;
+    if (!proc_.read(scratch.file(pid, "status"), scratch.text)) return std::nullopt;
     const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
     if (effective != uid_) return std::nullopt;
     return uid_;

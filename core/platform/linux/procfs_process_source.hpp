@@ -15,6 +15,8 @@
 namespace yipp {
 
 // The user's own processes, read from /proc in ascending pid order.
+// Private memory (statm, and VmSwap while swap is in use) is read again only when the stat line
+// shows that the process faulted pages in or its resident set changed; otherwise it cannot differ.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -23,16 +25,20 @@ public:
     std::vector<RawProcess> snapshot() override;
 
 private:
-    struct Lookup {
-        std::string path;
-        std::optional<int32_t> responsiblePID;  // no such query on Linux: always absent
+    // What is kept of a process seen in the previous snapshot.
+    struct Known {
+        std::optional<std::string> path;  // absent: looked up again next tick
+        uint64_t faults = 0;              // minor + major page faults at the last memory read
+        uint64_t residentPages = 0;       // every kind of resident page at that read
+        uint64_t memoryBytes = 0;         // private memory found then
     };
-    using Cache = std::unordered_map<ProcessIdentity, Lookup>;
+    using Cache = std::unordered_map<ProcessIdentity, Known>;
     struct Scratch;
 
     std::optional<RawProcess> readProcess(int32_t pid, Scratch& scratch, Cache& previous,
                                           Cache& next) const;
-    std::optional<uint32_t> ownerIfMine(const char* pidDirectory, Scratch& scratch) const;
+    std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid, Scratch& scratch) const;
+    std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     bool swapInUse(Scratch& scratch) const;
 
     ProcDirectory proc_;

@@ -1,0 +1,116 @@
+// One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
+// at this machine's process count and with 1,000 extra sleeping children.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/platform/linux/linux_app_info_provider.hpp"
+#include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/proc_directory.hpp"
+#include "core/platform/linux/procfs_process_source.hpp"
+#include "core/sampling/app_grouper.hpp"
+#include "core/sampling/cpu_calculator.hpp"
+
+namespace {
+
+using namespace yipp;
+
+// Sleeping children that exist for the lifetime of one benchmark run.
+class SleepingChildren {
+public:
+    explicit SleepingChildren(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (;;) ::pause();
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~SleepingChildren() {
+        for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void liveTick(benchmark::State& state) {
+    SleepingChildren children(static_cast<int>(state.range(0)));
+    ProcfsProcessSource source;
+    CPUCalculator calculator;
+    AppGrouper grouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>());
+    LinuxMachineStateSource machine;
+    std::size_t processes = 0;
+    for (auto _ : state) {
+        const auto records = source.snapshot();
+        const auto entities = grouper.group(calculator.samples(records, seconds()));
+        benchmark::DoNotOptimize(entities);
+        benchmark::DoNotOptimize(machine.read());
+        processes = records.size();
+    }
+    state.counters["processes"] = static_cast<double>(processes);
+}
+
+void statFloor(benchmark::State& state) {
+    SleepingChildren children(static_cast<int>(state.range(0)));
+    ProcDirectory proc("/proc");
+    std::string buffer;
+    char path[64];
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const int32_t pid : proc.numericEntries()) {
+            std::snprintf(path, sizeof path, "%d/stat", pid);
+            if (proc.read(path, buffer)) bytes += buffer.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+BENCHMARK(liveTick)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(statFloor)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Prints tick ÷ floor for each process count after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void printRatios() const {
+        for (const char* extra : {"0", "1000"}) {
+            const auto tick = times_.find(std::string("liveTick/") + extra + "/min_time:2.000");
+            const auto floor = times_.find(std::string("statFloor/") + extra + "/min_time:2.000");
+            if (tick == times_.end() || floor == times_.end() || floor->second <= 0) continue;
+            std::printf("extra children %-5s tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n", extra,
+                        tick->second, floor->second, tick->second / floor->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
