@@ -1,0 +1,52 @@
+#include "app/desktop/qt_clock.hpp"
+
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace yipp {
+
+double QtClock::uptime() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Date QtClock::now() const {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return Date::fromUnix(std::chrono::duration<double>(sinceEpoch).count());
+}
+
+QtTimers::~QtTimers() {
+    for (auto& [id, timer] : pending_) delete timer;
+}
+
+TimerID QtTimers::schedule(double delay, double tolerance, std::function<void()> task) {
+    const TimerID id = nextID_++;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    // Qt's coarse timers allow about 5 % of slack; that is within any tolerance we ask for.
+    timer->setTimerType(tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer);
+    timer->setInterval(static_cast<int>(std::lround(std::max(delay, 0.0) * 1000)));
+    connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)] {
+        if (const auto found = pending_.find(id); found != pending_.end()) {
+            found->second->deleteLater();
+            pending_.erase(found);
+        }
+        task();
+    });
+    pending_.emplace(id, timer);
+    timer->start();
+    return id;
+}
+
+void QtTimers::cancel(TimerID id) {
+    const auto found = pending_.find(id);
+    if (found == pending_.end()) return;
+    found->second->stop();
+    found->second->deleteLater();
+    pending_.erase(found);
+}
+
+}  // namespace yipp
