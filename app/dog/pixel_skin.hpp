@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <utility>
+
+#include "app/dog/dog_palette.hpp"
+#include "app/dog/mood_cache.hpp"
+#include "app/dog/pixel_art.hpp"
+#include "app/dog/skin.hpp"
+
+namespace yipp {
+
+// "Pixel pup": the dog drawn from the hand-made grids of PixelArt. Tray frames are template
+// silhouettes except when barking, which is drawn in red; portraits are always in colour.
+class PixelSkin final : public Skin {
+public:
+    explicit PixelSkin(DogPalette palette) : palette_(std::move(palette)) {}
+
+    std::string_view id() const override { return "pixel"; }
+    std::string_view displayName() const override { return "Pixel pup"; }
+    const std::vector<SkinImage>& frames(DogMood mood) override;
+    const SkinImage& portrait(DogMood mood) override;
+    const SkinImage& iconArt() override { return portrait(DogMood::napping); }
+    bool isPixelArt() const override { return true; }
+    std::string_view barkSoundName() const override { return "bark-pixel"; }
+    std::vector<std::string> extraBarkLines() const override;
+
+    // Draws `grid` with cells of `pixel` points: "#" in black for a template, else in `ink`;
+    // "r" red; "p" pink; every other cell left clear. Cell edges fall on whole device pixels.
+    static QImage render(const PixelGrid& grid, double pixel, bool isTemplate, const QColor& ink,
+                         double devicePixelRatio);
+
+private:
+    QColor inkFor(DogMood mood) const;
+
+    DogPalette palette_;
+    MoodCache<std::vector<SkinImage>> frameCache_;
+    MoodCache<SkinImage> portraitCache_;
+};
+
+}  // namespace yipp
