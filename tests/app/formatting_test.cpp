@@ -52,5 +52,42 @@ TEST(FormattingDuration, ShowsNonzeroUnitsAndSwitchesToHoursAtOneHour) {
     }
 }
 
+constexpr uint64_t sixteenGiB = 17'179'869'184ULL;
+
+TEST(FormattingBowl, PlainFormNamesTheBowlAndTechnicalFormGivesTheAllowance) {
+    const Limits balanced;
+    struct Case {
+        Bowl bowl;
+        bool technical;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Bowl::regular, false, "Regular"},
+        {Bowl::big, false, "Big \u2014 a bit more"},
+        {Bowl::huge, false, "Huge \u2014 lots more"},
+        {Bowl::bottomless, false, "Bottomless \u2014 never bark about memory"},
+        {Bowl::regular, true, "Regular \u2014 up to 2.4 GB"},
+        {Bowl::big, true, "Big \u2014 up to 3.6 GB"},
+        {Bowl::huge, true, "Huge \u2014 up to 4.8 GB"},
+        {Bowl::bottomless, true, "Bottomless \u2014 no memory limit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Formatting::bowl(c.bowl, balanced, c.technical, sixteenGiB), c.expected);
+    }
+    Limits unlimited;
+    unlimited.memory.threshold = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Formatting::bowl(Bowl::regular, unlimited, true, 0), "Regular \u2014 no memory limit");
+}
+
+TEST(FormattingLimit, GivesTheThresholdAndTheWindow) {
+    EXPECT_EQ(Formatting::limit(Limits(), Resource::cpu, sixteenGiB), "Barks at 100% after 3m");
+    EXPECT_EQ(Formatting::limit(Limits(), Resource::memory, sixteenGiB),
+              "Barks at 2.4 GB after 5m");
+    const Limits custom({150, 3900}, {0.5, 90});
+    EXPECT_EQ(Formatting::limit(custom, Resource::cpu, sixteenGiB), "Barks at 150% after 1h 5m");
+    EXPECT_EQ(Formatting::limit(custom, Resource::memory, sixteenGiB),
+              "Barks at 8 GB after 1m 30s");
+}
+
 }  // namespace
 }  // namespace yipp

@@ -94,5 +94,63 @@ TEST(LinesFill, ReplacesPlaceholdersInOrderAndLeavesMissingOnesEmpty) {
     }
 }
 
+TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
+    const auto machine = [](ThermalLevel thermal, bool onBattery, bool lowPower) {
+        MachineState state = MachineState::calm(8, 8'589'934'592ULL);
+        state.thermal = thermal;
+        state.onBattery = onBattery;
+        state.lowPowerMode = lowPower;
+        return state;
+    };
+    using TL = ThermalLevel;
+    struct Case {
+        Strain strain;
+        MachineState machine;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{true, true}, machine(TL::critical, true, true), "Your Mac is short on memory."},
+        {{true, false}, machine(TL::nominal, false, false), "Your Mac is short on memory."},
+        {{false, false}, machine(TL::critical, true, true), std::nullopt},
+        {{false, true}, machine(TL::serious, true, false), "Your Mac is running hot."},
+        {{false, true}, machine(TL::fair, true, true), "Your Mac is working hard on battery."},
+        {{false, true}, machine(TL::nominal, false, true),
+         "Your Mac is working hard in Low Power Mode."},
+        {{false, true}, machine(TL::fair, false, false), "Your Mac is working hard."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lines::strainLine(c.strain, c.machine), c.expected);
+    }
+}
+
+TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
+    const auto named = [](std::string name) {
+        Entity entity;
+        entity.displayName = std::move(name);
+        return std::optional<Entity>(entity);
+    };
+    struct Case {
+        Strain strain;
+        std::optional<Entity> topApp;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{false, false}, named("Xcode"), std::nullopt},
+        {{false, true}, std::nullopt, "Nobody I can see is to blame."},
+        {{true, false}, named("Xcode"), "Everyone's eating normally. Xcode eats the most."},
+        {{true, false}, named("Safari"), "Nobody's misbehaving. Safari just eats the most."},
+        {{true, true}, named("Safari"), "Nobody's misbehaving. Safari just eats the most."},
+        {{false, true}, named("Xcode"), "Everyone's working normally. Xcode works hardest."},
+        {{false, true}, named("Safari"), "Nobody's misbehaving. Safari is just the busiest."},
+        // Five characters in thirteen bytes: line 1.
+        {{false, true}, named("Caf\u00e9\U0001F1E9\U0001F1EA"),
+         "Everyone's working normally. Caf\u00e9\U0001F1E9\U0001F1EA works hardest."},
+        {{false, true}, named("{value}"), "Everyone's working normally. {value} works hardest."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lines::noCulpritLine(c.strain, c.topApp), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace yipp

@@ -11,6 +11,7 @@ namespace yipp {
 namespace {
 
 constexpr double secondsPerHour = 3600;
+constexpr std::string_view separator = " \u2014 ";
 constexpr double bytesPerUnit = 1024;
 
 struct ByteUnit {
@@ -60,6 +61,16 @@ uint64_t wholeBytes(double x) {
     return static_cast<uint64_t>(x);
 }
 
+std::string_view plainBowlDetail(Bowl bowl) {
+    switch (bowl) {
+        case Bowl::regular: return "";
+        case Bowl::big: return "a bit more";
+        case Bowl::huge: return "lots more";
+        case Bowl::bottomless: return "never bark about memory";
+    }
+    return "";
+}
+
 // Each nonzero unit as number and letter, separated by spaces; "0<smallest>" when all are zero.
 std::string units(double larger, char largerLetter, double smaller, char smallerLetter) {
     std::string text;
@@ -89,6 +100,26 @@ std::string Formatting::duration(double seconds) {
     }
     const double minutes = std::trunc(whole / 60);
     return units(minutes, 'm', whole - minutes * 60, 's');
+}
+
+std::string Formatting::bowl(Bowl bowl, const Limits& shared, bool technical,
+                             uint64_t physicalMemory) {
+    const std::string name = displayName(bowl);
+    if (!technical) {
+        if (bowl == Bowl::regular) return name;
+        return name + std::string(separator) + std::string(plainBowlDetail(bowl));
+    }
+    const double allowance =
+        factor(bowl) * shared.memory.threshold * static_cast<double>(physicalMemory);
+    const std::string detail = std::isfinite(allowance)
+                                   ? "up to " + value(allowance, Resource::memory)
+                                   : std::string("no memory limit");
+    return name + std::string(separator) + detail;
+}
+
+std::string Formatting::limit(const Limits& limits, Resource resource, uint64_t physicalMemory) {
+    const double threshold = limits.thresholdValue(resource, physicalMemory);
+    return "Barks at " + value(threshold, resource) + " after " + duration(limits[resource].window);
 }
 
 }  // namespace yipp

@@ -1,6 +1,8 @@
 #include "app/popover/text/lines.hpp"
 
 #include <cmath>
+
+#include "app/popover/text/character_count.hpp"
 #include <limits>
 
 namespace yipp {
@@ -50,6 +52,26 @@ std::string Lines::fill(std::string_view line, std::optional<std::string_view> a
     replaceAll(text, "{app}", app.value_or(unknownApp));
     replaceAll(text, "{value}", value.value_or(std::string_view()));
     replaceAll(text, "{duration}", duration.value_or(std::string_view()));
+    return text;
+}
+
+std::optional<std::string> Lines::strainLine(const Strain& strain, const MachineState& machine) {
+    if (strain.memory) return std::string(shortOnMemory);
+    if (!strain.cpu) return std::nullopt;
+    if (machine.thermal >= ThermalLevel::serious) return std::string(runningHot);
+    if (machine.onBattery) return std::string(workingHardOnBattery);
+    if (machine.lowPowerMode) return std::string(workingHardInLowPowerMode);
+    return std::string(workingHard);
+}
+
+std::optional<std::string> Lines::noCulpritLine(const Strain& strain,
+                                                const std::optional<Entity>& topApp) {
+    if (!strain.memory && !strain.cpu) return std::nullopt;
+    if (!topApp) return std::string(nobodyToBlame);
+    const Table table = strain.memory ? Table(memoryNoCulprit) : Table(cpuNoCulprit);
+    const std::string_view line = table[characterCount(topApp->displayName) % table.size()];
+    std::string text(line);
+    replaceAll(text, "{app}", topApp->displayName);
     return text;
 }
 

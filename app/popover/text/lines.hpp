@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/common/date.hpp"
+#include "core/judgement/verdict.hpp"
+#include "core/sampling/entity.hpp"
+#include "core/sampling/machine_state.hpp"
 
 namespace yipp {
 
@@ -52,6 +55,16 @@ struct Lines {
     static std::string fill(std::string_view line, std::optional<std::string_view> app,
                             std::optional<std::string_view> value = std::nullopt,
                             std::optional<std::string_view> duration = std::nullopt);
+
+    // What strains the machine: memory first, then heat, battery, low-power mode, plain work.
+    // None without CPU or memory strain.
+    static std::optional<std::string> strainLine(const Strain& strain, const MachineState& machine);
+
+    // For a strained machine with nobody to blame: the busiest app (`topApp`, none without
+    // entities) named in the memory or CPU table, chosen by its name's length. None without
+    // strain.
+    static std::optional<std::string> noCulpritLine(const Strain& strain,
+                                                    const std::optional<Entity>& topApp);
 };
 
 }  // namespace yipp
