@@ -38,7 +38,7 @@ TEST_F(PosixSignallerTest, AReusedPidIsAlreadyGoneAndNotSignalled) {
     for (const std::optional<uint64_t> start :
          {std::optional<uint64_t>(seen.startMicros + 10'000), std::optional<uint64_t>()}) {
         system->calls.clear();
-        system->start = start;
+        system->start.emplace(start);  // an unreadable start stays scripted, not delegated
         EXPECT_EQ(signaller.send(SIGKILL, seen), SignalResult::alreadyGone());
         EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startMicros", "closeDescriptor"}));
     }
