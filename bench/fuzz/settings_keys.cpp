@@ -1,0 +1,87 @@
+// Loads the settings from a store whose nine keys hold fuzzed values of fuzzed types, then
+// checks what every load must guarantee and that everything written back loads back equal.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/settings/in_memory_defaults_store.hpp"
+#include "core/settings/settings_store.hpp"
+
+namespace {
+
+using yipp::Date;
+using yipp::InMemoryDefaultsStore;
+using yipp::SettingsStore;
+
+constexpr std::array<const char*, 9> keys{"limitsSetting", "rowsShown",  "skinID",
+                                          "soundMuted",    "pollInterval", "ignoreList",
+                                          "snoozes",       "bowls",      "pausedUntil"};
+
+void plant(FuzzedDataProvider& input, InMemoryDefaultsStore& store, const std::string& key) {
+    switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0: return store.setInteger(key, input.ConsumeIntegral<int64_t>());
+        case 1: return store.setNumber(key, input.ConsumeFloatingPoint<double>());
+        case 2: return store.setText(key, input.ConsumeRandomLengthString(256));
+        case 3: return store.setBoolean(key, input.ConsumeBool());
+        case 4: return store.setData(key, input.ConsumeRandomLengthString(4096));
+        default: return;  // absent
+    }
+}
+
+void require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void checkLoaded(const SettingsStore& store, Date now) {
+    require(store.rowsShown() >= SettingsStore::rowsShownRange.lower &&
+            store.rowsShown() <= SettingsStore::rowsShownRange.upper);
+    require(std::find(SettingsStore::pollIntervalChoices.begin(),
+                      SettingsStore::pollIntervalChoices.end(),
+                      store.pollInterval()) != SettingsStore::pollIntervalChoices.end());
+    for (const auto& [key, until] : store.snoozes()) require(until > now);
+}
+
+// Writes every field back through its setter and loads a second store from the result.
+void checkRoundTrip(const std::shared_ptr<InMemoryDefaultsStore>& defaults, Date now) {
+    SettingsStore store(defaults, now);
+    store.setLimitsSetting(store.limitsSetting());
+    store.setRowsShown(store.rowsShown());
+    store.setSkinID(store.skinID());
+    store.setSoundMuted(store.soundMuted());
+    store.setPollInterval(store.pollInterval());
+    store.setIgnoreList(store.ignoreList());
+    store.setSnoozes(store.snoozes());
+    store.setBowls(store.bowls());
+    const SettingsStore reloaded(defaults, now);
+    require(reloaded.rowsShown() == store.rowsShown());
+    require(reloaded.skinID() == store.skinID());
+    require(reloaded.soundMuted() == store.soundMuted());
+    require(reloaded.pollInterval() == store.pollInterval());
+    require(reloaded.snoozes() == store.snoozes());
+    require(reloaded.bowls() == store.bowls());
+    require(reloaded.pausedUntil() == store.pausedUntil());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const Date now{input.ConsumeFloatingPointInRange<double>(-1e12, 1e12)};
+    auto defaults = std::make_shared<InMemoryDefaultsStore>();
+    for (const char* key : keys) plant(input, *defaults, key);
+
+    SettingsStore store(defaults, now);
+    checkLoaded(store, now);
+    for (const yipp::EntityKey& key : store.ignoreList()) {
+        require(store.isMuted(key, now));
+        (void)store.limits(key);
+    }
+    store.pruneExpired(now);
+    require(!store.isPaused(now) || store.pausedUntil().has_value());
+    checkRoundTrip(defaults, now);
+    return 0;
+}

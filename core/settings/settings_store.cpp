@@ -1,0 +1,208 @@
+#include "core/settings/settings_store.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/settings/settings_coding.hpp"
+
+namespace yipp {
+
+namespace {
+
+namespace Key {
+const std::string limitsSetting = "limitsSetting";
+const std::string rowsShown = "rowsShown";
+const std::string skinID = "skinID";
+const std::string soundMuted = "soundMuted";
+const std::string pollInterval = "pollInterval";
+const std::string ignoreList = "ignoreList";
+const std::string snoozes = "snoozes";
+const std::string bowls = "bowls";
+const std::string pausedUntil = "pausedUntil";
+}  // namespace Key
+
+int64_t clampedRows(int64_t rows) {
+    return std::clamp(rows, SettingsStore::rowsShownRange.lower,
+                      SettingsStore::rowsShownRange.upper);
+}
+
+// The nearest choice; on a tie the smaller wins. A pace that is not a positive finite number
+// is unreadable.
+double snappedPace(std::optional<double> stored) {
+    if (!stored || !std::isfinite(*stored) || !(*stored > 0)) {
+        return SettingsStore::defaultPollInterval;
+    }
+    double nearest = SettingsStore::pollIntervalChoices.front();
+    for (double choice : SettingsStore::pollIntervalChoices) {
+        if (std::fabs(*stored - choice) < std::fabs(*stored - nearest)) nearest = choice;
+    }
+    return nearest;
+}
+
+template <typename T, typename Decode>
+std::optional<T> decoded(const DefaultsStore& defaults, const std::string& key, Decode decode) {
+    const std::optional<std::string> bytes = defaults.data(key);
+    if (!bytes) return std::nullopt;
+    return SettingsCoding::deserialize<T>(*bytes, decode);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::shared_ptr<DefaultsStore> defaults, Date now)
+    : defaults_(std::move(defaults)) {
+    load(now);
+}
+
+void SettingsStore::load(Date now) {
+    const DefaultsStore& stored = *defaults_;
+    limitsSetting_ = decoded<LimitsSetting>(stored, Key::limitsSetting, [](const auto& json) {
+                         return json.template get<LimitsSetting>();
+                     }).value_or(LimitsSetting());
+    rowsShown_ = clampedRows(stored.integer(Key::rowsShown).value_or(defaultRowsShown));
+    skinID_ = stored.text(Key::skinID).value_or(defaultSkinID);
+    soundMuted_ = stored.boolean(Key::soundMuted).value_or(false);
+    pollInterval_ = snappedPace(stored.number(Key::pollInterval));
+    ignoreList_ = decoded<std::unordered_set<EntityKey>>(stored, Key::ignoreList,
+                                                         SettingsCoding::decodeIgnoreList)
+                      .value_or(std::unordered_set<EntityKey>());
+    snoozes_ = decoded<std::unordered_map<EntityKey, Date>>(stored, Key::snoozes,
+                                                            SettingsCoding::decodeSnoozes)
+                   .value_or(std::unordered_map<EntityKey, Date>());
+    std::erase_if(snoozes_, [now](const auto& snooze) { return !(snooze.second > now); });
+    bowls_ = decoded<std::unordered_map<EntityKey, Bowl>>(stored, Key::bowls,
+                                                          SettingsCoding::decodeBowls)
+                 .value_or(std::unordered_map<EntityKey, Bowl>());
+    // Assigned through its setter, so the pause is written back at once.
+    setPausedUntil(decoded<std::optional<Date>>(stored, Key::pausedUntil,
+                                                SettingsCoding::decodePausedUntil)
+                       .value_or(std::nullopt));
+}
+
+void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
+    assign(limitsSetting_, value, SettingsField::limitsSetting);
+}
+
+void SettingsStore::setRowsShown(int64_t value) {
+    assign(rowsShown_, clampedRows(value), SettingsField::rowsShown);
+}
+
+void SettingsStore::setSkinID(const std::string& value) {
+    assign(skinID_, value, SettingsField::skinID);
+}
+
+void SettingsStore::setSoundMuted(bool value) {
+    assign(soundMuted_, value, SettingsField::soundMuted);
+}
+
+void SettingsStore::setPollInterval(double value) {
+    assign(pollInterval_, value, SettingsField::pollInterval);
+}
+
+void SettingsStore::setIgnoreList(const std::unordered_set<EntityKey>& value) {
+    assign(ignoreList_, value, SettingsField::ignoreList);
+}
+
+void SettingsStore::setSnoozes(const std::unordered_map<EntityKey, Date>& value) {
+    assign(snoozes_, value, SettingsField::snoozes);
+}
+
+void SettingsStore::setBowls(const std::unordered_map<EntityKey, Bowl>& value) {
+    assign(bowls_, value, SettingsField::bowls);
+}
+
+void SettingsStore::setPausedUntil(const std::optional<Date>& value) {
+    assign(pausedUntil_, value, SettingsField::pausedUntil);
+}
+
+Bowl SettingsStore::bowl(const EntityKey& key) const {
+    const auto found = bowls_.find(key);
+    return found == bowls_.end() ? Bowl::regular : found->second;
+}
+
+void SettingsStore::setBowl(Bowl bowl, const EntityKey& key) {
+    auto updated = bowls_;
+    if (bowl == Bowl::regular) {
+        updated.erase(key);
+    } else {
+        updated.insert_or_assign(key, bowl);
+    }
+    setBowls(updated);
+}
+
+bool SettingsStore::isMuted(const EntityKey& key, Date now) const {
+    if (ignoreList_.contains(key)) return true;
+    const auto snooze = snoozes_.find(key);
+    return snooze != snoozes_.end() && snooze->second > now;
+}
+
+bool SettingsStore::isPaused(Date now) const { return pausedUntil_ && *pausedUntil_ > now; }
+
+void SettingsStore::alwaysIgnore(const EntityKey& key) {
+    auto updated = ignoreList_;
+    updated.insert(key);
+    setIgnoreList(updated);
+}
+
+void SettingsStore::removeFromIgnoreList(const EntityKey& key) {
+    auto updated = ignoreList_;
+    updated.erase(key);
+    setIgnoreList(updated);
+}
+
+void SettingsStore::snooze(const EntityKey& key, Date until) {
+    auto updated = snoozes_;
+    updated.insert_or_assign(key, until);
+    setSnoozes(updated);
+}
+
+void SettingsStore::cancelSnooze(const EntityKey& key) {
+    auto updated = snoozes_;
+    updated.erase(key);
+    setSnoozes(updated);
+}
+
+void SettingsStore::pruneExpired(Date now) {
+    auto running = snoozes_;
+    const auto dropped =
+        std::erase_if(running, [now](const auto& snooze) { return !(snooze.second > now); });
+    if (dropped > 0) setSnoozes(running);
+    if (pausedUntil_ && !(*pausedUntil_ > now)) setPausedUntil(std::nullopt);
+}
+
+template <typename T>
+void SettingsStore::assign(T& field, const T& value, SettingsField which) {
+    const bool changed = !(field == value);
+    field = value;
+    save(which);
+    if (changed) observers_.notify(which);
+}
+
+void SettingsStore::save(SettingsField field) {
+    switch (field) {
+        case SettingsField::limitsSetting:
+            return saveJSON(Key::limitsSetting, nlohmann::json(limitsSetting_));
+        case SettingsField::rowsShown: return defaults_->setInteger(Key::rowsShown, rowsShown_);
+        case SettingsField::skinID: return defaults_->setText(Key::skinID, skinID_);
+        case SettingsField::soundMuted: return defaults_->setBoolean(Key::soundMuted, soundMuted_);
+        case SettingsField::pollInterval:
+            return defaults_->setNumber(Key::pollInterval, pollInterval_);
+        case SettingsField::ignoreList:
+            return saveJSON(Key::ignoreList, SettingsCoding::encodeIgnoreList(ignoreList_));
+        case SettingsField::snoozes:
+            return saveJSON(Key::snoozes, SettingsCoding::encodeSnoozes(snoozes_));
+        case SettingsField::bowls:
+            return saveJSON(Key::bowls, SettingsCoding::encodeBowls(bowls_));
+        case SettingsField::pausedUntil:
+            return saveJSON(Key::pausedUntil, SettingsCoding::encodePausedUntil(pausedUntil_));
+    }
+}
+
+void SettingsStore::saveJSON(const std::string& key, const nlohmann::json& value) {
+    if (const std::optional<std::string> bytes = SettingsCoding::serialize(value)) {
+        defaults_->setData(key, *bytes);
+    } else {
+        defaults_->remove(key);
+    }
+}
+
+}  // namespace yipp
