@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/settings/process_start_reader.hpp"
+#include "core/platform/linux/process_start_reader.hpp"
 #include "core/settings/signal_system.hpp"
 
 namespace yipp {

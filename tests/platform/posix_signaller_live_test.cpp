@@ -8,7 +8,7 @@
 
 #include "core/settings/linux_signal_system.hpp"
 #include "core/settings/posix_signaller.hpp"
-#include "core/settings/process_start_reader.hpp"
+#include "core/platform/linux/process_start_reader.hpp"
 #include "tests/fakes/fake_signal_system.hpp"
 
 namespace yipp {

@@ -1,54 +1,31 @@
-#include "core/settings/process_start_reader.hpp"
+#include "core/platform/linux/process_start_reader.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 
+#include "core/platform/linux/procfs_process_source.hpp"
+#include "tests/platform/fixture_tree.hpp"
+
 namespace yipp {
 namespace {
 
-// Fields 3 to 22 after the name; starttime (field 22) is 5000.
-constexpr const char* afterName = "S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 5000 1234 56";
+TEST(ProcessStartReader, AgreesWithTheProcessSourceOnAFixture) {
+    testing::FixtureTree proc;
+    proc.write("stat", "cpu  1 1 1 1 1 1 1 1 0 0\nbtime 1700000000\n");
+    proc.write("42/stat", "42 (a) b) S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 5000 1234 56\n");
+    proc.write("42/statm", "10 5 1\n");
+    EXPECT_EQ(ProcessStartReader(proc.path()).startMicros(42), 1'700'000'050'000'000ULL);
+    ProcfsProcessSource source(proc.path(), ::getuid());
+    EXPECT_EQ(source.snapshot().at(0).identity.startMicros, 1'700'000'050'000'000ULL);
 
-TEST(ProcessStartReaderParsing, ReadsStartTicksAfterTheLastParenthesis) {
-    const std::pair<std::string, std::optional<uint64_t>> cases[] = {
-        {std::string("42 (sleep) ") + afterName + "\n", 5000},
-        {std::string("42 (a) b) (c d) ") + afterName, 5000},
-        {std::string("42 () ") + afterName, 5000},
-        {"42 (sleep) S 1 1 1 0", std::nullopt},
-        {"42 (sleep) S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 -5 1", std::nullopt},
-        {"42 (sleep) S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 x5 1", std::nullopt},
-        {"42 (sleep)", std::nullopt},
-        {"42 sleep S", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(parseStartTicks(text), expected) << text;
-    }
+    proc.write("42/stat", "42 (a) S 1 1 1 0");
+    EXPECT_EQ(ProcessStartReader(proc.path()).startMicros(42), std::nullopt);
+    EXPECT_EQ(ProcessStartReader(proc.path()).startMicros(43), std::nullopt);
 }
 
-TEST(ProcessStartReaderParsing, ReadsTheBootTimeLine) {
-    const std::pair<std::string, std::optional<uint64_t>> cases[] = {
-        {"cpu  1 2 3\nintr 5\nbtime 1700000000\nprocesses 9\n", 1'700'000'000},
-        {"btime 17", 17},
-        {"cpu 1\nbtime\n", std::nullopt},
-        {"cpu 1\nbtime 12x\n", std::nullopt},
-        {"cpu 1\nnobtime 5\n", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(parseBootTime(text), expected) << text;
-    }
-}
-
-TEST(ProcessStartReaderParsing, CombinesBootTimeAndTicks) {
-    EXPECT_EQ(startMicros(1'700'000'000, 5000, 100), 1'700'000'050'000'000ULL);
-    EXPECT_EQ(startMicros(10, 1, 3), 10'333'333ULL);
-    EXPECT_EQ(startMicros(10, 1, 0), std::nullopt);
-}
-
-TEST(ProcessStartReaderLive, OwnStartLiesBetweenBootAndNow) {
+TEST(ProcessStartReader, OwnStartLiesBetweenBootAndNow) {
     const auto own = ProcessStartReader().startMicros(getpid());
     ASSERT_TRUE(own.has_value());
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(

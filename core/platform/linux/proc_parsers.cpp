@@ -1,5 +1,7 @@
 #include "core/platform/linux/proc_parsers.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -135,6 +137,16 @@ std::optional<uint64_t> parseBootTime(std::string_view text) {
         }
     });
     return bootTime;
+}
+
+uint64_t startMicros(uint64_t bootTimeSeconds, uint64_t startTicks, uint64_t ticksPerSecond) {
+    if (ticksPerSecond == 0) ticksPerSecond = 100;
+    return bootTimeSeconds * 1'000'000 + startTicks * 1'000'000 / ticksPerSecond;
+}
+
+uint64_t clockTicksPerSecond() {
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? static_cast<uint64_t>(ticks) : 100;
 }
 
 }  // namespace yipp::procfs

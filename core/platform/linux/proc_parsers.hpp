@@ -77,4 +77,9 @@ std::optional<HostTicks> parseHostTicks(std::string_view text);
 // "btime" of /proc/stat: the boot time in seconds since the Unix epoch.
 std::optional<uint64_t> parseBootTime(std::string_view text);
 
+// A process's start in microseconds since the Unix epoch: boot time plus its start ticks.
+uint64_t startMicros(uint64_t bootTimeSeconds, uint64_t startTicks, uint64_t ticksPerSecond);
+// CLK_TCK, 100 where the system does not say.
+uint64_t clockTicksPerSecond();
+
 }  // namespace yipp::procfs

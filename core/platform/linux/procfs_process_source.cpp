@@ -40,7 +40,7 @@ struct ProcfsProcessSource::Scratch {
 ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t uid)
     : proc_(procRoot),
       uid_(uid),
-      clockTicksPerSecond_(positiveSysconf(_SC_CLK_TCK, 100)),
+      clockTicksPerSecond_(procfs::clockTicksPerSecond()),
       pageSize_(positiveSysconf(_SC_PAGESIZE, 4096)) {
     std::string text;
     if (proc_.read("stat", text)) bootTimeSeconds_ = procfs::parseBootTime(text).value_or(0);
@@ -82,7 +82,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     };
     RawProcess record;
     record.identity.pid = pid;
-    record.identity.startMicros = bootTimeSeconds_ * 1'000'000 + ticksToNanos(stat->starttime, 1'000'000);
+    record.identity.startMicros = procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
     record.ppid = stat->ppid;
     record.uid = *owner;
     record.name = repairUtf8(stat->comm);
