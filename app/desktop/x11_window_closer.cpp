@@ -73,13 +73,16 @@ X11WindowCloser::X11WindowCloser(xcb_connection_t* connection, std::string hostN
     }};
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const auto& [atom, name] : names) {
-        cookies.push_back(xcb_intern_atom(connection_.get(), 0, static_cast<uint16_t>(std::strlen(name)), name));
+        cookies.push_back(
+            xcb_intern_atom(connection_.get(), 0, static_cast<uint16_t>(std::strlen(name)), name));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_.get(), cookies[i], nullptr));
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection_.get(), cookies[i], nullptr));
         if (reply) *names[i].first = reply->atom;
     }
-    atomsReady_ = std::all_of(names.begin(), names.end(), [](const auto& entry) { return *entry.first != 0; });
+    atomsReady_ = std::all_of(names.begin(), names.end(),
+                              [](const auto& entry) { return *entry.first != 0; });
 }
 
 X11WindowCloser::X11WindowCloser(X11WindowCloser&&) noexcept = default;
@@ -106,7 +109,9 @@ bool X11WindowCloser::closeWindowsUnder(Window root, pid_t pid) {
     const bool viaWindowManager = ewmh && supports(root, atoms_.netCloseWindow);
     bool sent = false;
     for (Window window : windowsOf(root, ewmh, pid)) {
-        sent = (viaWindowManager ? askWindowManagerToClose(root, window) : askClientToClose(window)) || sent;
+        const bool asked =
+            viaWindowManager ? askWindowManagerToClose(root, window) : askClientToClose(window);
+        sent = sent || asked;
     }
     return sent;
 }
@@ -114,20 +119,21 @@ bool X11WindowCloser::closeWindowsUnder(Window root, pid_t pid) {
 // A live EWMH window manager names a child window that names itself; a stale property left
 // by a manager that has gone fails that check.
 bool X11WindowCloser::hasLiveWindowManager(Window root) {
-    const auto named = cardinals(root, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+    const auto named = property32(root, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
     if (named.empty()) return false;
-    const auto confirmed = cardinals(named[0], atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+    const auto confirmed = property32(named[0], atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
     return !confirmed.empty() && confirmed[0] == named[0];
 }
 
 bool X11WindowCloser::supports(Window root, Atom hint) {
-    const auto supported = cardinals(root, atoms_.netSupported, XCB_ATOM_ATOM, maxListedWindows);
+    const auto supported = property32(root, atoms_.netSupported, XCB_ATOM_ATOM, maxListedWindows);
     return std::find(supported.begin(), supported.end(), hint) != supported.end();
 }
 
 std::vector<X11WindowCloser::Window> X11WindowCloser::windowsOf(Window root, bool ewmh, pid_t pid) {
     if (ewmh) {
-        const auto clients = cardinals(root, atoms_.netClientList, XCB_ATOM_WINDOW, maxListedWindows);
+        const auto clients =
+            property32(root, atoms_.netClientList, XCB_ATOM_WINDOW, maxListedWindows);
         // The manager only lists the windows it manages, so no further filter is needed.
         if (!clients.empty()) return withPid(clients, pid);
     }
@@ -157,47 +163,55 @@ bool X11WindowCloser::isTopLevelClient(Window window) {
     if (!attributes || attributes->override_redirect) return false;
     if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) return true;
     // An iconified window is unmapped but still carries the state its manager gave it.
-    const auto state = replyTo(connection_.get(), requestProperty(connection_.get(), window, atoms_.wmState,
-                                                                  XCB_GET_PROPERTY_TYPE_ANY, 2));
+    const auto state = replyTo(
+        connection_.get(),
+        requestProperty(connection_.get(), window, atoms_.wmState, XCB_GET_PROPERTY_TYPE_ANY, 2));
     return state && xcb_get_property_value_length(state.get()) > 0;
 }
 
 // Keeps the windows whose _NET_WM_PID is `pid` and that were made on this machine: a client
 // of another host may carry the same number.
-std::vector<X11WindowCloser::Window> X11WindowCloser::withPid(const std::vector<Window>& windows, pid_t pid) {
+std::vector<X11WindowCloser::Window> X11WindowCloser::withPid(const std::vector<Window>& windows,
+                                                              pid_t pid) {
     std::vector<xcb_get_property_cookie_t> cookies;
     cookies.reserve(windows.size());
     for (Window window : windows) {
-        cookies.push_back(requestProperty(connection_.get(), window, atoms_.netWmPid, XCB_ATOM_CARDINAL, 2));
+        cookies.push_back(
+            requestProperty(connection_.get(), window, atoms_.netWmPid, XCB_ATOM_CARDINAL, 2));
     }
     std::vector<Window> matching;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const auto reply = replyTo(connection_.get(), cookies[i]);
         // Asking for two values exposes a malformed list, which names no single process.
         const auto pids = values32(reply.get(), XCB_ATOM_CARDINAL);
-        if (pids.size() == 1 && pids[0] == static_cast<uint32_t>(pid)) matching.push_back(windows[i]);
+        if (pids.size() == 1 && pids[0] == static_cast<uint32_t>(pid))
+            matching.push_back(windows[i]);
     }
     std::erase_if(matching, [this](Window window) { return !madeOnThisMachine(window); });
     return matching;
 }
 
 bool X11WindowCloser::madeOnThisMachine(Window window) {
-    const auto reply = replyTo(connection_.get(), requestProperty(connection_.get(), window, atoms_.wmClientMachine,
-                                                                  XCB_GET_PROPERTY_TYPE_ANY, 64));
-    if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0) return true;
+    const auto reply = replyTo(connection_.get(),
+                               requestProperty(connection_.get(), window, atoms_.wmClientMachine,
+                                               XCB_GET_PROPERTY_TYPE_ANY, 64));
+    if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0)
+        return true;
     std::string machine(static_cast<const char*>(xcb_get_property_value(reply.get())),
                         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
     while (!machine.empty() && machine.back() == '\0') machine.pop_back();
     return hostName_.empty() || machine == hostName_;
 }
 
-std::vector<std::vector<X11WindowCloser::Window>> X11WindowCloser::childrenOf(const std::vector<Window>& parents) {
+std::vector<std::vector<X11WindowCloser::Window>> X11WindowCloser::childrenOf(
+    const std::vector<Window>& parents) {
     std::vector<xcb_query_tree_cookie_t> cookies;
     cookies.reserve(parents.size());
     for (Window parent : parents) cookies.push_back(xcb_query_tree(connection_.get(), parent));
     std::vector<std::vector<Window>> children;
     for (const auto& cookie : cookies) {
-        Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection_.get(), cookie, nullptr));
+        Reply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(connection_.get(), cookie, nullptr));
         if (!reply) {
             children.emplace_back();
             continue;
@@ -212,20 +226,22 @@ std::vector<std::vector<X11WindowCloser::Window>> X11WindowCloser::childrenOf(co
 
 bool X11WindowCloser::askWindowManagerToClose(Window root, Window window) {
     const uint32_t data[5] = {XCB_CURRENT_TIME, ewmhSourceUserAction, 0, 0, 0};
-    return sendClientMessage(root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                             window, atoms_.netCloseWindow, data);
+    return sendClientMessage(
+        root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, window,
+        atoms_.netCloseWindow, data);
 }
 
 // ICCCM: only a client that lists WM_DELETE_WINDOW in WM_PROTOCOLS expects the message.
 bool X11WindowCloser::askClientToClose(Window window) {
-    const auto protocols = cardinals(window, atoms_.wmProtocols, XCB_ATOM_ATOM, 64);
-    if (std::find(protocols.begin(), protocols.end(), atoms_.wmDeleteWindow) == protocols.end()) return false;
+    const auto protocols = property32(window, atoms_.wmProtocols, XCB_ATOM_ATOM, 64);
+    if (std::find(protocols.begin(), protocols.end(), atoms_.wmDeleteWindow) == protocols.end())
+        return false;
     const uint32_t data[5] = {atoms_.wmDeleteWindow, XCB_CURRENT_TIME, 0, 0, 0};
     return sendClientMessage(window, XCB_EVENT_MASK_NO_EVENT, window, atoms_.wmProtocols, data);
 }
 
-bool X11WindowCloser::sendClientMessage(Window destination, uint32_t eventMask, Window window, Atom type,
-                                        const uint32_t (&data)[5]) {
+bool X11WindowCloser::sendClientMessage(Window destination, uint32_t eventMask, Window window,
+                                        Atom type, const uint32_t (&data)[5]) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -238,8 +254,10 @@ bool X11WindowCloser::sendClientMessage(Window destination, uint32_t eventMask, 
     return !error && isConnected();
 }
 
-std::vector<uint32_t> X11WindowCloser::cardinals(Window window, Atom property, Atom type, uint32_t maxCount) {
-    const auto reply = replyTo(connection_.get(), requestProperty(connection_.get(), window, property, type, maxCount));
+std::vector<uint32_t> X11WindowCloser::property32(Window window, Atom property, Atom type,
+                                                  uint32_t maxCount) {
+    const auto reply = replyTo(
+        connection_.get(), requestProperty(connection_.get(), window, property, type, maxCount));
     return values32(reply.get(), type);
 }
 

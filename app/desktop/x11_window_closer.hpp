@@ -65,7 +65,7 @@ private:
     bool askClientToClose(Window window);
     bool sendClientMessage(Window destination, uint32_t eventMask, Window window, Atom type,
                            const uint32_t (&data)[5]);
-    std::vector<uint32_t> cardinals(Window window, Atom property, Atom type, uint32_t maxCount);
+    std::vector<uint32_t> property32(Window window, Atom property, Atom type, uint32_t maxCount);
     void discardEvents();
 
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;

@@ -22,7 +22,8 @@ namespace yipp::testing {
 class SpawnedProcess {
 public:
     // `keepFD` stays open in the child (Xvfb writes its display number there).
-    SpawnedProcess(const std::vector<std::string>& arguments, const std::string& display, int keepFD = -1) {
+    SpawnedProcess(const std::vector<std::string>& arguments, const std::string& display,
+                   int keepFD = -1) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -32,8 +33,8 @@ public:
         std::vector<std::string> argumentList = arguments;
         std::vector<std::string> environment = environmentWith(display);
         if (keepFD >= 0) ::fcntl(keepFD, F_SETFD, 0);
-        if (::posix_spawnp(&pid_, arguments[0].c_str(), &actions, nullptr, pointers(argumentList).data(),
-                           pointers(environment).data()) != 0) {
+        if (::posix_spawnp(&pid_, arguments[0].c_str(), &actions, nullptr,
+                           pointers(argumentList).data(), pointers(environment).data()) != 0) {
             pid_ = -1;
         }
         if (keepFD >= 0) ::fcntl(keepFD, F_SETFD, FD_CLOEXEC);
@@ -55,7 +56,8 @@ public:
     bool started() const { return pid_ > 0; }
 
     // Reads stdout until a line equal to `expected` arrives, the pipe closes or time runs out.
-    bool waitForLine(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool waitForLine(const std::string& expected,
+                     std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         std::string buffer;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -65,7 +67,8 @@ public:
             const ssize_t count = ::read(stdout_, chunk, sizeof chunk);
             if (count <= 0) return false;
             buffer.append(chunk, static_cast<std::size_t>(count));
-            for (std::size_t end; (end = buffer.find('\n')) != std::string::npos; buffer.erase(0, end + 1)) {
+            for (std::size_t end; (end = buffer.find('\n')) != std::string::npos;
+                 buffer.erase(0, end + 1)) {
                 if (buffer.compare(0, end, expected) == 0 && end == expected.size()) return true;
             }
         }

@@ -24,8 +24,8 @@ public:
         int numberPipe[2];
         if (::pipe2(numberPipe, O_CLOEXEC) != 0) return;
         server_ = std::make_unique<SpawnedProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-nolisten", "tcp",
-                                     "-screen", "0", "640x480x24"},
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(numberPipe[1]),
+                                     "-nolisten", "tcp", "-screen", "0", "640x480x24"},
             "", numberPipe[1]);
         ::close(numberPipe[1]);
         if (server_->started()) name_ = readDisplayNumber(numberPipe[0]);
@@ -42,7 +42,8 @@ private:
     static std::string readDisplayNumber(int fd) {
         std::string text;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (text.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd readable{fd, POLLIN, 0};
             if (::poll(&readable, 1, 20) <= 0) continue;
             char chunk[16];
@@ -62,7 +63,8 @@ private:
 // window manager would.
 class DisplayConnection {
 public:
-    explicit DisplayConnection(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    explicit DisplayConnection(const std::string& display)
+        : c_(xcb_connect(display.c_str(), nullptr)) {}
     ~DisplayConnection() { xcb_disconnect(c_); }
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
@@ -80,8 +82,8 @@ public:
 
     xcb_window_t createWindow(xcb_window_t parent, bool mapped) {
         const xcb_window_t window = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (mapped) xcb_map_window(c_, window);
         sync();
         return window;
@@ -105,12 +107,14 @@ public:
 
     void setProperty(xcb_window_t window, const char* property, xcb_atom_t type, uint8_t format,
                      const void* data, uint32_t count) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(property), type, format, count, data);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(property), type, format, count,
+                            data);
         sync();
     }
     void setProperty32(xcb_window_t window, const char* property, xcb_atom_t type,
                        const std::vector<uint32_t>& values) {
-        setProperty(window, property, type, 32, values.data(), static_cast<uint32_t>(values.size()));
+        setProperty(window, property, type, 32, values.data(),
+                    static_cast<uint32_t>(values.size()));
     }
     void deleteProperty(xcb_window_t window, const char* property) {
         xcb_delete_property(c_, window, atom(property));
@@ -124,12 +128,13 @@ public:
     }
 
     // The first window listed in a root property of type WINDOW, once a manager has set it.
-    std::optional<xcb_window_t> waitForRootWindowProperty(const char* property,
-                                                          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    std::optional<xcb_window_t> waitForRootWindowProperty(
+        const char* property, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         do {
             auto* reply = xcb_get_property_reply(
-                c_, xcb_get_property(c_, 0, root(), atom(property), XCB_ATOM_WINDOW, 0, 1), nullptr);
+                c_, xcb_get_property(c_, 0, root(), atom(property), XCB_ATOM_WINDOW, 0, 1),
+                nullptr);
             std::optional<xcb_window_t> found;
             if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
                 found = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));

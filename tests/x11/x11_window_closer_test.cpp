@@ -37,7 +37,8 @@ private:
 class X11WindowCloserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!display_.isRunning()) GTEST_SKIP() << "Xvfb could not start: no X server to close windows on";
+        if (!display_.isRunning())
+            GTEST_SKIP() << "Xvfb could not start: no X server to close windows on";
         x_ = std::make_unique<DisplayConnection>(display_.name());
         ASSERT_TRUE(x_->isConnected());
     }
@@ -107,7 +108,8 @@ TEST_F(X11WindowCloserTest, AnswersFalseForProcessesWithoutWindows) {
     auto client = startClient();
     ASSERT_TRUE(client);
     auto closerOfTest = closer();
-    for (pid_t pid : {::getpid(), pid_t{0}, pid_t{-1}}) EXPECT_FALSE(closerOfTest.closeWindowsOf(pid)) << pid;
+    for (pid_t pid : {::getpid(), pid_t{0}, pid_t{-1}})
+        EXPECT_FALSE(closerOfTest.closeWindowsOf(pid)) << pid;
     EXPECT_FALSE(client->waitForExit(std::chrono::milliseconds(100)));
 }
 
@@ -131,10 +133,12 @@ TEST_F(X11WindowCloserTest, CopesWithOddWindowProperties) {
     };
     const Case cases[] = {
         {"well-formed", true, [&](auto& x, auto w) { withPid(x, w), withDelete(x, w); }, true},
-        {"unmapped helper window", false, [&](auto& x, auto w) { withPid(x, w), withDelete(x, w); }, false},
+        {"unmapped helper window", false, [&](auto& x, auto w) { withPid(x, w), withDelete(x, w); },
+         false},
         {"pid as text", true,
          [&](auto& x, auto w) {
-             x.setProperty(w, "_NET_WM_PID", XCB_ATOM_STRING, 8, pidText.data(), uint32_t(pidText.size()));
+             x.setProperty(w, "_NET_WM_PID", XCB_ATOM_STRING, 8, pidText.data(),
+                           uint32_t(pidText.size()));
              withDelete(x, w);
          },
          false},
@@ -207,16 +211,23 @@ TEST_F(X11WindowCloserTest, CopesWithOddRootProperties) {
     };
     const Case cases[] = {
         {"check of 8 bits",
-         [&](auto& x) { x.setProperty(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 8, "abcd", 4); }},
+         [&](auto& x) {
+             x.setProperty(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 8, "abcd", 4);
+         }},
         {"check naming a window that is gone",
-         [&](auto& x) { x.setProperty32(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {gone}); }},
+         [&](auto& x) {
+             x.setProperty32(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {gone});
+         }},
         {"check naming a window that does not confirm",
-         [&](auto& x) { x.setProperty32(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {silent}); }},
+         [&](auto& x) {
+             x.setProperty32(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {silent});
+         }},
         {"client list of the wrong type",
          [&](auto& x) {
              x.setProperty32(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {checkWindow});
              x.setProperty32(root, "_NET_CLIENT_LIST", XCB_ATOM_CARDINAL, {1, 2, 3});
-             x.setProperty32(root, "_NET_SUPPORTED", XCB_ATOM_CARDINAL, {x.atom("_NET_CLOSE_WINDOW")});
+             x.setProperty32(root, "_NET_SUPPORTED", XCB_ATOM_CARDINAL,
+                             {x.atom("_NET_CLOSE_WINDOW")});
          }},
     };
     auto closerOfTest = closer();
@@ -227,7 +238,8 @@ TEST_F(X11WindowCloserTest, CopesWithOddRootProperties) {
         ASSERT_TRUE(client);
         EXPECT_TRUE(closerOfTest.closeWindowsOf(client->pid()));
         EXPECT_TRUE(exitedCleanly(client->waitForExit()));
-        for (const char* property : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_SUPPORTED"}) {
+        for (const char* property :
+             {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_SUPPORTED"}) {
             x_->deleteProperty(root, property);
         }
     }
@@ -244,9 +256,10 @@ protected:
     std::unique_ptr<SpawnedProcess> startManagedClient(std::vector<std::string> flags = {}) {
         auto client = startClient(std::move(flags));
         if (!client) return nullptr;
-        openbox_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
-                                                    display_.name());
-        if (!openbox_->started() || !x_->waitForRootWindowProperty("_NET_CLIENT_LIST")) return nullptr;
+        openbox_ = std::make_unique<SpawnedProcess>(
+            std::vector<std::string>{"openbox", "--sm-disable"}, display_.name());
+        if (!openbox_->started() || !x_->waitForRootWindowProperty("_NET_CLIENT_LIST"))
+            return nullptr;
         return client;
     }
 

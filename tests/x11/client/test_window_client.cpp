@@ -35,8 +35,8 @@ Options parse(int argc, char** argv) {
 }
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                                        nullptr);
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
@@ -53,15 +53,17 @@ xcb_window_t openWindow(xcb_connection_t* c, const Options& options, xcb_atom_t 
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 100, 1,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
     const uint32_t pid = static_cast<uint32_t>(::getpid());
     setProperty(c, window, intern(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     setProperty(c, window, intern(c, "WM_CLIENT_MACHINE"), XCB_ATOM_STRING, 8,
                 static_cast<uint32_t>(options.machine.size()), options.machine.data());
     const std::string title = "yipp test window";
-    setProperty(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()),
-                title.data());
-    if (options.deleteProtocol) setProperty(c, window, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDeleteWindow);
+    setProperty(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                static_cast<uint32_t>(title.size()), title.data());
+    if (options.deleteProtocol)
+        setProperty(c, window, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDeleteWindow);
     xcb_map_window(c, window);
     xcb_flush(c);
     return window;
