@@ -6,7 +6,7 @@ YIPP_PACKAGES=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
-  libcanberra-dev sound-theme-freedesktop
+  libcanberra-dev sound-theme-freedesktop libxcb1-dev
   xvfb xauth trayer xdotool imagemagick x11-utils openbox dbus
 )
 
