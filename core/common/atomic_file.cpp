@@ -41,7 +41,10 @@ void syncFolder(const std::filesystem::path& folder) {
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                std::string_view contents) {
     const std::filesystem::path folder = path.parent_path();
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("creating", temporary, errno);
 
