@@ -4,14 +4,24 @@
 
 namespace yipp {
 
-std::unordered_set<EntityKey> WatchPipeline::mutedNow(const std::vector<Entity>& entities,
-                                                      const MutedPredicate& isMuted) const {
+namespace {
+
+// Asks once per entity, in list order.
+std::unordered_set<EntityKey> mutedNow(const std::vector<Entity>& entities,
+                                       const WatchPipeline::MutedPredicate& isMuted) {
     std::unordered_set<EntityKey> muted;
     for (const Entity& entity : entities) {
         if (isMuted(entity.key)) muted.insert(entity.key);
     }
     return muted;
 }
+
+Bowl bowlOf(const WatchPipeline::Bowls& bowls, const EntityKey& key) {
+    const auto found = bowls.find(key);
+    return found == bowls.end() ? Bowl::regular : found->second;
+}
+
+}  // namespace
 
 WatchPipeline::Step WatchPipeline::step(const std::vector<Entity>& entities,
                                         const MachineState& machine, const Limits& limits,
@@ -32,10 +42,8 @@ WatchPipeline::Step WatchPipeline::step(const std::vector<Entity>& entities,
     if (!paused) {
         breaches = tracker_.update(
             entities, now, [&](const Entity& entity, Resource resource, bool continuing) {
-                const auto bowl = bowls.find(entity.key);
                 return Judge::verdicts(entity, resource, machine, strain, limits,
-                                       bowl == bowls.end() ? Bowl::regular : bowl->second, usual,
-                                       continuing);
+                                       bowlOf(bowls, entity.key), usual, continuing);
             });
     }
     lastBreaches_ = breaches;

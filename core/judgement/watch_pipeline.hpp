@@ -52,9 +52,6 @@ public:
     const UsageHistory& history() const { return history_; }
 
 private:
-    std::unordered_set<EntityKey> mutedNow(const std::vector<Entity>& entities,
-                                           const MutedPredicate& isMuted) const;
-
     BreachTracker tracker_;
     MoodEngine engine_;
     UsageHistory history_{historyRetention};
