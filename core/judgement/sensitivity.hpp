@@ -18,7 +18,7 @@ inline constexpr std::array<Sensitivity, 5> allSensitivities{
     Sensitivity::paranoid};
 
 constexpr int64_t code(Sensitivity sensitivity) { return static_cast<int64_t>(sensitivity); }
-std::optional<Sensitivity> sensitivityFromCode(int64_t code);
+std::optional<Sensitivity> sensitivityFromCode(int64_t value);
 std::string_view displayName(Sensitivity sensitivity);
 // The preset's column of limits.
 Limits limits(Sensitivity sensitivity);
