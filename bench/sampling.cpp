@@ -49,7 +49,6 @@ double seconds() {
 }
 
 void liveTick(benchmark::State& state) {
-    SleepingChildren children(static_cast<int>(state.range(0)));
     ProcfsProcessSource source;
     CPUCalculator calculator;
     AppGrouper grouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>());
@@ -66,7 +65,6 @@ void liveTick(benchmark::State& state) {
 }
 
 void statFloor(benchmark::State& state) {
-    SleepingChildren children(static_cast<int>(state.range(0)));
     ProcDirectory proc("/proc");
     std::string buffer;
     char path[64];
@@ -80,24 +78,26 @@ void statFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(liveTick)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(statFloor)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints tick ÷ floor for each process count after the usual table.
+// Prints tick ÷ floor after each round.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void printRatios() const {
-        for (const char* extra : {"0", "1000"}) {
-            const auto tick = times_.find(std::string("liveTick/") + extra + "/min_time:2.000");
-            const auto floor = times_.find(std::string("statFloor/") + extra + "/min_time:2.000");
-            if (tick == times_.end() || floor == times_.end() || floor->second <= 0) continue;
-            std::printf("extra children %-5s tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n", extra,
-                        tick->second, floor->second, tick->second / floor->second);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
         }
+    }
+    void printRatio(int extraChildren) const {
+        const auto tick = times_.find("liveTick");
+        const auto floor = times_.find("statFloor");
+        if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
+        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n\n", extraChildren,
+                    tick->second, floor->second, tick->second / floor->second);
     }
 
 private:
@@ -110,7 +110,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printRatio(0);
+    {
+        // The children settle before timing starts, as a long-running desktop's processes have.
+        SleepingChildren children(1000);
+        ProcfsProcessSource warmUp;
+        warmUp.snapshot();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatio(1000);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -15,33 +15,77 @@ using linux_text::parseInteger;
 using linux_text::splitFields;
 using linux_text::trim;
 
+namespace {
+
+// Walks space-separated fields one at a time, without collecting them.
+class FieldCursor {
+public:
+    explicit FieldCursor(std::string_view text) : rest_(text) {}
+
+    std::optional<std::string_view> next() {
+        const auto start = rest_.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::nullopt;
+        rest_.remove_prefix(start);
+        const auto end = std::min(rest_.find(' '), rest_.size());
+        const std::string_view field = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return field;
+    }
+
+    // Skips to field `number` (counted as in proc(5)) and parses it.
+    template <typename Integer>
+    std::optional<Integer> integerAt(int number) {
+        std::optional<std::string_view> field;
+        while (position_ < number) {
+            field = next();
+            ++position_;
+            if (!field) return std::nullopt;
+        }
+        return parseInteger<Integer>(linux_text::trim(*field));
+    }
+
+    void startAt(int number) { position_ = number - 1; }
+
+private:
+    std::string_view rest_;
+    int position_ = 0;
+};
+
+}  // namespace
+
 std::optional<PidStat> parsePidStat(std::string_view text) {
     // The name may hold spaces and ")", so it ends at the last ")".
     const auto open = text.find('(');
     const auto close = text.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
-
     const auto pid = parseInteger<int32_t>(trim(text.substr(0, open)));
-    const auto fields = splitFields(trim(text.substr(close + 1)));
-    // fields[0] is the state, field 3 of the file; so field n is fields[n - 3].
-    constexpr std::size_t rssIndex = 24 - 3;
-    if (!pid || fields.size() <= rssIndex) return {};
+    if (!pid) return {};
 
-    const auto ppid = parseInteger<int32_t>(fields[4 - 3]);
-    const auto flags = parseInteger<uint32_t>(fields[9 - 3]);
-    const auto minflt = parseInteger<uint64_t>(fields[10 - 3]);
-    const auto majflt = parseInteger<uint64_t>(fields[12 - 3]);
-    const auto utime = parseInteger<uint64_t>(fields[14 - 3]);
-    const auto stime = parseInteger<uint64_t>(fields[15 - 3]);
-    const auto starttime = parseInteger<uint64_t>(fields[22 - 3]);
-    const auto rss = parseInteger<int64_t>(fields[rssIndex]);
+    // Field 3 (the state) is the first after the name.
+    FieldCursor fields(text.substr(close + 1));
+    fields.startAt(3);
+    PidStat stat;
+    stat.pid = *pid;
+    const auto ppid = fields.integerAt<int32_t>(4);
+    const auto flags = fields.integerAt<uint32_t>(9);
+    const auto minflt = fields.integerAt<uint64_t>(10);
+    const auto majflt = fields.integerAt<uint64_t>(12);
+    const auto utime = fields.integerAt<uint64_t>(14);
+    const auto stime = fields.integerAt<uint64_t>(15);
+    const auto starttime = fields.integerAt<uint64_t>(22);
+    const auto rss = fields.integerAt<int64_t>(24);
     if (!ppid || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss) return {};
 
-    return PidStat{*pid,    std::string(text.substr(open + 1, close - open - 1)),
-                   *ppid,   *flags,
-                   *minflt, *majflt,
-                   *utime,  *stime,
-                   *starttime, static_cast<uint64_t>(std::max<int64_t>(*rss, 0))};
+    stat.comm = std::string(text.substr(open + 1, close - open - 1));
+    stat.ppid = *ppid;
+    stat.flags = *flags;
+    stat.minflt = *minflt;
+    stat.majflt = *majflt;
+    stat.utime = *utime;
+    stat.stime = *stime;
+    stat.starttime = *starttime;
+    stat.rss = static_cast<uint64_t>(std::max<int64_t>(*rss, 0));
+    return stat;
 }
 
 std::optional<PidStatm> parsePidStatm(std::string_view text) {
