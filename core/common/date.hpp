@@ -12,6 +12,8 @@ struct Date {
     static constexpr double unixOffset = 978307200.0;
 
     static Date fromUnix(double unixSeconds) { return Date{unixSeconds - unixOffset}; }
+    // A date no pause reaches in practice: the start of the year 4001.
+    static constexpr Date distantFuture() { return Date{63113904000.0}; }
     double unixSeconds() const { return secondsSinceReference + unixOffset; }
 
     Date adding(double seconds) const { return Date{secondsSinceReference + seconds}; }

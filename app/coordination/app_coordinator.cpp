@@ -1,0 +1,348 @@
+#include "app/coordination/app_coordinator.hpp"
+
+#include <cmath>
+
+#include "app/desktop/sleep_wake_watcher.hpp"
+
+namespace yipp {
+
+namespace {
+
+std::string describe(const EntityKey& key) {
+    return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")" : "process(path: \"" + key.payload() + "\")";
+}
+
+}  // namespace
+
+AppCoordinator::AppCoordinator(CoordinatorServices services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      clock_(*services_.clock),
+      timers_(*services_.timers),
+      log_(services_.log, "coordinator") {
+    if (!services_.calendar) services_.calendar = std::make_shared<LocalCalendar>();
+}
+
+template <typename T>
+bool AppCoordinator::assign(T& field, const T& value, void (AppCoordinator::*changed)()) {
+    if (field == value) return false;
+    field = value;
+    emit(this->*changed)();
+    return true;
+}
+
+// MARK: the watch loop
+
+void AppCoordinator::start(SleepWakeWatcher* sleepWake) {
+    usual_ = services_.usualStore ? services_.usualStore->load() : UsualUsage{};
+    usual_.prune(clock_.now().adding(-usualForgetAfter));
+    lastUsualSave_ = clock_.uptime();
+    if (sleepWake) {
+        connect(sleepWake, &SleepWakeWatcher::willSleep, this, &AppCoordinator::willSleep);
+        connect(sleepWake, &SleepWakeWatcher::didWake, this, &AppCoordinator::didWake);
+    }
+    startLoop();
+}
+
+void AppCoordinator::startLoop() {
+    stopLoop();
+    runPass(loopGeneration_);
+}
+
+void AppCoordinator::stopLoop() {
+    ++loopGeneration_;
+    if (pendingPass_) timers_.cancel(*pendingPass_);
+    pendingPass_.reset();
+}
+
+void AppCoordinator::runPass(uint64_t generation) {
+    if (generation != loopGeneration_) return;
+    if (services_.settings->isPaused(clock_.now())) {
+        samplerNeedsReset_ = true;
+        scheduleNextPass(generation);
+        return;
+    }
+    if (!samplerNeedsReset_) {
+        takeSample(generation);
+        return;
+    }
+    samplerNeedsReset_ = false;
+    services_.sampler->reset([self = QPointer(this), generation] {
+        if (self) self->takeSample(generation);
+    });
+}
+
+void AppCoordinator::takeSample(uint64_t generation) {
+    const double now = clock_.uptime();
+    services_.sampler->sample(now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot) {
+        if (!self) return;
+        // A tick already under way still lands, as one that began before a sleep would.
+        if (snapshot) {
+            self->apply(snapshot->entities, snapshot->machine, now);
+        } else {
+            self->log_.error("sampling failed; skipping this tick");
+        }
+        self->scheduleNextPass(generation);
+    });
+}
+
+void AppCoordinator::scheduleNextPass(uint64_t generation) {
+    if (generation != loopGeneration_) return;
+    const double interval = pollInterval();
+    pendingPass_ = timers_.schedule(interval, interval / 10, [self = QPointer(this), generation] {
+        if (!self) return;
+        self->pendingPass_.reset();
+        self->runPass(generation);
+    });
+}
+
+double AppCoordinator::pollInterval() const {
+    const double interval = services_.settings->pollInterval();
+    // Only the four offered paces are ever stored; anything else must not spin the loop.
+    return std::isfinite(interval) && interval >= 1 ? interval : SettingsStore::defaultPollInterval;
+}
+
+void AppCoordinator::willSleep() { stopLoop(); }
+
+void AppCoordinator::didWake() {
+    pipeline_.resetTimers();
+    lastTickUptime_.reset();
+    stopLoop();
+    services_.sampler->reset([self = QPointer(this)] {
+        if (self) self->startLoop();
+    });
+}
+
+// MARK: one tick
+
+WatchPipeline::MutedPredicate AppCoordinator::mutedAt(Date date) const {
+    return [settings = services_.settings, date](const EntityKey& key) { return settings->isMuted(key, date); };
+}
+
+void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineState& machine, double now) {
+    const Date date = clock_.now();
+    SettingsStore& settings = *services_.settings;
+    settings.pruneExpired(date);
+    const bool paused = settings.isPaused(date);
+    const WatchPipeline::Step step =
+        pipeline_.step(entities, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
+    learnUsual(entities, now, date);
+    assign(machine_, machine, &AppCoordinator::machineChanged);
+    assign(entities_, entities, &AppCoordinator::entitiesChanged);
+    pruneRowStatus(entities);
+    publish(step, date);
+}
+
+void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now, Date date) {
+    if (lastTickUptime_ && !services_.settings->isPaused(date)) {
+        usual_.record(entities, now - *lastTickUptime_, 3 * pollInterval(), date);
+        if (now - lastUsualSave_ >= usualSaveInterval) saveUsual();
+    }
+    lastTickUptime_ = now;
+}
+
+void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
+    assign(breaches_, step.breaches, &AppCoordinator::breachesChanged);
+    assign(strain_, step.strain, &AppCoordinator::strainChanged);
+
+    const MoodEngine& engine = pipeline_.engine();
+    std::vector<Breach> active;
+    KeySet alerting;
+    for (const Breach& breach : step.breaches) {
+        if (!services_.settings->isMuted(breach.key.entity, date) && !engine.isIgnored(breach.key)) {
+            active.push_back(breach);
+        }
+        if (engine.openAlertIDs().contains(breach.id)) alerting.insert(breach.key.entity);
+    }
+    assign(activeBreaches_, active, &AppCoordinator::activeBreachesChanged);
+    assign(alertingKeys_, alerting, &AppCoordinator::alertingKeysChanged);
+
+    resort();
+    updateMood(step.mood);
+
+    if (!step.newAlerts.empty()) {
+        setPopoverMode(PopoverMode::alert);
+        if (onAlert) onAlert();
+    } else if (popoverMode_ == PopoverMode::alert && alertingKeys_.empty()) {
+        setPopoverMode(PopoverMode::list);
+    }
+    if (onTick) onTick();
+}
+
+void AppCoordinator::resort() {
+    assign(breachByEntity_, popover_order::strongestBreaches(activeBreaches_), &AppCoordinator::breachByEntityChanged);
+    assign(sortedEntities_, popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_),
+           &AppCoordinator::sortedEntitiesChanged);
+}
+
+void AppCoordinator::updateMood(DogMood mood) {
+    if (assign(mood_, mood, &AppCoordinator::moodChanged) && onMoodChange) onMoodChange(mood);
+}
+
+void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
+    if (rowStatus_.empty()) return;
+    std::unordered_map<EntityKey, std::unordered_set<int32_t>> members;
+    for (const Entity& entity : entities) {
+        auto& pids = members[entity.key];
+        for (const ProcessSample& member : entity.members) pids.insert(member.process.pid());
+    }
+    RowStatusMap kept;
+    for (const auto& [row, status] : rowStatus_) {
+        const auto entity = members.find(row.entity);
+        if (entity != members.end() && (!row.pid || entity->second.contains(*row.pid))) kept.emplace(row, status);
+    }
+    if (kept.size() == rowStatus_.size()) return;
+    rowStatus_ = std::move(kept);
+    emit rowStatusChanged();
+}
+
+void AppCoordinator::saveUsual() {
+    lastUsualSave_ = clock_.uptime();
+    const std::optional<std::string> failure =
+        services_.usualStore ? services_.usualStore->save(usual_) : std::optional<std::string>("no data folder");
+    if (failure) log_.error("saving usual usage failed: " + *failure);
+}
+
+void AppCoordinator::setPopoverMode(PopoverMode mode) { assign(popoverMode_, mode, &AppCoordinator::popoverModeChanged); }
+
+void AppCoordinator::setSortResource(SortResource resource) {
+    if (assign(sortResource_, resource, &AppCoordinator::sortResourceChanged)) resort();
+}
+
+// MARK: commands
+
+void AppCoordinator::quit(const Entity& entity, bool force) {
+    const SignalResult result = force ? services_.actions->kill(entity) : services_.actions->quit(entity);
+    std::optional<int32_t> watchPID = entity.mainPID;
+    if (!watchPID && !entity.members.empty()) watchPID = entity.members.front().process.pid();
+    handle(result, RowID{entity.key, std::nullopt}, force, watchPID);
+}
+
+void AppCoordinator::quit(const ProcessSample& process, const EntityKey& entity, bool force) {
+    const SignalResult result = force ? services_.actions->kill(process) : services_.actions->quit(process);
+    handle(result, RowID{entity, process.process.pid()}, force, process.process.pid());
+}
+
+void AppCoordinator::handle(const SignalResult& result, const RowID& row, bool force,
+                            std::optional<int32_t> watchPID) {
+    log_.info("action on " + describe(row.entity) + " force=" + (force ? "true" : "false") +
+              " result=" + toString(result));
+    switch (result.kind()) {
+        case SignalResult::Kind::sent:
+            if (force) {
+                setRowStatus(row, std::nullopt);
+            } else {
+                setRowStatus(row, RowStatus::askingPolitely());
+                timers_.schedule(politeQuitCheckDelay, 0, [self = QPointer(this), row, watchPID] {
+                    if (self) self->checkPoliteQuit(row, watchPID);
+                });
+            }
+            break;
+        case SignalResult::Kind::notAllowed: setRowStatus(row, RowStatus::notAllowed()); break;
+        case SignalResult::Kind::alreadyGone: setRowStatus(row, RowStatus::gone()); break;
+        case SignalResult::Kind::failed: setRowStatus(row, RowStatus::failed(result.code())); break;
+    }
+}
+
+void AppCoordinator::checkPoliteQuit(const RowID& row, std::optional<int32_t> watchPID) {
+    const auto status = rowStatus_.find(row);
+    // A newer action on the row replaced the polite request; leave its status alone.
+    if (status == rowStatus_.end() || status->second != RowStatus::askingPolitely()) return;
+    const bool stillRunning = watchPID && services_.actions->isAlive(*watchPID);
+    setRowStatus(row, stillRunning ? std::optional(RowStatus::stillAlive()) : std::nullopt);
+}
+
+void AppCoordinator::setRowStatus(const RowID& row, std::optional<RowStatus> status) {
+    const auto existing = rowStatus_.find(row);
+    if (!status) {
+        if (existing == rowStatus_.end()) return;
+        rowStatus_.erase(existing);
+    } else if (existing == rowStatus_.end()) {
+        rowStatus_.emplace(row, *status);
+    } else if (existing->second == *status) {
+        return;
+    } else {
+        existing->second = *status;
+    }
+    emit rowStatusChanged();
+}
+
+void AppCoordinator::ignore(const Entity& entity) {
+    const double now = clock_.uptime();
+    for (const Breach& breach : breaches_) {
+        if (breach.key.entity == entity.key) pipeline_.engine().ignore(breach.key, now);
+    }
+    reevaluate();
+}
+
+void AppCoordinator::setBowl(Bowl bowl, const EntityKey& key) {
+    services_.settings->setBowl(bowl, key);
+    const double allowance = services_.settings->limits(key).memory.threshold *
+                             static_cast<double>(services_.physicalMemory);
+    for (const Breach& breach : breaches_) {
+        if (breach.key == BreachKey{key, Resource::memory} && breach.lastValue <= allowance) {
+            pipeline_.endBreach(breach.key);
+        }
+    }
+    reevaluate();
+}
+
+void AppCoordinator::snooze(const EntityKey& key, SnoozeDuration duration) {
+    services_.settings->snooze(key, until(duration, clock_.now(), *services_.calendar));
+    reevaluate();
+}
+
+void AppCoordinator::alwaysIgnore(const EntityKey& key) {
+    services_.settings->alwaysIgnore(key);
+    reevaluate();
+}
+
+void AppCoordinator::pause(double seconds) {
+    services_.settings->setPausedUntil(clock_.now().adding(seconds));
+    reevaluate();
+}
+
+void AppCoordinator::pauseUntilResumed() {
+    services_.settings->setPausedUntil(Date::distantFuture());
+    reevaluate();
+}
+
+void AppCoordinator::resume() {
+    services_.settings->setPausedUntil(std::nullopt);
+    reevaluate();
+}
+
+void AppCoordinator::reevaluate() {
+    const Date date = clock_.now();
+    const bool paused = services_.settings->isPaused(date);
+    publish(pipeline_.reevaluate(mutedAt(date), paused, clock_.uptime()), date);
+}
+
+void AppCoordinator::popoverDismissedByUser() {
+    if (popoverMode_ != PopoverMode::alert) return;
+    pipeline_.engine().alertDismissed();
+    alertingKeys_.clear();
+    emit alertingKeysChanged();
+    resort();
+    setPopoverMode(PopoverMode::list);
+    updateMood(pipeline_.engine().mood());
+}
+
+void AppCoordinator::forgetUsual() {
+    usual_.forgetAll();
+    saveUsual();
+}
+
+// MARK: queries
+
+std::optional<std::pair<Entity, Breach>> AppCoordinator::headlineEntity() const {
+    return popover_order::headline(sortedEntities_, alertingKeys_, breachByEntity_, mood_);
+}
+
+std::optional<Breach> AppCoordinator::breach(const EntityKey& key) const {
+    const auto found = breachByEntity_.find(key);
+    if (found == breachByEntity_.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace yipp

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/coordination/async_sampler.hpp"
+#include "app/coordination/popover_order.hpp"
+#include "app/coordination/row_status.hpp"
+#include "app/desktop/clock.hpp"
+#include "app/desktop/logger.hpp"
+#include "core/judgement/usual_usage_store.hpp"
+#include "core/judgement/watch_pipeline.hpp"
+#include "core/settings/calendar.hpp"
+#include "core/settings/process_actions.hpp"
+#include "core/settings/settings_store.hpp"
+#include "core/settings/snooze_duration.hpp"
+
+namespace yipp {
+
+class SleepWakeWatcher;
+
+// What the coordinator needs from the rest of the program.
+struct CoordinatorServices {
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<AsyncSampler> sampler;
+    std::shared_ptr<ProcessActions> actions;
+    std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
+    Clock* clock = nullptr;
+    Timers* timers = nullptr;
+    std::shared_ptr<LogSink> log;
+    std::shared_ptr<Calendar> calendar;
+    uint64_t physicalMemory = 0;  // bytes
+};
+
+// The one object between the core and the interface: it runs the watch loop, publishes what
+// it found and carries out the user's commands. Main thread only.
+class AppCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    using BreachByEntity = popover_order::BreachByEntity;
+    using KeySet = popover_order::KeySet;
+    using RowStatusMap = std::unordered_map<RowID, RowStatus>;
+
+    static constexpr double usualSaveInterval = 300;           // seconds
+    static constexpr double usualForgetAfter = 2'592'000;      // seconds (30 days)
+    static constexpr double politeQuitCheckDelay = 5;          // seconds
+
+    explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
+
+    // Loads learned usage, follows sleep and wake (when a watcher is given) and starts the loop.
+    void start(SleepWakeWatcher* sleepWake = nullptr);
+
+    // Published state.
+    const std::vector<Entity>& entities() const { return entities_; }
+    const std::vector<Breach>& breaches() const { return breaches_; }
+    const std::vector<Breach>& activeBreaches() const { return activeBreaches_; }
+    DogMood mood() const { return mood_; }
+    const MachineState& machine() const { return machine_; }
+    const Strain& strain() const { return strain_; }
+    const KeySet& alertingKeys() const { return alertingKeys_; }
+    const RowStatusMap& rowStatus() const { return rowStatus_; }
+    const std::vector<Entity>& sortedEntities() const { return sortedEntities_; }
+    const BreachByEntity& breachByEntity() const { return breachByEntity_; }
+    PopoverMode popoverMode() const { return popoverMode_; }
+    SortResource sortResource() const { return sortResource_; }
+    void setPopoverMode(PopoverMode mode);
+    // A change re-sorts at once.
+    void setSortResource(SortResource resource);
+
+    SettingsStore& settings() const { return *services_.settings; }
+    const WatchPipeline& pipeline() const { return pipeline_; }
+    const UsualUsage& usual() const { return usual_; }
+
+    // Called on the main thread by the shell.
+    std::function<void(DogMood)> onMoodChange;
+    std::function<void()> onAlert;
+    std::function<void()> onTick;
+
+    // Commands.
+    void quit(const Entity& entity, bool force);
+    // Quits or kills one member process of an entity (a process sub-row).
+    void quit(const ProcessSample& process, const EntityKey& entity, bool force);
+    void handle(const SignalResult& result, const RowID& row, bool force, std::optional<int32_t> watchPID);
+    void ignore(const Entity& entity);
+    void setBowl(Bowl bowl, const EntityKey& key);
+    void snooze(const EntityKey& key, SnoozeDuration duration);
+    void alwaysIgnore(const EntityKey& key);
+    void pause(double seconds);
+    void pauseUntilResumed();
+    void resume();
+    void reevaluate();
+    void popoverDismissedByUser();
+    // Empties learned usage and writes the empty record at once.
+    void forgetUsual();
+    void saveUsual();
+
+    // Queries.
+    std::optional<std::pair<Entity, Breach>> headlineEntity() const;
+    std::optional<Breach> breach(const EntityKey& key) const;
+
+public slots:
+    void willSleep();
+    void didWake();
+
+signals:
+    void entitiesChanged();
+    void breachesChanged();
+    void activeBreachesChanged();
+    void moodChanged();
+    void machineChanged();
+    void strainChanged();
+    void alertingKeysChanged();
+    void rowStatusChanged();
+    void sortedEntitiesChanged();
+    void breachByEntityChanged();
+    void popoverModeChanged();
+    void sortResourceChanged();
+
+private:
+    // The loop: one pass per poll interval; a newer generation ends older passes.
+    void startLoop();
+    void stopLoop();
+    void runPass(uint64_t generation);
+    void takeSample(uint64_t generation);
+    void scheduleNextPass(uint64_t generation);
+    double pollInterval() const;
+
+    void apply(const std::vector<Entity>& entities, const MachineState& machine, double now);
+    void learnUsual(const std::vector<Entity>& entities, double now, Date date);
+    void publish(const WatchPipeline::Step& step, Date date);
+    void resort();
+    void updateMood(DogMood mood);
+    void pruneRowStatus(const std::vector<Entity>& entities);
+    void setRowStatus(const RowID& row, std::optional<RowStatus> status);
+    void checkPoliteQuit(const RowID& row, std::optional<int32_t> watchPID);
+    WatchPipeline::MutedPredicate mutedAt(Date date) const;
+
+    // Assigns and emits only when the value really changed.
+    template <typename T>
+    bool assign(T& field, const T& value, void (AppCoordinator::*changed)());
+
+    CoordinatorServices services_;
+    Clock& clock_;
+    Timers& timers_;
+    Logger log_;
+
+    std::vector<Entity> entities_;
+    std::vector<Breach> breaches_;
+    std::vector<Breach> activeBreaches_;
+    DogMood mood_ = DogMood::napping;
+    MachineState machine_ = MachineState::calm(8, 8'589'934'592ULL);
+    Strain strain_;
+    KeySet alertingKeys_;
+    RowStatusMap rowStatus_;
+    std::vector<Entity> sortedEntities_;
+    BreachByEntity breachByEntity_;
+    PopoverMode popoverMode_ = PopoverMode::list;
+    SortResource sortResource_ = SortResource::cpu;
+
+    WatchPipeline pipeline_;
+    UsualUsage usual_;
+    uint64_t loopGeneration_ = 0;
+    std::optional<TimerID> pendingPass_;
+    bool samplerNeedsReset_ = false;
+    std::optional<double> lastTickUptime_;
+    double lastUsualSave_ = 0;
+};
+
+}  // namespace yipp
