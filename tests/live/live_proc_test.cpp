@@ -1,5 +1,6 @@
 // Sampling against this machine's real /proc with real child processes.
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ std::optional<RawProcess> find(const std::vector<RawProcess>& records, pid_t pid
 
 TEST(LiveProc, BusyChildShowsAboutOneCore) {
     ChildProcess spinner([](const auto& ready) {
+        // Where allowed (root), a higher priority keeps other load on the machine from
+        // starving the child, so it really holds one core.
+        (void)::setpriority(PRIO_PROCESS, 0, -10);
         ready();
         volatile uint64_t spin = 0;
         for (;;) {
