@@ -13,6 +13,8 @@ namespace {
 class QtTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // Widgets render offscreen unless the caller chose a platform, so no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (QCoreApplication::instance() == nullptr) {
             application_ = std::make_unique<QApplication>(argc_, argv_);
         }

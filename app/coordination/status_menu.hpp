@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMenu>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/judgement/dog_mood.hpp"
+
+namespace yipp {
+
+// What the status menu's items do; the shell fills these in.
+struct StatusMenuActions {
+    std::function<void()> resume;
+    std::function<void(double seconds)> pauseFor;
+    std::function<void()> pauseUntilResumed;
+    std::function<void()> toggleMute;
+    std::function<void()> showSettings;
+    std::function<void()> showAbout;
+    std::function<void()> quit;
+};
+
+// Refills `menu` for the current state: built afresh each time it opens.
+void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions);
+
+// The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood.
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt);
+
+}  // namespace yipp
