@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/common/atomic_file.hpp"
 
@@ -11,7 +15,9 @@ namespace yipp {
 namespace {
 
 // Inside double quotes these take a backslash.
-bool isReservedInQuotes(char c) { return c == '"' || c == '`' || c == '$' || c == '\\'; }
+bool isReservedInQuotes(char c) {
+    return c == '"' || c == '`' || c == '$' || c == '\\';
+}
 
 std::string quoted(const std::string& argument) {
     std::string text = "\"";
@@ -24,16 +30,18 @@ std::string quoted(const std::string& argument) {
 
 // The escapes every string value of a desktop entry goes through, plus the doubled "%" that
 // keeps a literal percent sign from reading as a field code.
+constexpr std::array<std::pair<char, std::string_view>, 5> valueEscapes{
+    {{'%', "%%"}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}}};
+
 std::string escapedValue(const std::string& text) {
     std::string value;
     for (char c : text) {
-        switch (c) {
-            case '%': value += "%%"; break;
-            case '\\': value += "\\\\"; break;
-            case '\n': value += "\\n"; break;
-            case '\t': value += "\\t"; break;
-            case '\r': value += "\\r"; break;
-            default: value += c;
+        const auto escape = std::find_if(valueEscapes.begin(), valueEscapes.end(),
+                                         [c](const auto& entry) { return entry.first == c; });
+        if (escape == valueEscapes.end()) {
+            value += c;
+        } else {
+            value += escape->second;
         }
     }
     return value;
@@ -57,9 +65,13 @@ AutostartEntry AutostartEntry::forCurrentUser() {
                           QCoreApplication::applicationFilePath().toStdString());
 }
 
-std::filesystem::path AutostartEntry::folder() const { return configFolder_ / "autostart"; }
+std::filesystem::path AutostartEntry::folder() const {
+    return configFolder_ / "autostart";
+}
 
-std::filesystem::path AutostartEntry::filePath() const { return folder() / fileName; }
+std::filesystem::path AutostartEntry::filePath() const {
+    return folder() / fileName;
+}
 
 bool AutostartEntry::isEnabled() const {
     std::error_code error;
@@ -94,7 +106,9 @@ std::string AutostartEntry::contents() const {
            "Type=Application\n"
            "Name=yippYippCPU\n"
            "Comment=A small dog in the tray that barks at apps hogging the CPU or memory\n"
-           "Exec=" + execValue(programPath_.string()) + "\n"
+           "Exec=" +
+           execValue(programPath_.string()) +
+           "\n"
            "Icon=yippYippCPU\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
