@@ -92,7 +92,7 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
     layout->addWidget(makeForgetSection());
     layout->addStretch();
 
-    connect(notifier_, &SettingsNotifier::changed, this, &ExceptionSettings::rebuild);
+    connect(notifier_, &SettingsNotifier::changed, this, &ExceptionSettings::settingChanged);
     connect(optionKey_, &OptionKeyMonitor::optionDownChanged, this,
             &ExceptionSettings::updateBowlTitles);
     rebuild();
@@ -159,6 +159,26 @@ QWidget* ExceptionSettings::makeForgetSection() {
     layout->addWidget(forget);
     layout->addStretch();
     return frame;
+}
+
+// Only the list that changed is rebuilt, so an open bowl picker survives unrelated changes.
+void ExceptionSettings::settingChanged(SettingsField field) {
+    switch (field) {
+        case SettingsField::bowls:
+            fillBowls();
+            break;
+        case SettingsField::limitsSetting:
+            updateBowlTitles();
+            break;
+        case SettingsField::ignoreList:
+            fillIgnored();
+            break;
+        case SettingsField::snoozes:
+            fillSnoozed();
+            break;
+        default:
+            break;
+    }
 }
 
 void ExceptionSettings::rebuild() {

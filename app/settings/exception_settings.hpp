@@ -43,6 +43,7 @@ private:
     QVBoxLayout* addSection(QVBoxLayout* layout, const QString& header, const char* name);
     QWidget* makeForgetSection();
     void rebuild();
+    void settingChanged(SettingsField field);
     void fillBowls();
     void fillIgnored();
     void fillSnoozed();

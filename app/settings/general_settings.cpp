@@ -104,7 +104,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
 
     connect(notifier_, &SettingsNotifier::changed, this, &GeneralSettings::refresh);
     connect(optionKey_, &OptionKeyMonitor::optionDownChanged, this, &GeneralSettings::refreshPace);
-    refresh();
+    refreshAll();
     syncLaunchAtLogin();
 }
 
@@ -263,14 +263,37 @@ LimitBinding GeneralSettings::limitBinding(LimitPart part, double scale, double 
     };
 }
 
-void GeneralSettings::refresh() {
-    refreshSensitivity();
-    refreshPace();
-    for (LimitField* field : limitFields_) field->refresh();
-    const QSignalBlocker rowsBlocker(rowsShown_);
-    rowsShown_->setValue(static_cast<int>(settings_->rowsShown()));
-    const QSignalBlocker muteBlocker(muteBark_);
-    muteBark_->setChecked(settings_->soundMuted());
+void GeneralSettings::refreshAll() {
+    for (SettingsField field : {SettingsField::limitsSetting, SettingsField::pollInterval,
+                                SettingsField::rowsShown, SettingsField::soundMuted}) {
+        refresh(field);
+    }
+}
+
+// Only the controls of the changed field are touched, so a snooze ending in the background
+// does not wipe a number being typed.
+void GeneralSettings::refresh(SettingsField field) {
+    switch (field) {
+        case SettingsField::limitsSetting:
+            refreshSensitivity();
+            for (LimitField* limit : limitFields_) limit->refresh();
+            break;
+        case SettingsField::pollInterval:
+            refreshPace();
+            break;
+        case SettingsField::rowsShown: {
+            const QSignalBlocker blocker(rowsShown_);
+            rowsShown_->setValue(static_cast<int>(settings_->rowsShown()));
+            break;
+        }
+        case SettingsField::soundMuted: {
+            const QSignalBlocker blocker(muteBark_);
+            muteBark_->setChecked(settings_->soundMuted());
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void GeneralSettings::refreshSensitivity() {

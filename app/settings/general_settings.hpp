@@ -56,7 +56,8 @@ private:
     QWidget* makeLaunchErrorRow();
     void addLimitFields(QWidget* advanced);
 
-    void refresh();
+    void refreshAll();
+    void refresh(SettingsField field);
     void refreshSensitivity();
     void refreshPace();
     void launchAtLoginToggled(bool enabled);

@@ -124,6 +124,9 @@ TEST_F(ExceptionSettingsTest, HoldingAltShowsTheMemoryAllowances) {
     EXPECT_EQ(items(*rows("bowlRows")[0]->findChild<QComboBox*>()),
               (QStringList{"Regular — up to 2.4 GB", "Big — up to 3.6 GB", "Huge — up to 4.8 GB",
                            "Bottomless — no memory limit"}));
+    settings->setLimitsSetting(LimitsSetting::preset(Sensitivity::paranoid));
+    EXPECT_EQ(rows("bowlRows")[0]->findChild<QComboBox*>()->itemText(0), "Regular — up to 819.2 MB")
+        << "0.05 of 16 GiB";
     altHeld = false;
     poll();
     EXPECT_EQ(rows("bowlRows")[0]->findChild<QComboBox*>()->itemText(0), "Regular");

@@ -149,6 +149,15 @@ TEST_F(GeneralSettingsTest, AnUntouchedRoundedFieldIsNotStored) {
     EXPECT_EQ(settings->limits().memory.threshold, 0.123);
 }
 
+TEST_F(GeneralSettingsTest, UnrelatedChangesLeaveTypingAlone) {
+    field("cpuThresholdField")->editor()->setText("15");
+    settings->snooze(EntityKey::app("Zoom"), start.adding(60));
+    settings->setRowsShown(8);
+    EXPECT_EQ(shown("cpuThresholdField"), "15");
+    settings->setLimitsSetting(LimitsSetting::preset(Sensitivity::chill));
+    EXPECT_EQ(shown("cpuThresholdField"), "200") << "a change of limits shows the new limits";
+}
+
 TEST_F(GeneralSettingsTest, FieldsFollowTheWidgetLocale) {
     tab().setLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(shown("memoryThresholdField"), "2,4");
