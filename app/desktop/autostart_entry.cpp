@@ -1,0 +1,121 @@
+#include "app/desktop/autostart_entry.hpp"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/common/atomic_file.hpp"
+
+namespace yipp {
+
+namespace {
+
+// Inside double quotes these take a backslash.
+bool isReservedInQuotes(char c) {
+    return c == '"' || c == '`' || c == '$' || c == '\\';
+}
+
+std::string quoted(const std::string& argument) {
+    std::string text = "\"";
+    for (char c : argument) {
+        if (isReservedInQuotes(c)) text += '\\';
+        text += c;
+    }
+    return text + '"';
+}
+
+// The escapes every string value of a desktop entry goes through, plus the doubled "%" that
+// keeps a literal percent sign from reading as a field code.
+constexpr std::array<std::pair<char, std::string_view>, 5> valueEscapes{
+    {{'%', "%%"}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}}};
+
+std::string escapedValue(const std::string& text) {
+    std::string value;
+    for (char c : text) {
+        const auto escape = std::find_if(valueEscapes.begin(), valueEscapes.end(),
+                                         [c](const auto& entry) { return entry.first == c; });
+        if (escape == valueEscapes.end()) {
+            value += c;
+        } else {
+            value += escape->second;
+        }
+    }
+    return value;
+}
+
+std::string failure(std::string_view step, const std::filesystem::path& path,
+                    const std::error_code& error) {
+    return std::string(step) + " " + path.string() + ": " + error.message();
+}
+
+}  // namespace
+
+AutostartEntry::AutostartEntry(std::filesystem::path configFolder,
+                               std::filesystem::path programPath)
+    : configFolder_(std::move(configFolder)), programPath_(std::move(programPath)) {}
+
+AutostartEntry AutostartEntry::forCurrentUser() {
+    // Qt follows the XDG rules: $XDG_CONFIG_HOME when set and absolute, else ~/.config.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return AutostartEntry(config.toStdString(),
+                          QCoreApplication::applicationFilePath().toStdString());
+}
+
+std::filesystem::path AutostartEntry::folder() const {
+    return configFolder_ / "autostart";
+}
+
+std::filesystem::path AutostartEntry::filePath() const {
+    return folder() / fileName;
+}
+
+bool AutostartEntry::isEnabled() const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(filePath(), error);
+}
+
+std::optional<std::string> AutostartEntry::set(bool enabled) const {
+    const std::optional<std::string> error = enabled ? write() : remove();
+    if (!error) return std::nullopt;
+    return std::string(enabled ? "Couldn't turn on launch at login: "
+                               : "Couldn't turn off launch at login: ") +
+           *error;
+}
+
+std::optional<std::string> AutostartEntry::write() const {
+    std::error_code error;
+    std::filesystem::create_directories(folder(), error);
+    if (error) return failure("creating", folder(), error);
+    return writeFileAtomically(filePath(), contents());
+}
+
+std::optional<std::string> AutostartEntry::remove() const {
+    std::error_code error;
+    std::filesystem::remove(filePath(), error);
+    // A file where the folder should be means there is no entry either.
+    if (error && error != std::errc::not_a_directory) return failure("removing", filePath(), error);
+    return std::nullopt;
+}
+
+std::string AutostartEntry::contents() const {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=yippYippCPU\n"
+           "Comment=A small dog in the tray that barks at apps hogging the CPU or memory\n"
+           "Exec=" +
+           execValue(programPath_.string()) +
+           "\n"
+           "Icon=yippYippCPU\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::string AutostartEntry::execValue(const std::string& program) {
+    return escapedValue(quoted(program));
+}
+
+}  // namespace yipp

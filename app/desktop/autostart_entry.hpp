@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace yipp {
+
+// Launch at login through the XDG autostart folder: the session starts every desktop entry in
+// "<config>/autostart" when the user logs in. The file is the whole state; nothing on Linux
+// waits for the user's approval.
+class AutostartEntry {
+public:
+    static constexpr const char* fileName = "yippYippCPU.desktop";
+
+    // `configFolder` plays $XDG_CONFIG_HOME; `programPath` is the absolute path to start.
+    AutostartEntry(std::filesystem::path configFolder, std::filesystem::path programPath);
+    // $XDG_CONFIG_HOME (else ~/.config) and the running program.
+    static AutostartEntry forCurrentUser();
+
+    const std::filesystem::path& programPath() const { return programPath_; }
+    std::filesystem::path folder() const;
+    std::filesystem::path filePath() const;
+
+    bool isEnabled() const;
+    // Writes or removes the entry; returns why that failed, or none.
+    std::optional<std::string> set(bool enabled) const;
+
+    // The whole desktop entry this class writes.
+    std::string contents() const;
+    // `program` as one quoted argument of an Exec key, escaped so that a reader gets exactly
+    // these bytes back: quoting first, then "%%" for field codes, then the file's own escapes.
+    static std::string execValue(const std::string& program);
+
+private:
+    std::optional<std::string> write() const;
+    std::optional<std::string> remove() const;
+
+    std::filesystem::path configFolder_;
+    std::filesystem::path programPath_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/settings/settings_services.hpp"
+
+class QAbstractButton;
+class QButtonGroup;
+
+namespace yipp {
+
+class MoodPreview;
+class SettingsNotifier;
+
+// The Dog tab: the breed (skin) and how it looks in each mood. The choice goes to the store,
+// which the shell watches to re-dress the tray dog and the application icon.
+class DogSettings : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DogSettings(const SettingsServices& services, QWidget* parent = nullptr);
+
+    const std::vector<MoodPreview*>& previews() const { return previews_; }
+    // The breed buttons in registry order.
+    std::vector<QAbstractButton*> breedButtons() const;
+
+private:
+    QWidget* makeBreedPicker();
+    QWidget* makePreviewStrip();
+    void refresh();
+
+    std::shared_ptr<SettingsStore> settings_;
+    std::shared_ptr<const SkinRegistry> skins_;
+    SettingsNotifier* notifier_;
+    QButtonGroup* breeds_ = nullptr;
+    std::vector<MoodPreview*> previews_;
+};
+
+}  // namespace yipp

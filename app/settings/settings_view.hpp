@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/settings/settings_services.hpp"
+
+class QTabWidget;
+
+namespace yipp {
+
+class DogSettings;
+class ExceptionSettings;
+class GeneralSettings;
+
+// The settings window's content: three tabs inside a 20-point margin, fixed at 480 × 380.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize fixedSize{480, 380};  // points
+    static constexpr int margin = 20;            // points around the tabs
+
+    explicit SettingsView(const SettingsServices& services, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabs_; }
+    GeneralSettings* general() const { return general_; }
+    DogSettings* dog() const { return dog_; }
+    ExceptionSettings* exceptions() const { return exceptions_; }
+
+private:
+    QTabWidget* tabs_;
+    GeneralSettings* general_;
+    DogSettings* dog_;
+    ExceptionSettings* exceptions_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,139 @@
+#include "app/desktop/autostart_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace yipp {
+namespace {
+
+std::string read(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+TEST(AutostartEntry, ExecQuotesAndEscapesThePath) {
+    struct Case {
+        std::string path;
+        std::string exec;
+    };
+    const Case cases[] = {
+        {"/usr/bin/yippYippCPU", R"("/usr/bin/yippYippCPU")"},
+        {"/home/me/my apps/yippYippCPU", R"("/home/me/my apps/yippYippCPU")"},
+        // Quoting gives \" \` \$ \\; the file's own escapes then double every backslash.
+        {"/a\"b", R"("/a\\"b")"},
+        {"/a`b", R"("/a\\`b")"},
+        {"/a$HOME", R"("/a\\$HOME")"},
+        {"/a\\b", R"("/a\\\\b")"},
+        {"/100%/x", R"("/100%%/x")"},
+        {"/a\nb\tc", R"("/a\nb\tc")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AutostartEntry::execValue(c.path), c.exec) << c.path;
+}
+
+class AutostartEntryFiles : public ::testing::Test {
+protected:
+    std::filesystem::path config() const { return (root.path() + "/config").toStdString(); }
+
+    QTemporaryDir root;
+};
+
+TEST_F(AutostartEntryFiles, WritesAndRemovesTheDesktopEntry) {
+    const AutostartEntry entry(config(), "/opt/my apps/yippYippCPU");
+    EXPECT_EQ(entry.filePath(), config() / "autostart" / "yippYippCPU.desktop");
+    EXPECT_FALSE(entry.isEnabled());
+    EXPECT_EQ(entry.set(false), std::nullopt) << "nothing to remove is no failure";
+
+    ASSERT_EQ(entry.set(true), std::nullopt) << "the folders are made as needed";
+    EXPECT_TRUE(entry.isEnabled());
+    const std::string contents = read(entry.filePath());
+    EXPECT_EQ(contents, entry.contents());
+    EXPECT_TRUE(contents.starts_with("[Desktop Entry]\nType=Application\nName=yippYippCPU\n"));
+    EXPECT_NE(contents.find("\nExec=\"/opt/my apps/yippYippCPU\"\n"), std::string::npos);
+    ASSERT_EQ(entry.set(true), std::nullopt) << "writing again replaces the entry";
+
+    ASSERT_EQ(entry.set(false), std::nullopt);
+    EXPECT_FALSE(entry.isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(entry.filePath()));
+}
+
+TEST_F(AutostartEntryFiles, AFileInTheWayIsReportedNotHidden) {
+    std::filesystem::create_directories(config());
+    QFile blocker(QString::fromStdString((config() / "autostart").string()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const AutostartEntry entry(config(), "/usr/bin/yippYippCPU");
+
+    const std::optional<std::string> error = entry.set(true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->starts_with("Couldn't turn on launch at login: creating " +
+                                   (config() / "autostart").string() + ": "))
+        << *error;
+    EXPECT_FALSE(entry.isEnabled());
+    EXPECT_EQ(entry.set(false), std::nullopt) << "there is no entry to remove";
+}
+
+TEST_F(AutostartEntryFiles, ForCurrentUserFollowsXdgConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config().string()));
+    const AutostartEntry entry = AutostartEntry::forCurrentUser();
+    if (saved.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", saved);
+    }
+    EXPECT_EQ(entry.folder(), config() / "autostart");
+    EXPECT_EQ(entry.programPath(), QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_TRUE(entry.programPath().is_absolute());
+}
+
+// The desktop's own tools read the entry back: the validator accepts it, and GLib's launcher
+// starts exactly the program named, odd characters and all. (GLib looks for the program before
+// it turns "%%" into "%", so a percent sign is left out of this path.)
+TEST_F(AutostartEntryFiles, DesktopToolsReadTheEntryBack) {
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (validator.isEmpty() || gio.isEmpty()) GTEST_SKIP() << "desktop-file-utils or gio missing";
+
+    const QString folder = root.path() + "/odd $name \"with\" `quotes` \\ and spaces";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + "/start me";
+    const QString marker = root.path() + "/started";
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Written aside and renamed, so the marker appears complete.
+    script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + marker + ".new' && mv '" + marker +
+                  ".new' '" + marker + "'\n")
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const AutostartEntry entry(config(), program.toStdString());
+    ASSERT_EQ(entry.set(true), std::nullopt);
+    const QString file = QString::fromStdString(entry.filePath().string());
+
+    QProcess validate;
+    validate.start(validator, {file});
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+
+    QProcess launch;
+    launch.start(gio, {"launch", file});
+    ASSERT_TRUE(launch.waitForFinished(30000));
+    ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+    // gio returns once the program is spawned; the script may not have run yet.
+    QFile started(marker);
+    for (int tries = 0; tries < 500 && !started.exists(); ++tries) QThread::msleep(10);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(started.readAll()).trimmed(), program);
+}
+
+}  // namespace
+}  // namespace yipp
