@@ -1,0 +1,40 @@
+#include "app/dog/dog_animator.hpp"
+
+#include <utility>
+
+namespace yipp {
+
+DogAnimator::DogAnimator(Timers& timers, FrameSink button, std::shared_ptr<Skin> skin)
+    : button_(std::move(button)), skin_(std::move(skin)), timer_(timers) {
+    restart();
+}
+
+void DogAnimator::update(DogMood mood, std::shared_ptr<Skin> skin) {
+    const bool sameSkin = skin && skin_ && skin->id() == skin_->id();
+    if (mood == mood_ && sameSkin) return;
+    mood_ = mood;
+    skin_ = std::move(skin);
+    restart();
+}
+
+void DogAnimator::restart() {
+    timer_.stop();
+    frameIndex_ = 0;
+    show();
+    if (!skin_ || skin_->frames(mood_).size() < 2) return;
+    const double interval = skin_->frameDuration(mood_);
+    timer_.start(interval, interval / 10, [this] {
+        ++frameIndex_;
+        show();
+    });
+}
+
+void DogAnimator::show() {
+    if (!skin_ || !button_) return;
+    // The skin caches its frames, so asking on every step costs a lookup.
+    const std::vector<SkinImage>& frames = skin_->frames(mood_);
+    if (frames.empty()) return;
+    button_(frames[frameIndex_ % frames.size()]);
+}
+
+}  // namespace yipp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "app/desktop/repeating_timer.hpp"
+#include "app/dog/skin.hpp"
+#include "core/judgement/dog_mood.hpp"
+
+namespace yipp {
+
+// Plays the current skin's frames for the current mood. Frames go to a sink (the tray icon in
+// the app, a list in tests); the shell wires the sink so that it does nothing once the tray
+// is gone. A mood with a single frame stands still and keeps no timer. Main thread only.
+class DogAnimator {
+public:
+    using FrameSink = std::function<void(const SkinImage& frame)>;
+
+    // Starts napping and shows the first frame at once.
+    DogAnimator(Timers& timers, FrameSink button, std::shared_ptr<Skin> skin);
+    DogAnimator(const DogAnimator&) = delete;
+    DogAnimator& operator=(const DogAnimator&) = delete;
+
+    // Restarts from the first frame only when the mood or the skin's id changed; otherwise the
+    // animation keeps its phase.
+    void update(DogMood mood, std::shared_ptr<Skin> skin);
+
+    DogMood mood() const { return mood_; }
+    const std::shared_ptr<Skin>& skin() const { return skin_; }
+    std::size_t frameIndex() const { return frameIndex_; }  // steps since the last restart
+    bool isAnimating() const { return timer_.isRunning(); }
+
+private:
+    void restart();
+    void show();
+
+    FrameSink button_;
+    std::shared_ptr<Skin> skin_;
+    DogMood mood_ = DogMood::napping;
+    std::size_t frameIndex_ = 0;
+    RepeatingTimer timer_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,130 @@
+#include "app/dog/status_item_controller.hpp"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <utility>
+
+namespace yipp {
+namespace {
+
+StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
+    if (!desktop.trayAvailable)
+        desktop.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
+    return desktop;
+}
+
+}  // namespace
+
+StatusItemController::StatusItemController(Timers& timers, Logger log, StatusItemDesktop desktop,
+                                           QObject* parent)
+    : QObject(parent),
+      menu_(std::make_unique<QMenu>()),
+      log_(std::move(log)),
+      desktop_(withDefaults(std::move(desktop))),
+      trayWait_(timers) {
+    if (!desktop_.controlHeld) desktop_.controlHeld = [this] { return controlHeldAtClick(); };
+    connect(&tray_, &QSystemTrayIcon::activated, this, &StatusItemController::clicked);
+    connect(menu_.get(), &QMenu::aboutToShow, this, &StatusItemController::refillMenu);
+    if (desktop_.trayAvailable()) {
+        trayFound_ = true;
+        return;
+    }
+    log_.info("no system tray yet; waiting for one");
+    trayWait_.start(trayPollInterval, trayPollInterval / 10, [this] { lookForTray(); });
+}
+
+void StatusItemController::setMenuProvider(MenuProvider menuProvider) {
+    menuProvider_ = std::move(menuProvider);
+    if (!menuProvider_) {
+        tray_.setContextMenu(nullptr);
+        menu_->hide();
+        clearMenu();
+        return;
+    }
+    // Filled once now as well, so a host that reads the menu without announcing it first
+    // still finds the items.
+    refillMenu();
+    tray_.setContextMenu(menu_.get());
+}
+
+std::optional<QRect> StatusItemController::anchorRect() const {
+    if (!tray_.isVisible()) return std::nullopt;
+    const QRect geometry = tray_.geometry();
+    if (!geometry.isEmpty()) return geometry;
+    if (!clickPoint_) return std::nullopt;
+    return QRect(*clickPoint_, QSize(1, 1));
+}
+
+void StatusItemController::setDescription(const QString& text) {
+    // The shell describes the dog on every tick; a StatusNotifierItem host hears of each change.
+    if (tray_.toolTip() == text) return;
+    tray_.setToolTip(text);
+}
+
+void StatusItemController::setImage(const SkinImage& image) {
+    tray_.setIcon(makeIcon(image));
+    hasImage_ = true;
+    showIfReady();
+}
+
+void StatusItemController::clicked(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Context:
+            clickPoint_ = desktop_.pointer();
+            popUpMenu();
+            return;
+        case QSystemTrayIcon::Trigger:
+            clickPoint_ = desktop_.pointer();
+            if (desktop_.controlHeld()) {
+                popUpMenu();
+            } else if (onLeftClick) {
+                onLeftClick();
+            }
+            return;
+        default:
+            return;  // double and middle clicks mean nothing to the dog
+    }
+}
+
+// Called only after a click, which remembered the pointer.
+void StatusItemController::popUpMenu() {
+    // An XEmbed tray has already popped the attached menu up by the time it reports the click.
+    if (!menuProvider_ || menu_->isVisible()) return;
+    menu_->popup(*clickPoint_);
+}
+
+void StatusItemController::refillMenu() {
+    clearMenu();
+    if (menuProvider_) menuProvider_(*menu_);
+}
+
+void StatusItemController::clearMenu() {
+    menu_->clear();
+    // clear() leaves submenus alive as children; each fill makes new ones.
+    for (QMenu* submenu : menu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete submenu;
+}
+
+bool StatusItemController::controlHeldAtClick() const {
+    // An XEmbed tray (the one that knows the icon's geometry) delivers the click to our own
+    // window, and its modifiers are the application's latest; an activation over D-Bus carries
+    // none, so the display server is asked for the keys held now.
+    const Qt::KeyboardModifiers modifiers = tray_.geometry().isEmpty()
+                                                ? QGuiApplication::queryKeyboardModifiers()
+                                                : QGuiApplication::keyboardModifiers();
+    return (modifiers & Qt::ControlModifier) != 0;
+}
+
+void StatusItemController::lookForTray() {
+    if (!desktop_.trayAvailable()) return;
+    trayWait_.stop();
+    trayFound_ = true;
+    showIfReady();
+}
+
+void StatusItemController::showIfReady() {
+    // Shown only into a tray that exists: a tray icon shown too early never docks later.
+    if (trayFound_ && hasImage_ && !tray_.isVisible()) tray_.show();
+}
+
+}  // namespace yipp

@@ -1,0 +1,178 @@
+#include "app/dog/status_item_controller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dog/skin_registry.hpp"
+#include "tests/fakes/manual_clock.hpp"
+#include "tests/fakes/recording_log_sink.hpp"
+
+namespace yipp {
+namespace {
+
+std::vector<std::string> titles(const QMenu& menu) {
+    std::vector<std::string> result;
+    for (const QAction* action : menu.actions()) result.push_back(action->text().toStdString());
+    return result;
+}
+
+class StatusItemControllerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<StatusItemController> makeController() {
+        StatusItemDesktop desktop{
+            .trayAvailable = [this] { return trayAvailable; },
+            .controlHeld = [this] { return controlHeld; },
+            .pointer = [this] { return pointer; },
+        };
+        return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
+    }
+
+    SkinImage frame() { return skins.skin("pixel")->frames(DogMood::napping).front(); }
+
+    testing::ManualClock clock;
+    std::shared_ptr<testing::RecordingLogSink> sink = std::make_shared<testing::RecordingLogSink>();
+    SkinRegistry skins;
+    bool trayAvailable = true;
+    bool controlHeld = false;
+    QPoint pointer{640, 12};
+};
+
+TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {
+    auto controller = makeController();
+    int leftClicks = 0;
+    int menusBuilt = 0;
+    controller->onLeftClick = [&] { ++leftClicks; };
+    controller->setMenuProvider([&](QMenu&) { ++menusBuilt; });
+    menusBuilt = 0;
+
+    controller->clicked(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(leftClicks, 1);
+    EXPECT_EQ(menusBuilt, 0);
+    EXPECT_FALSE(controller->menu().isVisible());
+
+    controller->clicked(QSystemTrayIcon::DoubleClick);
+    controller->clicked(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(leftClicks, 1) << "other clicks mean nothing";
+}
+
+TEST_F(StatusItemControllerTest, RightAndControlClicksBuildTheMenuAtThatMoment) {
+    auto controller = makeController();
+    int leftClicks = 0;
+    controller->onLeftClick = [&] { ++leftClicks; };
+    std::string muteTitle = "Mute bark";
+    controller->setMenuProvider([&](QMenu& menu) {
+        menu.addAction(QString::fromStdString(muteTitle));
+        menu.addMenu("Pause watching")->addAction("For 30 minutes");
+    });
+    EXPECT_EQ(controller->trayIcon().contextMenu(), &controller->menu())
+        << "attached for hosts that draw the menu themselves";
+
+    struct Click {
+        QSystemTrayIcon::ActivationReason reason;
+        bool control;
+        std::string title;
+    };
+    const Click clicks[] = {
+        {QSystemTrayIcon::Context, false, "first"},
+        {QSystemTrayIcon::Trigger, true, "second"},
+        {QSystemTrayIcon::Context, true, "third"},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.title);
+        muteTitle = click.title;
+        controlHeld = click.control;
+        controller->clicked(click.reason);
+        EXPECT_TRUE(controller->menu().isVisible());
+        EXPECT_EQ(titles(controller->menu()),
+                  (std::vector<std::string>{click.title, "Pause watching"}));
+        EXPECT_EQ(controller->menu().findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1)
+            << "old submenus do not pile up";
+        controller->menu().hide();
+    }
+    EXPECT_EQ(leftClicks, 0);
+}
+
+TEST_F(StatusItemControllerTest, WithoutAMenuProviderARightClickDoesNothing) {
+    auto controller = makeController();
+    controller->setMenuProvider([](QMenu& menu) {
+        menu.addAction("Quit yippYippCPU");
+        menu.addMenu("Pause watching");
+    });
+    controller->setMenuProvider({});
+    EXPECT_EQ(controller->trayIcon().contextMenu(), nullptr);
+    EXPECT_TRUE(controller->menu().findChildren<QMenu*>().isEmpty());
+
+    controller->clicked(QSystemTrayIcon::Context);
+    controlHeld = true;
+    controller->clicked(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(controller->menu().isVisible());
+    EXPECT_TRUE(controller->menu().actions().isEmpty());
+}
+
+TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappened) {
+    auto controller = makeController();
+    EXPECT_EQ(controller->anchorRect(), std::nullopt) << "not shown yet";
+    controller->setImage(frame());
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_TRUE(controller->trayIcon().geometry().isEmpty()) << "like a StatusNotifierItem host";
+    EXPECT_EQ(controller->anchorRect(), std::nullopt) << "no click to go by";
+
+    controller->onLeftClick = [] {};
+    controller->clicked(QSystemTrayIcon::Trigger);
+    pointer = QPoint(5, 700);  // the pointer moves on after the click
+    EXPECT_EQ(controller->anchorRect(), QRect(640, 12, 1, 1));
+}
+
+TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
+    auto controller = makeController();
+    controller->setDescription("yippYippCPU: barking at Firefox");
+    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: barking at Firefox");
+    controller->setDescription("yippYippCPU: napping");
+    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping");
+
+    const SkinImage barking = skins.skin("pixel")->frames(DogMood::barking).front();
+    controller->setImage(barking);
+    EXPECT_FALSE(controller->trayIcon().icon().isMask()) << "coloured frames keep their colours";
+    controller->setImage(frame());
+    EXPECT_TRUE(controller->trayIcon().icon().isMask()) << "template frames are masks";
+    const QImage drawn = controller->trayIcon().icon().pixmap(frame().pixels.size()).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              frame().pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST_F(StatusItemControllerTest, WaitsForATrayShowsOnceItAppearsAndLogsOnce) {
+    trayAvailable = false;
+    auto controller = makeController();
+    controller->setImage(frame());
+    EXPECT_FALSE(controller->isShown());
+    const testing::RecordingLogSink::Line waiting{LogLevel::info, "shell",
+                                                  "no system tray yet; waiting for one"};
+    EXPECT_EQ(sink->lines, std::vector{waiting});
+
+    clock.advance(StatusItemController::trayPollInterval * 3);
+    EXPECT_FALSE(controller->isShown());
+
+    trayAvailable = true;
+    clock.advance(StatusItemController::trayPollInterval - 0.01);
+    EXPECT_FALSE(controller->isShown()) << "noticed at the next look only";
+    clock.advance(0.01);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(clock.pendingCount(), 0u) << "no more looking";
+    EXPECT_EQ(sink->lines, std::vector{waiting});
+}
+
+TEST_F(StatusItemControllerTest, WithATrayFromTheStartTheIconShowsWithItsFirstImage) {
+    auto controller = makeController();
+    EXPECT_FALSE(controller->isShown()) << "an icon without an image waits";
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    controller->setImage(frame());
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(sink->lines.empty());
+}
+
+}  // namespace
+}  // namespace yipp

@@ -1,0 +1,120 @@
+// Draws what the tray and the window manager get from the dog, into contact_sheet_tray.png in
+// the working directory, for a person to look at: every mood's frames as the tray icon paints
+// them into a 22-pixel XEmbed slot, on a light and a dark panel (enlarged four times without
+// smoothing), then the application icon of both skins at 128 pixels.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dog/app_icon_updater.hpp"
+#include "app/dog/dog_animator.hpp"
+#include "app/dog/status_item_controller.hpp"
+#include "tests/fakes/manual_clock.hpp"
+
+namespace yipp {
+namespace {
+
+constexpr int slot = 22;  // pixels, the XEmbed tray's icon size
+constexpr int zoom = 4;
+constexpr int labelWidth = 170;
+constexpr int cellWidth = 3 * slot * zoom + 20;
+constexpr int rowHeight = slot * zoom + 16;
+constexpr int headerHeight = 40;
+constexpr int iconSide = 128;
+
+struct Panel {
+    const char* name;
+    DogPalette palette;
+    QColor background;
+};
+
+const Panel panels[] = {
+    {"light panel", DogPalette{.text = QColor(0, 0, 0), .base = QColor(255, 255, 255)},
+     QColor(214, 214, 214)},
+    {"dark panel", DogPalette{.text = QColor(238, 238, 238), .base = QColor(32, 32, 32)},
+     QColor(48, 48, 48)},
+};
+
+// The tray icon as an XEmbed tray paints it: the icon fitted into the slot on the panel.
+QImage traySlot(const QIcon& icon, const QColor& background) {
+    QImage image(slot, slot, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    icon.paint(&painter, QRect(0, 0, slot, slot));
+    return image;
+}
+
+// Every frame of `mood` as the animator hands it to the tray icon, one frame time apart.
+std::vector<QImage> trayFrames(std::shared_ptr<Skin> skin, DogMood mood, const QColor& panel) {
+    testing::ManualClock clock;
+    StatusItemController controller(clock, Logger(nullptr, "shell"),
+                                    {.trayAvailable = [] { return true; }});
+    DogAnimator animator(
+        clock, [&controller](const SkinImage& frame) { controller.setImage(frame); }, skin);
+    animator.update(mood, skin);
+    std::vector<QImage> result;
+    for (std::size_t k = 0; k < skin->frames(mood).size(); ++k) {
+        result.push_back(traySlot(controller.trayIcon().icon(), panel));
+        clock.advance(skin->frameDuration(mood));
+    }
+    return result;
+}
+
+QString nameOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TEST(TrayContactSheet, DrawsTrayFramesAndApplicationIcons) {
+    const int skinCount = 2;
+    const int rows = skinCount * static_cast<int>(std::size(panels));
+    QImage sheet(labelWidth + cellWidth * static_cast<int>(allDogMoods.size()),
+                 headerHeight + rows * rowHeight + iconSide + 40, QImage::Format_ARGB32);
+    sheet.fill(QColor(250, 248, 240));
+    QPainter painter(&sheet);
+    painter.setFont(QFont("DejaVu Sans", 11));
+    for (std::size_t m = 0; m < allDogMoods.size(); ++m)
+        painter.drawText(labelWidth + cellWidth * static_cast<int>(m) + 5, 26,
+                         nameOf(toString(allDogMoods[m])));
+
+    int top = headerHeight;
+    for (const Panel& panel : panels) {
+        SkinRegistry skins(panel.palette);
+        for (const std::shared_ptr<Skin>& skin : skins.all()) {
+            painter.drawText(5, top + 30, nameOf(skin->displayName()));
+            painter.drawText(5, top + 50, panel.name);
+            for (std::size_t m = 0; m < allDogMoods.size(); ++m) {
+                int x = labelWidth + cellWidth * static_cast<int>(m);
+                for (const QImage& frame : trayFrames(skin, allDogMoods[m], panel.background)) {
+                    painter.drawImage(QRect(x, top, slot * zoom, slot * zoom), frame);
+                    x += slot * zoom + 6;
+                }
+            }
+            top += rowHeight;
+        }
+    }
+
+    SkinRegistry skins;
+    int x = labelWidth;
+    painter.drawText(5, top + 30, "application icon");
+    painter.drawText(5, top + 50, "128 px");
+    for (const std::shared_ptr<Skin>& skin : skins.all()) {
+        QIcon applied;
+        AppIconUpdater updater([&applied](const QIcon& icon) { applied = icon; });
+        updater.apply(*skin);
+        painter.drawPixmap(x, top + 10, applied.pixmap(QSize(iconSide, iconSide)));
+        x += iconSide + 30;
+    }
+    painter.end();
+
+    const QString path = QDir::current().filePath("contact_sheet_tray.png");
+    ASSERT_TRUE(sheet.save(path));
+    RecordProperty("contact_sheet", path.toStdString());
+}
+
+}  // namespace
+}  // namespace yipp
