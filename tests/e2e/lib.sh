@@ -39,7 +39,9 @@ e2e_sandbox_home() {
   export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+  unset WAYLAND_DISPLAY
+  # Outside a test's own session bus, the app must not reach the developer's desktop.
+  [ -n "${YIPP_E2E_SESSION:-}" ] || unset DBUS_SESSION_BUS_ADDRESS
 }
 
 # Xvfb on a free display number; exits 77 (skipped) when it cannot start.
@@ -75,3 +77,62 @@ e2e_start_app() {
 e2e_app_running() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
 
 e2e_screenshot() { import -window root "$1"; }
+
+# The debug build carries sanitizers; leaks in system libraries at exit are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0"
+
+# The dog's window inside the tray: "id x y width height", once it is embedded.
+e2e_tray_icon() {
+  xwininfo -root -tree | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/ && depth_ok { print }' depth_ok=1 |
+    while read -r id _ _ _ geometry absolute; do
+      local size=${geometry%%+*}
+      local position=${absolute#+}
+      echo "$id ${position%%+*} ${position#*+} ${size%x*} ${size#*x}"
+      return 0
+    done
+}
+
+# Counts the distinct colours in a region of the screen (a blank region has one).
+e2e_colours_in() {
+  local x=$1 y=$2 width=$3 height=$4
+  import -window root -crop "${width}x${height}+${x}+${y}" +repage "$E2E_WORK/region.png"
+  convert "$E2E_WORK/region.png" -format '%k' info:
+}
+
+# Re-runs the calling script inside a session bus of its own.
+e2e_in_own_session_bus() {
+  if [ -z "${YIPP_E2E_SESSION:-}" ]; then
+    command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
+    exec dbus-run-session -- env YIPP_E2E_SESSION=1 bash "$0" "$@"
+  fi
+}
+
+# The StatusNotifierWatcher stand-in; prints "item <service>" for each tray item.
+e2e_start_sni_watcher() {
+  "$YIPP_SNI_WATCHER" >"$E2E_WORK/watcher.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_for 10 grep -q '^ready' "$E2E_WORK/watcher.log" || e2e_fail "the watcher did not start"
+}
+
+e2e_sni_item() { sed -n 's/^item //p' "$E2E_WORK/watcher.log" | head -n 1; }
+
+e2e_sni_property() {
+  dbus-send --session --print-reply --dest="$1" /StatusNotifierItem \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem "string:$2"
+}
+
+# The id of the menu item with this label, from the item's dbusmenu layout.
+e2e_sni_menu_id() {
+  local item=$1 menu=$2 label=$3
+  dbus-send --session --print-reply --dest="$item" "$menu" com.canonical.dbusmenu.GetLayout \
+    int32:0 int32:-1 array:string:label |
+    awk -v label="$label" '
+      /int32/ { id = $2 }
+      /string "label"/ { wantLabel = 1; next }
+      wantLabel && /string/ { wantLabel = 0; if (index($0, "\"" label "\"")) { print id; exit } }'
+}
+
+e2e_sni_click() {
+  dbus-send --session --print-reply --dest="$1" "$2" com.canonical.dbusmenu.Event \
+    "int32:$3" string:clicked variant:int32:0 uint32:0 >/dev/null
+}
