@@ -1,5 +1,7 @@
 #include "app/popover/display_text.hpp"
 
+#include <QTextBoundaryFinder>
+
 namespace yipp {
 
 namespace {
@@ -44,6 +46,21 @@ QString DisplayText::isolated(const QString& text) {
     return text;
 }
 
-std::string DisplayText::forSentence(const std::string& utf8) { return isolated(sanitized(utf8)).toStdString(); }
+QString DisplayText::shortened(const QString& text, int limit) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype cut = 0;
+    for (int kept = 0; kept < limit; ++kept) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) return text;  // it fits
+        // Room for the ellipsis: remember where the character before the last one ends.
+        if (kept < limit - 1) cut = next;
+    }
+    if (graphemes.toNextBoundary() < 0) return text;  // exactly `limit` characters
+    return text.left(cut) + QChar(u'\u2026');
+}
+
+std::string DisplayText::forSentence(const std::string& utf8) {
+    return isolated(shortened(sanitized(utf8), sentenceLimit)).toStdString();
+}
 
 }  // namespace yipp

@@ -16,8 +16,14 @@ struct DisplayText {
     // reorder the sentence it is set into.
     static QString isolated(const QString& text);
 
-    // Both, as UTF-8, for the line filler.
+    // At most `limit` characters (as a reader counts them), the last of them "…" when cut.
+    static QString shortened(const QString& text, int limit);
+
+    // Sanitized, shortened to sentenceLimit and isolated, as UTF-8 for the line filler: a
+    // headline stays a few lines long whatever the name.
     static std::string forSentence(const std::string& utf8);
+
+    static constexpr int sentenceLimit = 64;
 };
 
 }  // namespace yipp

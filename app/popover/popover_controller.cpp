@@ -62,9 +62,8 @@ void PopoverController::show() {
     }
     open_ = true;
     place();
+    // As a pop-up it comes up on top and takes the keyboard without activating the program.
     panel_->show();
-    panel_->raise();
-    panel_->activateWindow();
     // A window manager may have moved it while mapping it.
     place();
     optionKey_.start();
@@ -74,7 +73,8 @@ QSize PopoverController::contentSize() const {
     if (!content_) return {};
     const int width = std::clamp(content_->sizeHint().width(), content_->minimumWidth(), content_->maximumWidth());
     const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
-    return QSize(width, height);
+    // A content without a layout has no hint, only the size it was given.
+    return QSize(width, std::clamp(height, content_->minimumHeight(), content_->maximumHeight()));
 }
 
 void PopoverController::place() {

@@ -94,7 +94,8 @@ PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKe
                          &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
                          &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
                          &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
-                         &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged}) {
+                         &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
+                         &AppCoordinator::published}) {
         connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
     }
     connect(&optionKey_, &OptionKeyMonitor::optionDownChanged, this, [this] { scheduleRefresh(); });

@@ -52,6 +52,7 @@ public:
     void refresh();
 
     QString headline() const;
+    const WrappingLabel& headlineLabel() const { return *headline_; }
     // Empty when there is no second line.
     QString secondLine() const;
     bool secondLineIsStrain() const { return secondLineIsStrain_; }

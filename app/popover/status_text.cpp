@@ -13,11 +13,11 @@ constexpr double textSize = 10;
 StatusText::StatusText(QWidget* parent) : ElidedLabel(parent) { setFont(PopoverStyle::font(textSize)); }
 
 void StatusText::setStatus(const RowStatus& status) {
-    setText(text(status));
-    setColor(color(status, palette()));
+    setText(textFor(status));
+    setColor(colorFor(status, palette()));
 }
 
-QString StatusText::text(const RowStatus& status) {
+QString StatusText::textFor(const RowStatus& status) {
     switch (status.kind()) {
         case RowStatus::Kind::askingPolitely: return QStringLiteral("Asking politely\u2026");
         case RowStatus::Kind::stillAlive: return QStringLiteral("Still here \u2014 hold \u2325 to Kill");
@@ -29,7 +29,7 @@ QString StatusText::text(const RowStatus& status) {
     return {};
 }
 
-QColor StatusText::color(const RowStatus& status, const QPalette& palette) {
+QColor StatusText::colorFor(const RowStatus& status, const QPalette& palette) {
     switch (status.kind()) {
         case RowStatus::Kind::askingPolitely: return PopoverStyle::secondary(palette);
         case RowStatus::Kind::stillAlive: return PopoverStyle::orange();

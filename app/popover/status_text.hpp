@@ -16,8 +16,8 @@ public:
 
     void setStatus(const RowStatus& status);
 
-    static QString text(const RowStatus& status);
-    static QColor color(const RowStatus& status, const QPalette& palette);
+    static QString textFor(const RowStatus& status);
+    static QColor colorFor(const RowStatus& status, const QPalette& palette);
 };
 
 }  // namespace yipp
