@@ -123,17 +123,19 @@ QWidget* PopoverView::makeHeader() {
     secondLine_ = new WrappingLabel(header);
     secondLine_->setFont(PopoverStyle::font(secondLineSize));
 
+    // Stretches above and below centre the lines on the portrait when they are shorter.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(headlineSpacing);
+    texts->addStretch(1);
     texts->addWidget(headline_);
     texts->addWidget(secondLine_);
+    texts->addStretch(1);
 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(headerSpacing);
     row->addWidget(portrait_, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
-    row->setAlignment(texts, Qt::AlignVCenter);
     return header;
 }
 

@@ -91,7 +91,7 @@ TEST_F(PopoverControllerTest, FollowsTheContentAsItGrows) {
     controller->show();
     const int before = controller->panel().cardGeometry().height();
     view().row(EntityKey::app("pair"))->expandButton().click();
-    for (int turn = 0; turn < 3; ++turn) PopoverRig::settle();
+    PopoverRig::settle();
     EXPECT_GT(controller->panel().cardGeometry().height(), before);
     EXPECT_EQ(controller->panel().cardGeometry().height(), controller->content()->height());
     EXPECT_EQ(controller->panel().cardGeometry().top(), 36);

@@ -57,8 +57,11 @@ struct PopoverRig {
         return *view;
     }
 
-    // Runs the queued redraws.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Runs the queued redraws and the layout passes they set off, which climb one parent
+    // widget per turn of the event loop.
+    static void settle() {
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    }
 
     // Moves time on (ticks and Alt polls run on the way) and lets the view catch up.
     void advance(double seconds) {

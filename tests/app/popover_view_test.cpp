@@ -103,10 +103,11 @@ TEST(PopoverBadNames, StayOnOneLineElidedWithinTheirRow) {
         odd.displayName = c.name;
         popover.start({odd, app("plain", 1)});
         PopoverView& view = popover.open();
-        view.adjustSize();
         view.show();
         popover.advance(5);  // growling: the headline names it
         ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
+        view.resize(380, view.heightForWidth(380));  // as the panel sizes its content
+        popover.settle();
 
         const EntityRow& row = *view.row(odd.key);
         const EntityRow& plain = *view.row(EntityKey::app("plain"));
@@ -120,6 +121,8 @@ TEST(PopoverBadNames, StayOnOneLineElidedWithinTheirRow) {
         // The headline wraps beside the 64-pixel portrait, inside the 12-pixel padding.
         EXPECT_EQ(view.headlineLabel().width(), 380 - 2 * 12 - 64 - 10);
         EXPECT_LE(view.headlineLabel().lineCount(), 6) << "the name is shortened in sentences";
+        EXPECT_GE(view.headlineLabel().height(), view.headlineLabel().heightForWidth(view.headlineLabel().width()))
+            << "every line of the headline shows";
         view.hide();
     }
 }
