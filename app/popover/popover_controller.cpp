@@ -47,14 +47,19 @@ PopoverController::~PopoverController() {
 
 bool PopoverController::isVisible() const { return panel_->isVisible(); }
 
+std::optional<PopoverController::Target> PopoverController::targetScreen() const {
+    const ScreenList list = screens_();
+    std::optional<QRect> anchor = anchor_ ? anchor_() : std::nullopt;
+    const auto index = PopoverPlacement::targetScreen(anchor, list.screens, list.primary);
+    if (!index) return std::nullopt;
+    return Target{list.screens[*index], anchor};
+}
+
 void PopoverController::show() {
     assertMainThread(*this);
-    const ScreenList list = screens_();
-    const std::optional<QRect> anchor = anchor_ ? anchor_() : std::nullopt;
-    const auto target = PopoverPlacement::targetScreen(anchor, list.screens, list.primary);
+    const std::optional<Target> target = targetScreen();
     if (!target) return;
-    const int available = PopoverPlacement::availableHeight(list.screens[*target], anchor);
-    maxListHeight_ = PopoverPlacement::listBudget(available);
+    maxListHeight_ = PopoverPlacement::listBudget(PopoverPlacement::availableHeight(target->screen, target->anchor));
 
     if (!content_) {
         content_ = makeContent_(maxListHeight_);
@@ -78,14 +83,12 @@ QSize PopoverController::contentSize() const {
 }
 
 void PopoverController::place() {
-    const ScreenList list = screens_();
-    const std::optional<QRect> anchor = anchor_ ? anchor_() : std::nullopt;
-    const auto target = PopoverPlacement::targetScreen(anchor, list.screens, list.primary);
+    const std::optional<Target> target = targetScreen();
     if (!target || !content_) return;
     const QSize size = contentSize();
     // The content keeps its full height; the card cuts what does not fit at the bottom.
     panel_->resizeContent(size);
-    const QRect card = PopoverPlacement::place(size, list.screens[*target], anchor);
+    const QRect card = PopoverPlacement::place(size, target->screen, target->anchor);
     if (card != panel_->cardGeometry() || !placedSize_ || *placedSize_ != size) panel_->setCardGeometry(card);
     placedSize_ = size;
 }

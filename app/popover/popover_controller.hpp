@@ -49,6 +49,12 @@ public:
     // Closes it by command; harmless when closed. Safe from inside the content's own actions.
     void close();
     bool isVisible() const;
+    // The screen the panel opens on, with the dog's anchor; none without screens.
+    struct Target {
+        PopoverPlacement::Screen screen;
+        std::optional<QRect> anchor;
+    };
+    std::optional<Target> targetScreen() const;
 
     // A left click on the dog: closes an open panel as a dismissal (calling onUserDismiss),
     // else runs `beforeShow` and opens it, unless this click is the one that just closed it.

@@ -71,6 +71,12 @@ void PopoverPanel::setCardGeometry(const QRect& card) {
     const int edge = margin();
     setGeometry(card.adjusted(-edge, -edge, edge, edge));
     card_->setGeometry(edge, edge, card.width(), card.height());
+    // Without a compositor the corners cannot be see-through, so the window itself is cut round.
+    if (!composited_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, card.width(), card.height()), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     update();
 }
 
@@ -102,16 +108,6 @@ void PopoverPanel::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(edge, 1));
     painter.setBrush(background);
     painter.drawPath(shape);
-}
-
-void PopoverPanel::resizeEvent(QResizeEvent* event) {
-    // Without a compositor the corners cannot be see-through, so the window itself is cut round.
-    if (!composited_) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-    QWidget::resizeEvent(event);
 }
 
 void PopoverPanel::keyPressEvent(QKeyEvent* event) {

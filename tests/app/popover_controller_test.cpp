@@ -69,6 +69,18 @@ TEST_F(PopoverControllerTest, WithoutAnAnchorItOpensAtTheTopRightOfThePrimaryScr
     EXPECT_EQ(controller->panel().cardGeometry().topLeft(), QPoint(1920 - 12 - 380, 36));
 }
 
+TEST_F(PopoverControllerTest, TheTargetIsTheScreenUnderTheDog) {
+    const PopoverController::ScreenList two{
+        {{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}, {QRect(1920, 0, 1280, 1024), QRect(1920, 28, 1280, 996)}},
+        0};
+    controller->setScreenProvider([&two] { return two; });
+    anchor = QRect(3000, 2, 20, 24);
+    ASSERT_TRUE(controller->targetScreen());
+    EXPECT_EQ(controller->targetScreen()->screen.frame, QRect(1920, 0, 1280, 1024));
+    controller->show();
+    EXPECT_TRUE(two.screens[1].available.contains(controller->panel().cardGeometry()));
+}
+
 TEST_F(PopoverControllerTest, WithoutScreensNothingOpens) {
     controller->setScreenProvider([] { return PopoverController::ScreenList{}; });
     controller->show();
@@ -171,6 +183,26 @@ TEST_F(PopoverControllerTest, AltIsWatchedOnlyWhileOpen) {
     EXPECT_FALSE(popover.optionKey.isOptionDown());
     controller->show();
     EXPECT_FALSE(popover.optionKey.isOptionDown());
+}
+
+TEST(PopoverPanel, RoundsItsCornersWithOrWithoutACompositor) {
+    const QRect card(100, 100, 380, 300);
+    PopoverPanel composited(true);
+    composited.setCardGeometry(card);
+    EXPECT_EQ(composited.geometry(), card.adjusted(-12, -12, 12, 12)) << "room for the shadow";
+    EXPECT_EQ(composited.card().geometry(), QRect(12, 12, 380, 300));
+    EXPECT_TRUE(composited.mask().isEmpty());
+    const QImage picture = composited.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "beyond the shadow the desktop shows";
+    EXPECT_LT(picture.pixelColor(12, 12).alpha(), 60) << "the card's corner is round";
+    EXPECT_GT(picture.pixelColor(12 + 190, 12 + 150).alpha(), 200);
+    EXPECT_GT(picture.pixelColor(12 + 190, 12 + 300 + 4).alpha(), 0) << "a shadow under the card";
+
+    PopoverPanel plain(false);
+    plain.setCardGeometry(card);
+    EXPECT_EQ(plain.geometry(), card);
+    EXPECT_FALSE(plain.mask().contains(QPoint(0, 0))) << "the window itself is cut round";
+    EXPECT_TRUE(plain.mask().contains(QPoint(190, 150)));
 }
 
 }  // namespace
