@@ -167,6 +167,7 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
         setPopoverMode(PopoverMode::list);
     }
     if (onTick) onTick();
+    emit published();
 }
 
 void AppCoordinator::resort() {

@@ -122,6 +122,8 @@ signals:
     void breachByEntityChanged();
     void popoverModeChanged();
     void sortResourceChanged();
+    // After every publication, changed or not: the usage history grows each tick.
+    void published();
 
 private:
     // The loop: one pass per poll interval; a newer generation ends older passes.

@@ -1,0 +1,287 @@
+#include "app/popover/entity_row.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/popover/display_text.hpp"
+#include "app/popover/popover_style.hpp"
+#include "app/popover/text/formatting.hpp"
+
+namespace yipp {
+
+namespace {
+
+constexpr int verticalPadding = 4;
+constexpr int horizontalPadding = 6;
+constexpr int sectionSpacing = 4;
+constexpr int itemSpacing = 8;
+constexpr int minimumGap = 4;
+constexpr int expandWidth = 10;
+constexpr int iconSize = 18;
+constexpr int textSpacing = 1;
+constexpr double nameSize = 12;
+constexpr double subtitleSize = 10;
+constexpr double chevronSize = 9;
+constexpr double moreSize = 15;
+constexpr double cornerRadius = 6;
+constexpr const char* separator = " \u00B7 ";
+
+Resource toResource(SortResource sort) { return sort == SortResource::cpu ? Resource::cpu : Resource::memory; }
+
+QToolButton* plainButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    return button;
+}
+
+}  // namespace
+
+EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent)
+    : QWidget(parent),
+      coordinator_(coordinator),
+      environment_(environment),
+      expand_(plainButton(this)),
+      icon_(new QLabel(this)),
+      name_(new ElidedLabel(this)),
+      subtitle_(new ElidedLabel(this)),
+      sparkline_(new Sparkline(this)),
+      quit_(new QuitButton(false, this)),
+      more_(plainButton(this)),
+      status_(new StatusText(this)),
+      processBox_(new QWidget(this)),
+      processLayout_(new QVBoxLayout(processBox_)) {
+    expand_->setFixedWidth(expandWidth);
+    QSizePolicy keepSpace = expand_->sizePolicy();
+    keepSpace.setRetainSizeWhenHidden(true);  // a row without processes keeps the gap
+    expand_->setSizePolicy(keepSpace);
+    connect(expand_, &QToolButton::clicked, this, [this] {
+        if (onExpandedChange) onExpandedChange(!expanded_);
+    });
+    icon_->setFixedSize(iconSize, iconSize);
+    name_->setFont(PopoverStyle::font(nameSize));
+    subtitle_->setFont(PopoverStyle::font(subtitleSize));
+    subtitle_->setColor(PopoverStyle::secondary(palette()));
+    quit_->action = [this] { coordinator_.quit(entity_, optionDown_); };
+    more_->setIcon(PopoverStyle::glyphIcon("ellipsis.circle", moreSize, palette().color(QPalette::WindowText)));
+    more_->setIconSize(QSize(static_cast<int>(moreSize), static_cast<int>(moreSize)));
+    connect(more_, &QToolButton::clicked, this, [this] { openMenu(); });
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(textSpacing);
+    text->addWidget(name_);
+    text->addWidget(subtitle_);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(itemSpacing);
+    line->addWidget(expand_);
+    line->addWidget(icon_);
+    line->addLayout(text, 1);
+    line->addSpacing(minimumGap);
+    line->addWidget(sparkline_);
+    line->addWidget(quit_);
+    line->addWidget(more_);
+
+    status_->setContentsMargins(indent, 0, 0, 0);
+    processLayout_->setContentsMargins(indent, 0, 0, 0);
+    processLayout_->setSpacing(sectionSpacing);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    column->setSpacing(sectionSpacing);
+    column->addLayout(line);
+    column->addWidget(status_);
+    column->addWidget(processBox_);
+    status_->hide();
+    processBox_->hide();
+}
+
+bool EntityRow::isExpandable() const { return entity_.bundlePath && entity_.members.size() > 1; }
+
+Resource EntityRow::resource() const {
+    return breach_ ? breach_->key.resource : toResource(coordinator_.sortResource());
+}
+
+void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
+    entity_ = entity;
+    breach_ = coordinator_.breach(entity.key);
+    optionDown_ = optionDown;
+    expanded_ = expanded;
+    const bool alerting = coordinator_.alertingKeys().contains(entity.key);
+    if (alerting != alerting_) {
+        alerting_ = alerting;
+        update();
+    }
+
+    const QString name = DisplayText::sanitized(entity.displayName);
+    name_->setText(name);
+    name_->setFont(PopoverStyle::font(nameSize, alerting_ ? QFont::DemiBold : QFont::Normal));
+    subtitle_->setText(QString::fromStdString(subtitleText()));
+    const QColor lineColor = alerting_ ? PopoverStyle::red() : PopoverStyle::accent(palette());
+    sparkline_->setValues(sparklineValues(), sparklineLimit(), lineColor);
+    quit_->setState(optionDown, ProcessActions::canAct(entity));
+    more_->setAccessibleName(QStringLiteral("More actions for ") + name);
+    more_->setToolTip(QStringLiteral("More actions"));
+
+    presentExpandControl();
+    presentIcon();
+    presentStatus();
+    presentProcesses();
+}
+
+void EntityRow::presentExpandControl() {
+    if (!isExpandable()) {
+        expand_->hide();
+        return;
+    }
+    const QColor ink = PopoverStyle::secondary(palette());
+    expand_->setIcon(PopoverStyle::glyphIcon(expanded_ ? "chevron.down" : "chevron.right", chevronSize, ink));
+    expand_->setIconSize(QSize(expandWidth, static_cast<int>(chevronSize)));
+    expand_->setAccessibleName(expanded_ ? QStringLiteral("Hide processes") : QStringLiteral("Show processes"));
+    expand_->show();
+}
+
+void EntityRow::presentIcon() {
+    const QString key = entity_.bundlePath ? QStringLiteral("app:") + QString::fromStdString(*entity_.bundlePath)
+                                           : QStringLiteral("terminal");
+    if (key == iconKey_) return;
+    iconKey_ = key;
+    const QIcon icon = entity_.bundlePath ? environment_.icons->icon(*entity_.bundlePath)
+                                          : environment_.icons->terminal();
+    icon_->setPixmap(icon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+}
+
+void EntityRow::presentStatus() {
+    const auto& statuses = coordinator_.rowStatus();
+    const auto status = statuses.find(RowID{entity_.key, std::nullopt});
+    if (status == statuses.end()) {
+        status_->hide();
+        return;
+    }
+    status_->setStatus(status->second);
+    status_->show();
+}
+
+void EntityRow::presentProcesses() {
+    std::unordered_map<ProcessIdentity, ProcessRow*> kept;
+    if (expanded_) {
+        const std::size_t count = std::min(entity_.members.size(), maxProcessRows);
+        for (std::size_t index = 0; index < count; ++index) {
+            const ProcessSample& member = entity_.members[index];
+            const ProcessIdentity identity = member.process.identity;
+            ProcessRow* row = nullptr;
+            if (const auto found = processRows_.find(identity); found != processRows_.end()) {
+                row = found->second;
+                processRows_.erase(found);
+            } else {
+                row = new ProcessRow(coordinator_, environment_, processBox_);
+            }
+            row->present(entity_.key, member, optionDown_);
+            if (processLayout_->indexOf(row) != static_cast<int>(index)) {
+                processLayout_->removeWidget(row);
+                processLayout_->insertWidget(static_cast<int>(index), row);
+            }
+            kept.emplace(identity, row);
+        }
+    }
+    // A process that ended, or a row closed, goes without a word.
+    for (const auto& [identity, row] : processRows_) {
+        processLayout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    processRows_ = std::move(kept);
+    processBox_->setVisible(!processRows_.empty());
+}
+
+std::vector<ProcessRow*> EntityRow::processRows() const {
+    std::vector<ProcessRow*> rows;
+    for (int index = 0; index < processLayout_->count(); ++index) {
+        if (auto* row = dynamic_cast<ProcessRow*>(processLayout_->itemAt(index)->widget())) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string EntityRow::subtitleText() const {
+    const Resource shown = resource();
+    std::string text = Formatting::value(entity_.value(shown), shown);
+    if (shown == Resource::memory) {
+        const Bowl bowl = coordinator_.settings().bowl(entity_.key);
+        if (bowl != Bowl::regular) text += separator + displayName(bowl) + " bowl";
+    }
+    if (breach_) text += separator + std::string("over for ") + Formatting::duration(breach_->overTime);
+    return text;
+}
+
+std::vector<double> EntityRow::sparklineValues() const {
+    const Resource shown = resource();
+    const Limits shared = coordinator_.settings().limits();
+    const double window = shown == Resource::cpu ? shared.cpu.window : shared.memory.window;
+    return coordinator_.pipeline().history().series(entity_.key, shown, environment_.clock->uptime() - window);
+}
+
+std::optional<double> EntityRow::sparklineLimit() const {
+    const Resource shown = resource();
+    if (shown == Resource::cpu && breach_ && breach_->reason == BreachReason::runaway) return std::nullopt;
+    const Strain& strain = coordinator_.strain();
+    if (!(shown == Resource::memory ? strain.memory : strain.cpu)) return std::nullopt;
+    const Limits limits = coordinator_.settings().limits(entity_.key);
+    const double line = shown == Resource::cpu
+                            ? limits.cpu.threshold
+                            : limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
+    // A bottomless bowl has no line to draw.
+    if (!std::isfinite(line)) return std::nullopt;
+    return line;
+}
+
+std::unique_ptr<QMenu> EntityRow::makeMenu() const {
+    auto menu = std::make_unique<QMenu>();
+    AppCoordinator* coordinator = &coordinator_;
+    const EntityKey key = entity_.key;
+    for (const SnoozeDuration duration : allSnoozeDurations) {
+        const QString title = QStringLiteral("Snooze ") + QString::fromUtf8(displayName(duration).data(),
+                                                                            static_cast<qsizetype>(displayName(duration).size()));
+        menu->addAction(title, [coordinator, key, duration] { coordinator->snooze(key, duration); });
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Ignore for now"), [coordinator, entity = entity_] { coordinator->ignore(entity); });
+    menu->addAction(QStringLiteral("Always ignore"), [coordinator, key] { coordinator->alwaysIgnore(key); });
+    menu->addSeparator();
+    QMenu* bowls = menu->addMenu(QStringLiteral("Bowl size"));
+    const SettingsStore& settings = coordinator_.settings();
+    const Bowl current = settings.bowl(key);
+    for (const Bowl bowl : allBowls) {
+        const std::string title = Formatting::bowl(bowl, settings.limits(), optionDown_, environment_.physicalMemory);
+        QAction* action = bowls->addAction(QString::fromStdString(title),
+                                           [coordinator, key, bowl] { coordinator->setBowl(bowl, key); });
+        action->setCheckable(true);
+        action->setChecked(bowl == current);
+    }
+    return menu;
+}
+
+void EntityRow::openMenu() {
+    const std::unique_ptr<QMenu> menu = makeMenu();
+    // The row may go while the menu is open (its app quit); the menu is not its child.
+    menu->exec(more_->mapToGlobal(QPoint(0, more_->height())));
+}
+
+void EntityRow::paintEvent(QPaintEvent*) {
+    if (!alerting_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = PopoverStyle::red();
+    tint.setAlphaF(static_cast<float>(PopoverStyle::alertTintOpacity));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, tint);
+}
+
+}  // namespace yipp

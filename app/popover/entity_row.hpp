@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QMenu>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "app/coordination/app_coordinator.hpp"
+#include "app/popover/elided_label.hpp"
+#include "app/popover/popover_environment.hpp"
+#include "app/popover/process_row.hpp"
+#include "app/popover/quit_button.hpp"
+#include "app/popover/sparkline.hpp"
+#include "app/popover/status_text.hpp"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace yipp {
+
+// One app or lone process in the list: icon, name, a line of use, a sparkline against its
+// limit, a quit button and a menu of the rarer actions; opened, its busiest processes.
+// Rows keep no state of their own: `present` redraws them from the coordinator.
+class EntityRow : public QWidget {
+public:
+    static constexpr std::size_t maxProcessRows = 8;
+    static constexpr int indent = 36;
+
+    EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent = nullptr);
+
+    void present(const Entity& entity, bool optionDown, bool expanded);
+    // The user flipped the expand control; the list owns the state.
+    std::function<void(bool expanded)> onExpandedChange;
+
+    const Entity& entity() const { return entity_; }
+    bool isAlerting() const { return alerting_; }
+    bool isExpanded() const { return expanded_; }
+    bool isExpandable() const;
+    // The resource the row shows: its breach's, else the sort's.
+    Resource resource() const;
+    QString name() const { return name_->text(); }
+    const ElidedLabel& nameLabel() const { return *name_; }
+    QString subtitle() const { return subtitle_->text(); }
+    const Sparkline& sparkline() const { return *sparkline_; }
+    QuitButton& quitButton() const { return *quit_; }
+    QToolButton& expandButton() const { return *expand_; }
+    QToolButton& moreButton() const { return *more_; }
+    const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
+    std::vector<ProcessRow*> processRows() const;
+
+    // The "More actions" menu as it would open now.
+    std::unique_ptr<QMenu> makeMenu() const;
+
+    // "150% · over for 2m 10s", "3.2 GB · Huge bowl".
+    std::string subtitleText() const;
+    std::vector<double> sparklineValues() const;
+    std::optional<double> sparklineLimit() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void presentExpandControl();
+    void presentIcon();
+    void presentStatus();
+    void presentProcesses();
+    void openMenu();
+
+    AppCoordinator& coordinator_;
+    const PopoverEnvironment& environment_;
+    Entity entity_;
+    std::optional<Breach> breach_;
+    bool optionDown_ = false;
+    bool expanded_ = false;
+    bool alerting_ = false;
+    QString iconKey_;  // what the icon shows, so it is looked up only when that changes
+
+    QToolButton* expand_;
+    QLabel* icon_;
+    ElidedLabel* name_;
+    ElidedLabel* subtitle_;
+    Sparkline* sparkline_;
+    QuitButton* quit_;
+    QToolButton* more_;
+    StatusText* status_;
+    QWidget* processBox_;
+    QVBoxLayout* processLayout_;
+    std::unordered_map<ProcessIdentity, ProcessRow*> processRows_;
+};
+
+}  // namespace yipp

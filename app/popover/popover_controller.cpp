@@ -1,0 +1,146 @@
+#include "app/popover/popover_controller.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+
+namespace yipp {
+
+namespace {
+
+PopoverController::ScreenList applicationScreens() {
+    PopoverController::ScreenList list;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (qsizetype index = 0; index < screens.size(); ++index) {
+        list.screens.push_back({screens[index]->geometry(), screens[index]->availableGeometry()});
+        if (screens[index] == QGuiApplication::primaryScreen()) list.primary = static_cast<std::size_t>(index);
+    }
+    return list;
+}
+
+void assertMainThread(const QObject& object) { Q_ASSERT(QThread::currentThread() == object.thread()); }
+
+}  // namespace
+
+PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey, ContentFactory content,
+                                     Clock& clock, QObject* parent)
+    : QObject(parent),
+      anchor_(std::move(anchor)),
+      optionKey_(optionKey),
+      makeContent_(std::move(content)),
+      clock_(clock),
+      screens_(applicationScreens),
+      panel_(std::make_unique<PopoverPanel>(PopoverPanel::desktopComposites())) {
+    panel_->onCancel = [this] { userCancelled(); };
+    panel_->onHidden = [this] { panelHidden(); };
+    panel_->onContentResize = [this] {
+        if (open_) place();
+    };
+}
+
+PopoverController::~PopoverController() {
+    panel_->onHidden = nullptr;
+    panel_->onContentResize = nullptr;
+    if (open_) optionKey_.stop();
+}
+
+bool PopoverController::isVisible() const { return panel_->isVisible(); }
+
+std::optional<PopoverController::Target> PopoverController::targetScreen() const {
+    const ScreenList list = screens_();
+    std::optional<QRect> anchor = anchor_ ? anchor_() : std::nullopt;
+    const auto index = PopoverPlacement::targetScreen(anchor, list.screens, list.primary);
+    if (!index) return std::nullopt;
+    return Target{list.screens[*index], anchor};
+}
+
+void PopoverController::show() {
+    assertMainThread(*this);
+    const std::optional<Target> target = targetScreen();
+    if (!target) return;
+    maxListHeight_ = PopoverPlacement::listBudget(PopoverPlacement::availableHeight(target->screen, target->anchor));
+
+    if (!content_) {
+        content_ = makeContent_(maxListHeight_);
+        panel_->setContent(content_, contentSize());
+    }
+    open_ = true;
+    place();
+    // As a pop-up it comes up on top and takes the keyboard without activating the program.
+    panel_->show();
+    // A window manager may have moved it while mapping it.
+    place();
+    optionKey_.start();
+}
+
+QSize PopoverController::contentSize() const {
+    if (!content_) return {};
+    const int width = std::clamp(content_->sizeHint().width(), content_->minimumWidth(), content_->maximumWidth());
+    const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    // A content without a layout has no hint, only the size it was given.
+    return QSize(width, std::clamp(height, content_->minimumHeight(), content_->maximumHeight()));
+}
+
+void PopoverController::place() {
+    const std::optional<Target> target = targetScreen();
+    if (!target || !content_) return;
+    const QSize size = contentSize();
+    // The content keeps its full height; the card cuts what does not fit at the bottom.
+    panel_->resizeContent(size);
+    const QRect card = PopoverPlacement::place(size, target->screen, target->anchor);
+    if (card != panel_->cardGeometry() || !placedSize_ || *placedSize_ != size) panel_->setCardGeometry(card);
+    placedSize_ = size;
+}
+
+void PopoverController::close() {
+    assertMainThread(*this);
+    if (!open_ && !panel_->isVisible()) return;
+    closingByCommand_ = true;
+    panel_->hide();
+    closingByCommand_ = false;
+    tearDown();
+}
+
+void PopoverController::toggle(const std::function<void()>& beforeShow) {
+    if (isVisible()) {
+        close();
+        if (onUserDismiss) onUserDismiss();
+        return;
+    }
+    if (wasJustDismissedByClick()) return;
+    if (beforeShow) beforeShow();
+    show();
+}
+
+bool PopoverController::wasJustDismissedByClick() const {
+    return lastClickDismissal_ && clock_.uptime() - *lastClickDismissal_ < clickDismissGrace;
+}
+
+void PopoverController::userCancelled() {
+    if (!isVisible()) return;
+    close();
+    if (onUserDismiss) onUserDismiss();
+}
+
+void PopoverController::panelHidden() {
+    if (closingByCommand_ || !open_) return;
+    // Qt closed the pop-up itself: the user pressed a mouse button outside it.
+    lastClickDismissal_ = clock_.uptime();
+    tearDown();
+    if (onUserDismiss) onUserDismiss();
+}
+
+void PopoverController::tearDown() {
+    open_ = false;
+    optionKey_.stop();
+    placedSize_.reset();
+    if (content_) {
+        // Not at once: close() may run inside an action of this very content.
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+}
+
+}  // namespace yipp

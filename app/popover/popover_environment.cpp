@@ -1,0 +1,43 @@
+#include "app/popover/popover_environment.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+#include <ctime>
+#include <unistd.h>
+
+#include "core/sampling/machine_state.hpp"
+
+namespace yipp {
+
+namespace {
+
+int localHourOf(Date date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(date.unixSeconds()));
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return 12;
+    return local.tm_hour;
+}
+
+std::string shortTimeOf(Date date) {
+    const auto millis = static_cast<qint64>(std::llround(date.unixSeconds() * 1000));
+    const QTime time = QDateTime::fromMSecsSinceEpoch(millis).time();
+    return QLocale::system().toString(time, QLocale::ShortFormat).toStdString();
+}
+
+}  // namespace
+
+PopoverEnvironment PopoverEnvironment::system(Clock& clock, std::shared_ptr<const SkinRegistry> skins,
+                                              std::shared_ptr<AppIcons> icons) {
+    PopoverEnvironment environment;
+    environment.clock = &clock;
+    environment.skins = std::move(skins);
+    environment.icons = std::move(icons);
+    environment.localHour = localHourOf;
+    environment.shortTime = shortTimeOf;
+    environment.currentUID = static_cast<uint32_t>(getuid());
+    environment.physicalMemory = SystemInfo::physicalMemory();
+    return environment;
+}
+
+}  // namespace yipp

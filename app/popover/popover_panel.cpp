@@ -1,0 +1,133 @@
+#include "app/popover/popover_panel.hpp"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <memory>
+#include <string>
+
+namespace yipp {
+
+namespace {
+
+constexpr int backgroundAlpha = 242;  // of 255: lets a little of the desktop through
+constexpr int edgeAlpha = 36;
+constexpr int shadowStepAlpha = 3;
+constexpr int shadowDrop = 2;  // pixels the shadow sits lower than the card
+
+// A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
+bool x11Composites() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return false;
+    xcb_connection_t* connection = x11->connection();
+    const std::string name = "_NET_WM_CM_S0";
+    const xcb_intern_atom_cookie_t atomCookie =
+        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &free);
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace
+
+bool PopoverPanel::desktopComposites() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("xcb")) return x11Composites();
+    // Wayland always composites; offscreen renders into images that keep their alpha.
+    return platform.startsWith(QStringLiteral("wayland")) || platform == QStringLiteral("offscreen");
+}
+
+PopoverPanel::PopoverPanel(bool composited)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      composited_(composited),
+      card_(new QWidget(this)) {
+    if (composited_) setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    card_->installEventFilter(this);
+}
+
+void PopoverPanel::setContent(QWidget* content, QSize size) {
+    content->setParent(card_);
+    content->move(0, 0);
+    content->resize(size);
+    content->show();
+}
+
+void PopoverPanel::resizeContent(QSize size) {
+    for (QWidget* content : card_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!content->isHidden()) content->resize(size);
+    }
+}
+
+void PopoverPanel::setCardGeometry(const QRect& card) {
+    const int edge = margin();
+    setGeometry(card.adjusted(-edge, -edge, edge, edge));
+    card_->setGeometry(edge, edge, card.width(), card.height());
+    // Without a compositor the corners cannot be see-through, so the window itself is cut round.
+    if (!composited_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, card.width(), card.height()), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    update();
+}
+
+QRect PopoverPanel::cardGeometry() const {
+    return QRect(mapToGlobal(card_->pos()), card_->size());
+}
+
+void PopoverPanel::paintShadow(QPainter& painter, const QRectF& card) {
+    painter.setPen(Qt::NoPen);
+    for (int spread = shadowMargin; spread > 0; --spread) {
+        QPainterPath ring;
+        ring.addRoundedRect(card.adjusted(-spread, -spread + shadowDrop, spread, spread + shadowDrop),
+                            cornerRadius + spread, cornerRadius + spread);
+        painter.fillPath(ring, QColor(0, 0, 0, shadowStepAlpha));
+    }
+}
+
+void PopoverPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (composited_) paintShadow(painter, card);
+    QColor background = palette().color(QPalette::Window);
+    if (composited_) background.setAlpha(backgroundAlpha);
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlpha(edgeAlpha);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(background);
+    painter.drawPath(shape);
+}
+
+void PopoverPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (onCancel) onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PopoverPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (onHidden) onHidden();
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A content without a layout of ours above it asks its parent, the card, to lay out again.
+    if (watched == card_ && event->type() == QEvent::LayoutRequest && onContentResize) onContentResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace yipp

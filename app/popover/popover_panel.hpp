@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+namespace yipp {
+
+// The window under the dog: a frameless pop-up with a rounded, translucent card and, where a
+// compositor can blend it, a soft shadow around the card. The content sits at the card's top
+// left at its own size; a card shorter than the content cuts it at the bottom, never the top.
+// As a pop-up it takes the pointer and keyboard while open and Qt closes it on a click outside.
+class PopoverPanel : public QWidget {
+public:
+    static constexpr int cornerRadius = 12;
+    static constexpr int shadowMargin = 12;  // around the card, only when composited
+
+    // `composited`: the desktop blends translucent windows, so corners and shadow can be soft.
+    explicit PopoverPanel(bool composited);
+
+    // Whether translucent windows are blended on this desktop.
+    static bool desktopComposites();
+
+    // The panel takes the content; an earlier content is left to its owner.
+    void setContent(QWidget* content, QSize size);
+    void resizeContent(QSize size);
+    // The card, the visible panel, in global coordinates.
+    void setCardGeometry(const QRect& card);
+    QRect cardGeometry() const;
+    QWidget& card() const { return *card_; }
+    bool isComposited() const { return composited_; }
+    int margin() const { return composited_ ? shadowMargin : 0; }
+
+    std::function<void()> onCancel;         // Escape
+    std::function<void()> onHidden;         // hidden for whatever reason
+    std::function<void()> onContentResize;  // the content asked for another size
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void paintShadow(QPainter& painter, const QRectF& card);
+
+    bool composited_;
+    QWidget* card_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,421 @@
+#include "app/popover/popover_view.hpp"
+
+#include <QButtonGroup>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/popover/dog_portrait.hpp"
+#include "app/popover/entity_row.hpp"
+#include "app/popover/popover_style.hpp"
+#include "app/popover/popover_texts.hpp"
+#include "app/popover/wrapping_label.hpp"
+
+namespace yipp {
+
+namespace {
+
+constexpr int padding = 12;
+constexpr int sectionSpacing = 10;
+constexpr int headerSpacing = 10;
+constexpr int headlineSpacing = 2;
+constexpr int rowSpacing = 2;
+constexpr int linkIndent = 6;
+constexpr double headlineSize = 13;
+constexpr double secondLineSize = 11;
+constexpr double footerSize = 11;
+constexpr double footerGlyphSize = 14;
+constexpr double sortSize = 11;
+constexpr int dividerAlpha = 40;
+
+constexpr double pauseHalfHour = 1800;  // seconds
+constexpr double pauseHour = 3600;      // seconds
+
+// Reports the pointer coming and going over the list, its rows and its link.
+class HoverArea : public QWidget {
+public:
+    std::function<void()> onEnter;
+    std::function<void()> onLeave;
+
+protected:
+    void enterEvent(QEnterEvent* event) override {
+        if (onEnter) onEnter();
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        if (onLeave) onLeave();
+        QWidget::leaveEvent(event);
+    }
+};
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    QColor color = line->palette().color(QPalette::WindowText);
+    color.setAlpha(dividerAlpha);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(color.name(QColor::HexArgb)));
+    return line;
+}
+
+QString moodName(DogMood mood) {
+    const std::string_view name = toString(mood);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace
+
+PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey, std::function<void()> openSettings,
+                         PopoverEnvironment environment, double maxListHeight, QWidget* parent)
+    : QWidget(parent),
+      coordinator_(coordinator),
+      optionKey_(optionKey),
+      openSettings_(std::move(openSettings)),
+      environment_(std::move(environment)),
+      maxListHeight_(maxListHeight) {
+    setFixedWidth(PopoverStyle::width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(sectionSpacing);
+    column->addWidget(makeHeader());
+    column->addWidget(divider(this));
+    column->addWidget(makeSortSwitch());
+    column->addWidget(makeList());
+    column->addWidget(divider(this));
+    column->addWidget(makeFooter());
+
+    for (auto changed : {&AppCoordinator::entitiesChanged, &AppCoordinator::breachesChanged,
+                         &AppCoordinator::activeBreachesChanged, &AppCoordinator::moodChanged,
+                         &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
+                         &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
+                         &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
+                         &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
+                         &AppCoordinator::published}) {
+        connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
+    }
+    connect(&optionKey_, &OptionKeyMonitor::optionDownChanged, this, [this] { scheduleRefresh(); });
+    settingsToken_ = coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
+    refresh();
+}
+
+PopoverView::~PopoverView() { coordinator_.settings().removeObserver(settingsToken_); }
+
+PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+                                          std::function<void()> openSettings, PopoverEnvironment environment) {
+    return [&coordinator, &optionKey, openSettings = std::move(openSettings),
+            environment = std::move(environment)](double maxListHeight) -> QWidget* {
+        return new PopoverView(coordinator, optionKey, openSettings, environment, maxListHeight);
+    };
+}
+
+// MARK: building
+
+QWidget* PopoverView::makeHeader() {
+    auto* header = new QWidget(this);
+    portrait_ = new DogPortrait(header);
+    headline_ = new WrappingLabel(header);
+    headline_->setFont(PopoverStyle::font(headlineSize, QFont::DemiBold));
+    secondLine_ = new WrappingLabel(header);
+    secondLine_->setFont(PopoverStyle::font(secondLineSize));
+
+    // Stretches above and below centre the lines on the portrait when they are shorter.
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(headlineSpacing);
+    texts->addStretch(1);
+    texts->addWidget(headline_);
+    texts->addWidget(secondLine_);
+    texts->addStretch(1);
+
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(headerSpacing);
+    row->addWidget(portrait_, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    return header;
+}
+
+QWidget* PopoverView::makeSortSwitch() {
+    sortSwitch_ = new QWidget(this);
+    sortSwitch_->setAccessibleName(QStringLiteral("Sort"));
+    auto* group = new QButtonGroup(sortSwitch_);
+    group->setExclusive(true);
+    auto* row = new QHBoxLayout(sortSwitch_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QColor accent = PopoverStyle::accent(palette());
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlpha(dividerAlpha * 2);
+    const auto segment = [&](const QString& title, SortResource resource, const char* corners) {
+        auto* button = new QPushButton(title, sortSwitch_);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(PopoverStyle::font(sortSize));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; %2 padding: 2px 0px; background: transparent; }"
+                                             "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                                  .arg(edge.name(QColor::HexArgb), QString::fromLatin1(corners), accent.name()));
+        group->addButton(button);
+        row->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, [this, resource] { coordinator_.setSortResource(resource); });
+        return button;
+    };
+    cpuButton_ = segment(QStringLiteral("CPU"), SortResource::cpu,
+                         "border-top-left-radius: 5px; border-bottom-left-radius: 5px;");
+    memoryButton_ = segment(QStringLiteral("Memory"), SortResource::memory,
+                            "border-top-right-radius: 5px; border-bottom-right-radius: 5px;");
+    return sortSwitch_;
+}
+
+QWidget* PopoverView::makeList() {
+    auto* area = new HoverArea;
+    area->setParent(this);
+    area->onEnter = [this] { pointerEnteredList(); };
+    area->onLeave = [this] { pointerLeftList(); };
+    listArea_ = area;
+
+    rowsWidget_ = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsWidget_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(rowSpacing);
+    rowsLayout_->setAlignment(Qt::AlignTop);
+
+    scroll_ = new QScrollArea(area);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setWidget(rowsWidget_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    rowsWidget_->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+    link_ = new QPushButton(area);
+    link_->setFlat(true);
+    link_->setCursor(Qt::PointingHandCursor);
+    link_->setFont(PopoverStyle::font(footerSize));
+    link_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
+                             .arg(palette().color(QPalette::Link).name()));
+    connect(link_, &QPushButton::clicked, this, [this] { pressLink(); });
+
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setContentsMargins(linkIndent, 0, 0, 0);
+    linkRow->addWidget(link_);
+    linkRow->addStretch(1);
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(rowSpacing);
+    column->addWidget(scroll_);
+    column->addLayout(linkRow);
+    return area;
+}
+
+QWidget* PopoverView::makeFooter() {
+    auto* footer = new QWidget(this);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QFont font = PopoverStyle::font(footerSize);
+    const QString flat = QStringLiteral("QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
+                                        "QToolButton::menu-indicator { image: none; width: 0px; }");
+
+    pauseMenu_ = new QMenu(footer);
+    connect(pauseMenu_, &QMenu::aboutToShow, this, [this] { rebuildPauseMenu(); });
+    pauseButton_ = new QToolButton(footer);
+    pauseButton_->setText(QStringLiteral("Pause"));
+    pauseButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
+    pauseButton_->setIconSize(QSize(static_cast<int>(footerGlyphSize), static_cast<int>(footerGlyphSize)));
+    pauseButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pauseButton_->setPopupMode(QToolButton::InstantPopup);
+    pauseButton_->setMenu(pauseMenu_);
+
+    muteButton_ = new QToolButton(footer);
+    muteButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    muteButton_->setIconSize(QSize(static_cast<int>(footerGlyphSize * 1.2), static_cast<int>(footerGlyphSize)));
+    connect(muteButton_, &QToolButton::clicked, this, [this] {
+        SettingsStore& settings = coordinator_.settings();
+        settings.setSoundMuted(!settings.soundMuted());
+    });
+
+    settingsButton_ = new QPushButton(QStringLiteral("Settings\u2026"), footer);
+    connect(settingsButton_, &QPushButton::clicked, this, [this] {
+        if (openSettings_) openSettings_();
+    });
+
+    for (QWidget* control : std::initializer_list<QWidget*>{pauseButton_, muteButton_, settingsButton_}) {
+        control->setFont(font);
+        control->setFocusPolicy(Qt::NoFocus);
+        control->setCursor(Qt::PointingHandCursor);
+        control->setStyleSheet(flat);
+    }
+
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(pauseButton_);
+    row->addWidget(muteButton_);
+    row->addStretch(1);
+    row->addWidget(settingsButton_);
+    return footer;
+}
+
+// MARK: redrawing
+
+void PopoverView::scheduleRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    // Queued, so a burst of published changes redraws once, and never inside a row's own handler.
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void PopoverView::refresh() {
+    refreshPending_ = false;
+    refreshHeader();
+    sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
+    (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)->setChecked(true);
+    refreshRows();
+    refreshFooter();
+}
+
+void PopoverView::refreshHeader() {
+    const std::shared_ptr<Skin> skin = environment_.skins->skin(coordinator_.settings().skinID());
+    const DogMood mood = coordinator_.mood();
+    const SkinImage& picture = skin->portrait(mood);
+    portrait_->setPortrait(picture.pixels, skin->displaySize(picture, QSizeF(DogPortrait::frame)), skin->isPixelArt());
+    portrait_->setAccessibleName(QStringLiteral("Dog is ") + moodName(mood));
+
+    headline_->setText(QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin)));
+    const auto second = PopoverTexts::secondLine(coordinator_, environment_);
+    secondLineIsStrain_ = second && second->isStrain;
+    secondLine_->setText(second ? QString::fromStdString(second->text) : QString());
+    secondLine_->setColor(secondLineIsStrain_ ? std::nullopt : std::optional(PopoverStyle::secondary(palette())));
+    secondLine_->setVisible(second.has_value());
+}
+
+bool PopoverView::opensExpanded(const Entity& entity) const {
+    return PopoverList::opensExpanded(entity, coordinator_.breach(entity.key));
+}
+
+void PopoverView::refreshRows() {
+    std::vector<Entity> ordered = PopoverList::displayOrder(coordinator_.sortedEntities(), frozenOrder_);
+    const PopoverList::Listing listing =
+        PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
+    ordered.resize(listing.shown);
+
+    const bool optionDown = optionKey_.isOptionDown();
+    std::unordered_map<EntityKey, EntityRow*> kept;
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        const Entity& entity = ordered[index];
+        EntityRow* row = nullptr;
+        if (const auto found = rows_.find(entity.key); found != rows_.end()) {
+            row = found->second;
+            rows_.erase(found);
+        } else {
+            row = new EntityRow(coordinator_, environment_, rowsWidget_);
+            row->onExpandedChange = [this, key = entity.key](bool expanded) { setExpanded(key, expanded); };
+        }
+        row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
+        if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
+            rowsLayout_->removeWidget(row);
+            rowsLayout_->insertWidget(static_cast<int>(index), row);
+        }
+        kept.emplace(entity.key, row);
+    }
+    // Rows of entities that went, or no longer fit, leave quietly. Later, because a menu of
+    // that very row may still be open.
+    for (const auto& [key, row] : rows_) {
+        rowsLayout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows_ = std::move(kept);
+
+    refreshLink(listing);
+    const int rowsHeight = rowsLayout_->sizeHint().height();
+    scroll_->setFixedHeight(std::min(static_cast<int>(maxListHeight_), rows_.empty() ? 0 : rowsHeight));
+}
+
+void PopoverView::refreshLink(const PopoverList::Listing& listing) {
+    link_->setText(QString::fromStdString(PopoverList::linkText(listing)));
+    link_->setVisible(listing.link != PopoverList::Link::none);
+}
+
+void PopoverView::refreshFooter() {
+    const bool muted = coordinator_.settings().soundMuted();
+    const QColor ink = palette().color(QPalette::WindowText);
+    muteButton_->setIcon(PopoverStyle::glyphIcon(muted ? "speaker.slash" : "speaker.wave.2", footerGlyphSize, ink));
+    muteButton_->setAccessibleName(muted ? QStringLiteral("Unmute bark") : QStringLiteral("Mute bark"));
+    muteButton_->setToolTip(muteButton_->accessibleName());
+}
+
+void PopoverView::rebuildPauseMenu() {
+    pauseMenu_->clear();
+    AppCoordinator* coordinator = &coordinator_;
+    if (coordinator_.settings().isPaused(environment_.clock->now())) {
+        pauseMenu_->addAction(QStringLiteral("Resume watching"), [coordinator] { coordinator->resume(); });
+        return;
+    }
+    pauseMenu_->addAction(QStringLiteral("Pause for 30 minutes"), [coordinator] { coordinator->pause(pauseHalfHour); });
+    pauseMenu_->addAction(QStringLiteral("Pause for 1 hour"), [coordinator] { coordinator->pause(pauseHour); });
+    pauseMenu_->addAction(QStringLiteral("Pause until I resume"), [coordinator] { coordinator->pauseUntilResumed(); });
+}
+
+// MARK: view state
+
+void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
+    const auto row = rows_.find(key);
+    if (row == rows_.end()) return;
+    expansion_.setExpanded(key, opensExpanded(row->second->entity()), expanded);
+    scheduleRefresh();
+}
+
+void PopoverView::pressLink() {
+    const PopoverList::Listing listing =
+        PopoverList::listing(coordinator_.sortedEntities().size(), showAll_, coordinator_.settings().rowsShown());
+    if (listing.link == PopoverList::Link::none) return;
+    showAll_ = listing.link == PopoverList::Link::more;
+    scheduleRefresh();
+}
+
+void PopoverView::pointerEnteredList() {
+    std::vector<EntityKey> keys;
+    for (const Entity& entity : coordinator_.sortedEntities()) keys.push_back(entity.key);
+    frozenOrder_ = std::move(keys);
+}
+
+void PopoverView::pointerLeftList() {
+    frozenOrder_.reset();
+    scheduleRefresh();
+}
+
+// MARK: observation
+
+QString PopoverView::headline() const { return headline_->text(); }
+
+QString PopoverView::secondLine() const { return secondLine_->isHidden() ? QString() : secondLine_->text(); }
+
+bool PopoverView::sortSwitchShown() const { return !sortSwitch_->isHidden(); }
+
+QPushButton& PopoverView::sortButton(SortResource resource) const {
+    return resource == SortResource::cpu ? *cpuButton_ : *memoryButton_;
+}
+
+std::vector<EntityKey> PopoverView::rowKeys() const {
+    std::vector<EntityKey> keys;
+    for (int index = 0; index < rowsLayout_->count(); ++index) {
+        if (auto* row = dynamic_cast<EntityRow*>(rowsLayout_->itemAt(index)->widget())) keys.push_back(row->entity().key);
+    }
+    return keys;
+}
+
+EntityRow* PopoverView::row(const EntityKey& key) const {
+    const auto found = rows_.find(key);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+QString PopoverView::linkText() const { return link_->isHidden() ? QString() : link_->text(); }
+
+int PopoverView::listHeight() const { return scroll_->minimumHeight(); }
+
+}  // namespace yipp

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "app/coordination/app_coordinator.hpp"
+#include "app/popover/option_key_monitor.hpp"
+#include "app/popover/popover_environment.hpp"
+#include "app/popover/popover_list.hpp"
+
+class QButtonGroup;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace yipp {
+
+class DogPortrait;
+class EntityRow;
+class WrappingLabel;
+
+// Everything inside the panel: the dog and what it says, the sort switch, the rows and the
+// footer. It follows the coordinator's published state, redrawing once after each burst of
+// changes, and is built anew for every opening, so its own state (open rows, "show all", the
+// frozen order) starts fresh each time.
+class PopoverView : public QWidget {
+public:
+    static constexpr double defaultMaxListHeight = 420;  // pixels
+
+    // What the panel calls to make the content of each opening, given the list's height budget.
+    using Factory = std::function<QWidget*(double maxListHeight)>;
+
+    PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey, std::function<void()> openSettings,
+                PopoverEnvironment environment, double maxListHeight = defaultMaxListHeight,
+                QWidget* parent = nullptr);
+    ~PopoverView() override;
+    PopoverView(const PopoverView&) = delete;
+    PopoverView& operator=(const PopoverView&) = delete;
+
+    // Views for the panel, each on the same coordinator, monitor and settings action.
+    static Factory factory(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+                           std::function<void()> openSettings, PopoverEnvironment environment);
+
+    // Redraws from the published state now (changes otherwise redraw on the next turn of the
+    // event loop, once however many arrived).
+    void refresh();
+
+    QString headline() const;
+    const WrappingLabel& headlineLabel() const { return *headline_; }
+    // Empty when there is no second line.
+    QString secondLine() const;
+    bool secondLineIsStrain() const { return secondLineIsStrain_; }
+    const DogPortrait& portrait() const { return *portrait_; }
+    bool sortSwitchShown() const;
+    QPushButton& sortButton(SortResource resource) const;
+    std::vector<EntityKey> rowKeys() const;
+    EntityRow* row(const EntityKey& key) const;
+    // Empty while no link shows.
+    QString linkText() const;
+    void pressLink();
+    QWidget& listArea() const { return *listArea_; }
+    int listHeight() const;
+    QToolButton& pauseButton() const { return *pauseButton_; }
+    QMenu& pauseMenu() const { return *pauseMenu_; }
+    QToolButton& muteButton() const { return *muteButton_; }
+    QPushButton& settingsButton() const { return *settingsButton_; }
+
+    // While the pointer is over the list its order holds still.
+    void pointerEnteredList();
+    void pointerLeftList();
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeSortSwitch();
+    QWidget* makeList();
+    QWidget* makeFooter();
+
+    void scheduleRefresh();
+    void refreshHeader();
+    void refreshRows();
+    void refreshLink(const PopoverList::Listing& listing);
+    void refreshFooter();
+    void rebuildPauseMenu();
+    void setExpanded(const EntityKey& key, bool expanded);
+    bool opensExpanded(const Entity& entity) const;
+
+    AppCoordinator& coordinator_;
+    OptionKeyMonitor& optionKey_;
+    std::function<void()> openSettings_;
+    PopoverEnvironment environment_;
+    double maxListHeight_;
+    SettingsStore::ObserverToken settingsToken_ = 0;
+    bool refreshPending_ = false;
+
+    RowExpansion expansion_;
+    bool showAll_ = false;
+    std::optional<std::vector<EntityKey>> frozenOrder_;
+    bool secondLineIsStrain_ = false;
+
+    DogPortrait* portrait_ = nullptr;
+    WrappingLabel* headline_ = nullptr;
+    WrappingLabel* secondLine_ = nullptr;
+    QWidget* sortSwitch_ = nullptr;
+    QPushButton* cpuButton_ = nullptr;
+    QPushButton* memoryButton_ = nullptr;
+    QWidget* listArea_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* rowsWidget_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QPushButton* link_ = nullptr;
+    QToolButton* pauseButton_ = nullptr;
+    QMenu* pauseMenu_ = nullptr;
+    QToolButton* muteButton_ = nullptr;
+    QPushButton* settingsButton_ = nullptr;
+    std::unordered_map<EntityKey, EntityRow*> rows_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,77 @@
+#include "app/popover/process_row.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "app/popover/display_text.hpp"
+#include "app/popover/popover_style.hpp"
+#include "app/popover/text/formatting.hpp"
+
+namespace yipp {
+
+namespace {
+
+constexpr double nameSize = 11;
+constexpr double valueSize = 10;
+constexpr int lineSpacing = 2;
+constexpr int itemSpacing = 6;
+constexpr const char* separator = " \u00B7 ";
+
+}  // namespace
+
+ProcessRow::ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent)
+    : QWidget(parent),
+      coordinator_(coordinator),
+      environment_(environment),
+      name_(new ElidedLabel(this)),
+      value_(new ElidedLabel(this)),
+      quit_(new QuitButton(true, this)),
+      status_(new StatusText(this)) {
+    name_->setFont(PopoverStyle::font(nameSize));
+    value_->setFont(PopoverStyle::font(valueSize));
+    value_->setColor(PopoverStyle::secondary(palette()));
+    value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    quit_->action = [this] { quit(); };
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(itemSpacing);
+    line->addWidget(name_, 1);
+    line->addWidget(value_);
+    line->addWidget(quit_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(lineSpacing);
+    column->addLayout(line);
+    column->addWidget(status_);
+    status_->hide();
+}
+
+std::string ProcessRow::valueText(const ProcessSample& sample) {
+    return Formatting::value(sample.cpuPercent, Resource::cpu) + separator +
+           Formatting::value(static_cast<double>(sample.memoryBytes()), Resource::memory);
+}
+
+void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bool optionDown) {
+    owner_ = owner;
+    sample_ = sample;
+    optionDown_ = optionDown;
+    name_->setText(DisplayText::sanitized(sample.process.name));
+    value_->setText(QString::fromStdString(valueText(sample)));
+    value_->setFixedWidth(value_->sizeHint().width());
+    quit_->setState(optionDown, ProcessActions::canAct(sample, environment_.currentUID));
+
+    const auto& statuses = coordinator_.rowStatus();
+    const auto status = statuses.find(RowID{owner, sample.process.pid()});
+    if (status == statuses.end()) {
+        status_->hide();
+    } else {
+        status_->setStatus(status->second);
+        status_->show();
+    }
+}
+
+void ProcessRow::quit() { coordinator_.quit(sample_, owner_, optionDown_); }
+
+}  // namespace yipp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/coordination/app_coordinator.hpp"
+#include "app/popover/elided_label.hpp"
+#include "app/popover/popover_environment.hpp"
+#include "app/popover/quit_button.hpp"
+#include "app/popover/status_text.hpp"
+
+namespace yipp {
+
+// One member process of an opened app row: its name, its use and its own quit button.
+class ProcessRow : public QWidget {
+public:
+    ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent = nullptr);
+
+    void present(const EntityKey& owner, const ProcessSample& sample, bool optionDown);
+
+    const ProcessSample& sample() const { return sample_; }
+    QString name() const { return name_->text(); }
+    QString valueText() const { return value_->text(); }
+    QuitButton& quitButton() const { return *quit_; }
+    // Null while there is nothing to report.
+    const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
+
+    // "87% · 412 MB".
+    static std::string valueText(const ProcessSample& sample);
+
+private:
+    void quit();
+
+    AppCoordinator& coordinator_;
+    const PopoverEnvironment& environment_;
+    EntityKey owner_;
+    ProcessSample sample_;
+    bool optionDown_ = false;
+
+    ElidedLabel* name_;
+    ElidedLabel* value_;
+    QuitButton* quit_;
+    StatusText* status_;
+};
+
+}  // namespace yipp

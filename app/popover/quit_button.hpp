@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPushButton>
+#include <functional>
+
+namespace yipp {
+
+// "Quit", or a red "Kill" while Alt is held, for an app row or (compact) a process row.
+class QuitButton : public QPushButton {
+public:
+    static constexpr const char* notOwnedTip = "Belongs to the system or another user";
+    static constexpr const char* killTip = "Force quit now. Unsaved work is lost.";
+    static constexpr const char* quitTip = "Ask it to quit (hold \u2325 to Kill)";
+
+    explicit QuitButton(bool compact, QWidget* parent = nullptr);
+
+    void setState(bool optionDown, bool enabled);
+    bool optionDown() const { return optionDown_; }
+    bool compact() const { return compact_; }
+
+    // Runs on a press.
+    std::function<void()> action;
+
+private:
+    void restyle();
+
+    bool compact_;
+    bool optionDown_ = false;
+};
+
+}  // namespace yipp
