@@ -17,7 +17,7 @@
 
 #include "app/coordination/settings_notifier.hpp"
 #include "app/popover/text/formatting.hpp"
-#include "app/settings/elided_label.hpp"
+#include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 
 namespace yipp {
@@ -192,7 +192,7 @@ QWidget* ExceptionSettings::makeRow(QVBoxLayout* section, const EntityKey& key) 
     row->setObjectName("exceptionRow");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* name = new ElidedLabel(qtext(label(key, appName_)), row);
+    auto* name = new MiddleElidedLabel(qtext(label(key, appName_)), row);
     name->setObjectName("rowLabel");
     name->setToolTip(qtext(key.payload()));
     layout->addWidget(name, 1);

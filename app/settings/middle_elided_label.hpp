@@ -6,11 +6,11 @@ namespace yipp {
 
 // One line of text that gives up width when space is short, eliding its middle (a path keeps
 // its first folder and its file name). text() is always the whole text.
-class ElidedLabel : public QLabel {
+class MiddleElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    explicit MiddleElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
 

@@ -1,4 +1,4 @@
-#include "app/settings/elided_label.hpp"
+#include "app/settings/middle_elided_label.hpp"
 
 #include <QPainter>
 #include <QStyle>
@@ -11,17 +11,17 @@ constexpr int shortestShown = 6;  // characters kept visible, ellipsis included
 
 }  // namespace
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+MiddleElidedLabel::MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextFormat(Qt::PlainText);
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
+QSize MiddleElidedLabel::minimumSizeHint() const {
     return QSize(fontMetrics().averageCharWidth() * shortestShown,
                  QLabel::minimumSizeHint().height());
 }
 
-void ElidedLabel::paintEvent(QPaintEvent* /*event*/) {
+void MiddleElidedLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QRect bounds = contentsRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, bounds.width());
