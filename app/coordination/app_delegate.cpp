@@ -4,6 +4,8 @@
 
 #include "app/desktop/about_dialog.hpp"
 #include "app/coordination/status_menu.hpp"
+#include "app/popover/popover_controller.hpp"
+#include "app/popover/popover_view.hpp"
 #include "app/settings/settings_window_controller.hpp"
 #include "core/settings/process_actions.hpp"
 
@@ -54,7 +56,16 @@ void AppDelegate::launch() {
         currentSkin());
     iconUpdater_.apply(*currentSkin());
 
+    // 9–10. The popover under the dog, whose footer can open the settings.
     optionKey_ = std::make_unique<OptionKeyMonitor>(timers);
+    popover_ = std::make_unique<PopoverController>(
+        [weakStatus]() -> std::optional<QRect> { return weakStatus ? weakStatus->anchorRect() : std::nullopt; },
+        *optionKey_,
+        PopoverView::factory(*coordinator_, *optionKey_, [self] { if (self) self->openSettingsFromPopover(); },
+                             PopoverEnvironment::system(clock, skins_, std::make_shared<AppIcons>())),
+        clock);
+    // 13. Closing it by hand acknowledges the alert.
+    popover_->onUserDismiss = [self] { if (self) self->coordinator_->popoverDismissedByUser(); };
     bark_ = std::make_unique<BarkPlayer>(services_.sound, services_.soundResolver, services_.log);
     reminders_ = std::make_unique<BarkReminders>(
         timers, [self] { return self && self->coordinator_->mood() == DogMood::barking; },
@@ -91,9 +102,21 @@ void AppDelegate::terminate() {
 
 std::shared_ptr<Skin> AppDelegate::currentSkin() const { return skins_->skin(settings_->skinID()); }
 
-void AppDelegate::leftClick() {}
+void AppDelegate::leftClick() {
+    popover_->toggle([self = QPointer(this)] {
+        if (!self) return;
+        AppCoordinator& coordinator = *self->coordinator_;
+        coordinator.setPopoverMode(coordinator.alertingKeys().empty() ? PopoverMode::list : PopoverMode::alert);
+    });
+}
 
 void AppDelegate::showSettings() { settingsWindow_->show(); }
+
+void AppDelegate::openSettingsFromPopover() {
+    coordinator_->popoverDismissedByUser();
+    popover_->close();
+    showSettings();
+}
 
 void AppDelegate::makeMenu(QMenu& menu) {
     QPointer<AppDelegate> self(this);

@@ -21,6 +21,7 @@
 
 namespace yipp {
 
+class PopoverController;
 class SettingsWindowController;
 class SleepWakeWatcher;
 
@@ -59,12 +60,14 @@ public:
 
     AppCoordinator* coordinator() const { return coordinator_.get(); }
     StatusItemController* status() const { return status_.get(); }
+    PopoverController* popover() const { return popover_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     const BarkReminders* reminders() const { return reminders_.get(); }
 
 private:
     void leftClick();
     void showSettings();
+    void openSettingsFromPopover();
     void makeMenu(QMenu& menu);
     void refreshDog();
     void playBark();
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<DogAnimator> animator_;
     AppIconUpdater iconUpdater_;
     std::unique_ptr<OptionKeyMonitor> optionKey_;
+    std::unique_ptr<PopoverController> popover_;
     std::unique_ptr<BarkPlayer> bark_;
     std::unique_ptr<BarkReminders> reminders_;
 };
