@@ -68,5 +68,16 @@ TEST_F(QSettingsStoreTest, HandWrittenNumbersAreConvertedExplicitly) {
     EXPECT_EQ(store.integer("half"), std::nullopt);
 }
 
+TEST_F(QSettingsStoreTest, AHandWrittenCustomLimitLoads) {
+    std::ofstream(path.toStdString())
+        << "[General]\nlimitsSetting=\"@ByteArray({\\\"custom\\\":{\\\"_0\\\":{\\\"cpu\\\":{\\\"threshold\\\":50,"
+           "\\\"window\\\":10},\\\"memory\\\":{\\\"threshold\\\":0.15,\\\"window\\\":300},"
+           "\\\"runawayWindow\\\":10}}})\"\n";
+    const SettingsStore settings(std::make_shared<QSettingsDefaultsStore>(path), Date{});
+    ASSERT_TRUE(settings.limitsSetting().customLimits());
+    EXPECT_EQ(settings.limits().cpu, (Limit{50, 10}));
+    EXPECT_EQ(settings.limits().runawayWindow, 10.0);
+}
+
 }  // namespace
 }  // namespace yipp
