@@ -16,6 +16,11 @@ trap e2e_cleanup EXIT
 
 e2e_fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "--- windows" >&2
+    xwininfo -root -tree 2>/dev/null | grep -i yipp >&2 || true
+    import -window root "$E2E_WORK/failure.png" 2>/dev/null || true
+  fi
   [ -f "$E2E_WORK/app.log" ] && { echo "--- app log" >&2; tail -n 40 "$E2E_WORK/app.log" >&2; }
   exit 1
 }
