@@ -25,14 +25,14 @@ e2e_fail() {
   exit 1
 }
 
-# Polls a command every 0.1 s until it succeeds or the deadline (seconds) passes.
+# Runs a command every 0.1 s until it succeeds or the deadline (seconds) passes; the deadline
+# is wall time, so slow commands do not stretch it.
 e2e_wait_for() {
   local deadline=$1
   shift
-  local tries=$((deadline * 10))
+  local end=$((${EPOCHREALTIME/./} + deadline * 1000000))
   while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && return 1
+    [ "${EPOCHREALTIME/./}" -ge "$end" ] && return 1
     sleep 0.1
   done
 }
@@ -140,4 +140,43 @@ e2e_sni_menu_id() {
 e2e_sni_click() {
   dbus-send --session --print-reply --dest="$1" "$2" com.canonical.dbusmenu.Event \
     "int32:$3" string:clicked variant:int32:0 uint32:0 >/dev/null
+}
+
+e2e_window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# The app's top-level windows that are on screen now: "id width height x y" per line. Unmapped
+# windows stay in the tree after they close, so the map state is what tells.
+e2e_app_windows() {
+  local id _rest
+  xwininfo -root -children | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/ {
+      split($5, geometry, /[x+]/); print $1, geometry[1], geometry[2], geometry[3], geometry[4] }' |
+    while read -r id _rest; do
+      if e2e_window_viewable "$id"; then echo "$id $_rest"; fi
+    done
+}
+
+# Reads the text in a region of the screen. Interface text is small, so it is enlarged first.
+e2e_read_text() {
+  local x=$1 y=$2 width=$3 height=$4
+  import -window root -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray -resize 300% \
+    "$E2E_WORK/text.png"
+  tesseract "$E2E_WORK/text.png" stdout --psm "${5:-6}" 2>/dev/null
+}
+
+# The pixel's colour as "red green blue" (0-255).
+e2e_pixel() {
+  import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- |
+    sed -n 's/.*srgba\?(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# The solid blocks of a colour in a region of the screen, top first, as "x y width height" in
+# screen coordinates; thin strokes of the colour are worn away first.
+e2e_colour_blocks() {
+  local x=$1 y=$2 width=$3 height=$4 colour=$5
+  import -window root -crop "${width}x${height}+${x}+${y}" +repage png:- |
+    convert png:- -fuzz 15% -fill black +opaque "$colour" -fill white -opaque "$colour" -morphology Erode Square:1 \
+    -define connected-components:verbose=true -define connected-components:area-threshold=60 \
+    -connected-components 8 null: |
+    awk -v x="$x" -v y="$y" '$NF == "srgb(255,255,255)" || $NF == "gray(255)" {
+      split($2, box, /[x+]/); print x + box[3], y + box[4], box[1], box[2] }' | sort -n -k2
 }
