@@ -6,10 +6,15 @@ set -euo pipefail
 E2E_PIDS=()
 E2E_WORK=$(mktemp -d -t yipp-e2e-XXXXXX)
 
+# Stops what was started, newest first, so the app goes before its display and bus: the other
+# way round it would log a broken X connection that is only the teardown's.
 e2e_cleanup() {
-  local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local index pid
+  for ((index = ${#E2E_PIDS[@]} - 1; index >= 0; index--)); do
+    pid=${E2E_PIDS[index]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_WORK"; else rm -rf "$E2E_WORK"; fi
 }
 trap e2e_cleanup EXIT
