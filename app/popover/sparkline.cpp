@@ -1,5 +1,6 @@
 #include "app/popover/sparkline.hpp"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -8,6 +9,29 @@
 #include "app/popover/popover_style.hpp"
 
 namespace yipp {
+
+namespace {
+
+// A picture of numbers the row's text already says: screen readers pass over it.
+class HiddenFromScreenReaders : public QAccessibleWidget {
+public:
+    explicit HiddenFromScreenReaders(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+// Sparkline has no meta-object of its own, so Qt asks for it under "QWidget".
+QAccessibleInterface* sparklineAccessible(const QString& className, QObject* object) {
+    if (className != QStringLiteral("QWidget")) return nullptr;
+    auto* sparkline = dynamic_cast<Sparkline*>(object);
+    return sparkline != nullptr ? new HiddenFromScreenReaders(sparkline) : nullptr;
+}
+
+}  // namespace
 
 Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::optional<double> limit,
                                         QSizeF canvas) {
@@ -35,8 +59,9 @@ Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::
 }
 
 Sparkline::Sparkline(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(&sparklineAccessible), true);
+    (void)accessibleInstalled;
     setFixedSize(canvasSize);
-    // A picture of numbers the row's text already says; nothing for a screen reader.
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QWidget>
+
 #include <cmath>
 #include <limits>
 
@@ -62,6 +65,20 @@ TEST(Sparkline, PaintsWithoutTroubleWhateverItIsGiven) {
         EXPECT_FALSE(sparkline.grab().isNull());
     }
     EXPECT_EQ(sparkline.size(), Sparkline::canvasSize);
+}
+
+TEST(Sparkline, IsHiddenFromScreenReadersWhileOtherWidgetsAreNot) {
+    Sparkline sparkline;
+    sparkline.show();  // a hidden widget counts as invisible anyway
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&sparkline);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
+
+    QWidget plain;
+    plain.show();
+    QAccessibleInterface* plainAccessible = QAccessible::queryAccessibleInterface(&plain);
+    ASSERT_NE(plainAccessible, nullptr);
+    EXPECT_FALSE(plainAccessible->state().invisible);
 }
 
 }  // namespace
