@@ -24,13 +24,12 @@ ProcessRow::ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& en
       coordinator_(coordinator),
       environment_(environment),
       name_(new ElidedLabel(this)),
-      value_(new ElidedLabel(this)),
+      value_(new TabularNumberLabel(this)),
       quit_(new QuitButton(true, this)),
       status_(new StatusText(this)) {
     name_->setFont(PopoverStyle::font(nameSize));
     value_->setFont(PopoverStyle::font(valueSize));
     value_->setColor(PopoverStyle::secondary(palette()));
-    value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     quit_->action = [this] { quit(); };
 
     auto* line = new QHBoxLayout;
@@ -59,7 +58,6 @@ void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bo
     optionDown_ = optionDown;
     name_->setText(DisplayText::sanitized(sample.process.name));
     value_->setText(QString::fromStdString(valueText(sample)));
-    value_->setFixedWidth(value_->sizeHint().width());
     quit_->setState(optionDown, ProcessActions::canAct(sample, environment_.currentUID));
 
     const auto& statuses = coordinator_.rowStatus();

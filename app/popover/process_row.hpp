@@ -7,6 +7,7 @@
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/quit_button.hpp"
 #include "app/popover/status_text.hpp"
+#include "app/popover/tabular_number_label.hpp"
 
 namespace yipp {
 
@@ -37,7 +38,7 @@ private:
     bool optionDown_ = false;
 
     ElidedLabel* name_;
-    ElidedLabel* value_;
+    TabularNumberLabel* value_;
     QuitButton* quit_;
     StatusText* status_;
 };

@@ -8,7 +8,7 @@ YIPP_PACKAGES=(
   qt6-base-dev qt6-svg-dev
   libcanberra-dev sound-theme-freedesktop libxcb1-dev
   xvfb xauth trayer xdotool imagemagick x11-utils openbox dbus
-  tesseract-ocr tesseract-ocr-eng
+  tesseract-ocr tesseract-ocr-eng fonts-urw-base35
 )
 
 yipp_missing_packages() {
