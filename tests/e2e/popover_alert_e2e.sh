@@ -85,7 +85,8 @@ read -r _ quit_y _ < <(quit_buttons) || e2e_fail "no Quit button in the popover"
 xdotool mousemove $((panel_x + 16)) $((quit_y + 8))
 sleep 1
 e2e_screenshot "$E2E_WORK/alert.png"
-cp "$E2E_WORK/alert.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/popover-alert.png" 2>/dev/null || true
+# Kept beside the contact sheets when run by ctest.
+cp "$E2E_WORK/alert.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert.png"
 read -r quit_x quit_y quit_width quit_height < <(quit_buttons) || e2e_fail "no Quit button in the popover"
 first_name=$(row_name "$quit_x" "$quit_y")
 first=$(grep -oE '^spinner-(one|two)' <<<"$first_name") || e2e_fail "the first row is \"$first_name\", not a spinner"
