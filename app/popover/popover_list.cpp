@@ -36,7 +36,13 @@ PopoverList::Listing PopoverList::listing(std::size_t entityCount, bool showAll,
 
 std::string PopoverList::linkText(const Listing& listing) {
     switch (listing.link) {
-        case Link::more: return "+" + std::to_string(listing.listed - listing.shown) + " more\u2026";
+        case Link::more: {
+            // Appended piece by piece: GCC 12 at -O3 misreads "+" + string as an overlapping copy.
+            std::string text = "+";
+            text += std::to_string(listing.listed - listing.shown);
+            text += " more\u2026";
+            return text;
+        }
         case Link::fewer: return "Show fewer";
         case Link::none: return "";
     }

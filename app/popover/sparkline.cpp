@@ -35,11 +35,13 @@ QAccessibleInterface* sparklineAccessible(const QString& className, QObject* obj
 
 Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::optional<double> limit,
                                         QSizeF canvas) {
-    if (limit && !std::isfinite(*limit)) limit.reset();
+    // Plain values, not the optional: GCC 12 at -O3 wrongly warns of an uninitialised read.
+    const bool hasLimit = limit.has_value() && std::isfinite(*limit);
+    const double limitValue = hasLimit ? *limit : 0;
     const double highest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     double top = 0;
-    if (limit) {
-        top = std::max(*limit, highest) * headroom;
+    if (hasLimit) {
+        top = std::max(limitValue, highest) * headroom;
     } else if (highest > 0) {
         top = highest * headroom;
     }
@@ -48,7 +50,7 @@ Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::
 
     const double height = canvas.height();
     const auto y = [height, top](double value) { return height - height * value / top; };
-    if (limit) geometry.limitY = y(*limit);
+    if (hasLimit) geometry.limitY = y(limitValue);
     if (values.size() >= 2) {
         const double step = canvas.width() / static_cast<double>(values.size() - 1);
         for (std::size_t index = 0; index < values.size(); ++index) {

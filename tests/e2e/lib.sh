@@ -102,6 +102,17 @@ e2e_tray_icon() {
     done
 }
 
+# Waits until the dog has docked in the tray and painted its first frame, then sets icon_x,
+# icon_y, icon_width and icon_height to its slot and dog_x, dog_y to the slot's middle.
+e2e_wait_for_dog() {
+  e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" ||
+    e2e_fail "the dog never docked in the tray"
+  sleep 1
+  read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon) || e2e_fail "no tray icon window found"
+  dog_x=$((icon_x + icon_width / 2))
+  dog_y=$((icon_y + icon_height / 2))
+}
+
 # Counts the distinct colours in a region of the screen (a blank region has one).
 e2e_colours_in() {
   local x=$1 y=$2 width=$3 height=$4
@@ -160,7 +171,11 @@ e2e_app_windows() {
     done
 }
 
-# Reads the text in a region of the screen. Interface text is small, so it is enlarged first.
+# The popover's window while it is on screen: "id width height x y".
+e2e_popover_window() { e2e_app_windows | awk '$2 == 380 { print; exit }' | grep .; }
+
+# Reads the text in a region of the screen; a fifth argument is the page segmentation mode
+# (7: a single line). Interface text is small, so it is enlarged first.
 e2e_read_text() {
   local x=$1 y=$2 width=$3 height=$4
   import -window root -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray -resize 300% \

@@ -6,7 +6,7 @@ e2e_sandbox_home
 e2e_start_display
 e2e_start_tray
 e2e_start_app
-e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" || e2e_fail "the dog never docked in the tray"
+e2e_wait_for_dog
 
 timeout 20 "$YIPP_APP" >"$E2E_WORK/second.log" 2>&1 || e2e_fail "the second launch failed"
 grep -q "already running" "$E2E_WORK/second.log" || e2e_fail "the second launch did not say why it stopped"

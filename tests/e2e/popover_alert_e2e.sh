@@ -29,11 +29,7 @@ for name in spinner-one spinner-two; do
 done
 
 e2e_start_app
-e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" || e2e_fail "the dog never docked in the tray"
-sleep 1
-read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon)
-dog_x=$((icon_x + icon_width / 2))
-dog_y=$((icon_y + icon_height / 2))
+e2e_wait_for_dog
 
 # The tooltip is a small window of the app's that shows while the pointer rests on the dog.
 tooltip_window() { e2e_app_windows | awk '$3 < 40 { print; exit }' | grep .; }
@@ -62,10 +58,9 @@ e2e_wait_for 120 barking || e2e_fail "the dog never barked; tooltip: $(cat "$E2E
 echo "tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 
 # A click on the dog opens the popover under it.
-panel_window() { e2e_app_windows | awk '$2 == 380 { print; exit }' | grep .; }
 xdotool mousemove "$dog_x" "$dog_y" click 1
-e2e_wait_for 10 panel_window || e2e_fail "the popover did not open"
-read -r panel_id panel_width panel_height panel_x panel_y < <(panel_window)
+e2e_wait_for 10 e2e_popover_window || e2e_fail "the popover did not open"
+read -r panel_id panel_width panel_height panel_x panel_y < <(e2e_popover_window)
 [ "$panel_y" -gt $((icon_y + icon_height)) ] || e2e_fail "the popover is not under the dog (top $panel_y)"
 [ "$panel_x" -lt "$dog_x" ] && [ $((panel_x + panel_width)) -gt "$dog_x" ] ||
   e2e_fail "the popover is not under the dog (left $panel_x)"
@@ -108,7 +103,7 @@ done
 xdotool mousemove $((panel_x + 40)) $((panel_y + 30))
 sleep 4.5
 e2e_screenshot "$E2E_WORK/after-quit.png"
-panel_window >/dev/null || e2e_fail "the popover closed after Quit"
+e2e_popover_window >/dev/null || e2e_fail "the popover closed after Quit"
 row_names >"$E2E_WORK/after.names"
 ! grep -q "^$first" "$E2E_WORK/after.names" || e2e_fail "the row of $first is still shown"
 grep -q "^$other" "$E2E_WORK/after.names" || e2e_fail "the row of $other went too: $(tr '\n' ' ' <"$E2E_WORK/after.names")"
@@ -116,8 +111,7 @@ grep -q "^$other" "$E2E_WORK/after.names" || e2e_fail "the row of $other went to
 # Escape closes the panel.
 xdotool key Escape
 panel_closed() { ! e2e_window_viewable "$panel_id"; }
-e2e_wait_for 5 panel_closed ||
-  e2e_fail "Escape did not close the popover"
+e2e_wait_for 5 panel_closed || e2e_fail "Escape did not close the popover"
 
 kill "${spinner_pid[$other]}"
 calm() { tooltip | tee "$E2E_WORK/tooltip.txt" | grep -qE 'yippYippCPU: (napping|proud)$'; }

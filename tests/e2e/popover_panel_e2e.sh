@@ -12,22 +12,17 @@ E2E_PIDS+=($!)
 e2e_wait_for 10 xwininfo -name panel || e2e_fail "trayer did not show its panel"
 e2e_start_app
 
-e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" || e2e_fail "the dog never docked in the tray"
-sleep 1
-read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon)
-dog_x=$((icon_x + icon_width / 2))
-dog_y=$((icon_y + icon_height / 2))
+e2e_wait_for_dog
 
-panel_window() { e2e_app_windows | awk '$2 == 380 { print; exit }' | grep .; }
-no_panel() { ! panel_window; }
+no_panel() { ! e2e_popover_window; }
 open_panel() {
   xdotool mousemove "$dog_x" "$dog_y" click 1
-  e2e_wait_for 10 panel_window || e2e_fail "a click on the dog did not open the popover"
+  e2e_wait_for 10 e2e_popover_window || e2e_fail "a click on the dog did not open the popover"
   sleep 0.5  # settled after its first layout
 }
 
 open_panel
-read -r _ panel_width panel_height panel_x panel_y < <(panel_window)
+read -r _ panel_width panel_height panel_x panel_y < <(e2e_popover_window)
 echo "dog at ${icon_x},${icon_y}; panel ${panel_width}x${panel_height} at ${panel_x},${panel_y}"
 e2e_screenshot "$E2E_WORK/bottom.png"
 # Above the dog with a 6-pixel gap, and 8 pixels inside the screen's left edge.

@@ -7,13 +7,11 @@ e2e_sandbox_home
 e2e_start_display
 e2e_start_tray
 e2e_start_app
-e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" || e2e_fail "the dog never docked in the tray"
-sleep 1
-read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon)
+e2e_wait_for_dog
 import -window root -crop "${icon_width}x${icon_height}+${icon_x}+${icon_y}" +repage "$E2E_WORK/dog-before.png"
 
 # Status menu → "Settings…" (the third item: Pause watching, Mute bark, Settings…).
-xdotool mousemove $((icon_x + icon_width / 2)) $((icon_y + icon_height / 2)) click 3
+xdotool mousemove "$dog_x" "$dog_y" click 3
 sleep 0.5
 xdotool key Down Down Down Return
 settings_window() { xwininfo -root -tree | grep -E '"yippYippCPU Settings": .* 480x380\+' | head -n 1; }

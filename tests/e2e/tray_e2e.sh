@@ -8,19 +8,14 @@ e2e_start_display
 e2e_start_tray
 e2e_start_app
 
-e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" || e2e_fail "the dog never docked in the tray"
-sleep 1  # the first frame is painted just after docking
-read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon)
-[ -n "${icon_x:-}" ] || e2e_fail "no tray icon window found"
+e2e_wait_for_dog
 echo "dog docked at ${icon_x},${icon_y} (${icon_width}x${icon_height})"
 e2e_screenshot "$E2E_WORK/tray.png"
 colours=$(e2e_colours_in "$icon_x" "$icon_y" "$icon_width" "$icon_height")
 [ "$colours" -gt 2 ] || e2e_fail "the tray slot is blank ($colours colours)"
 
 # The status menu: a right click opens a new window of the app's beside the tray.
-center_x=$((icon_x + icon_width / 2))
-center_y=$((icon_y + icon_height / 2))
-xdotool mousemove "$center_x" "$center_y" click 3
+xdotool mousemove "$dog_x" "$dog_y" click 3
 menu_shown() { xwininfo -root -tree | grep -E '"yippYippCPU": \("yippYippCPU" "yippYippCPU"\) +[0-9]{3}x[0-9]{2,3}' ; }
 e2e_wait_for 10 menu_shown || e2e_fail "the status menu did not open"
 e2e_screenshot "$E2E_WORK/menu.png"
