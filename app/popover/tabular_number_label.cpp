@@ -38,38 +38,16 @@ int TabularNumberLabel::digitWidth() const {
     return widest;
 }
 
-// Runs of other characters keep their own shaping; each digit gets a cell of the widest digit.
-int TabularNumberLabel::textWidth() const {
+// Runs of other characters keep their own shaping; each digit sits in the middle of a cell as
+// wide as the widest digit.
+TabularNumberLabel::Layout TabularNumberLabel::layOut() const {
     const QFontMetrics metrics(font());
     const int cell = digitWidth();
-    int width = 0;
+    Layout layout;
     QString run;
-    for (const QChar character : text_) {
-        if (!isAsciiDigit(character)) {
-            run += character;
-            continue;
-        }
-        width += metrics.horizontalAdvance(run) + cell;
-        run.clear();
-    }
-    return width + metrics.horizontalAdvance(run);
-}
-
-QSize TabularNumberLabel::sizeHint() const {
-    return QSize(textWidth(), QFontMetrics(font()).height());
-}
-
-void TabularNumberLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    const int cell = digitWidth();
-    const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    int x = 0;
-    QString run;
-    const auto drawRun = [&] {
-        painter.drawText(x, baseline, run);
-        x += metrics.horizontalAdvance(run);
+    const auto placeRun = [&] {
+        if (!run.isEmpty()) layout.pieces.push_back({layout.width, run});
+        layout.width += metrics.horizontalAdvance(run);
         run.clear();
     };
     for (const QChar character : text_) {
@@ -77,12 +55,25 @@ void TabularNumberLabel::paintEvent(QPaintEvent*) {
             run += character;
             continue;
         }
-        drawRun();
-        painter.drawText(x + (cell - metrics.horizontalAdvance(character)) / 2, baseline,
-                         QString(character));
-        x += cell;
+        placeRun();
+        layout.pieces.push_back(
+            {layout.width + (cell - metrics.horizontalAdvance(character)) / 2, QString(character)});
+        layout.width += cell;
     }
-    drawRun();
+    placeRun();
+    return layout;
+}
+
+QSize TabularNumberLabel::sizeHint() const {
+    return QSize(layOut().width, QFontMetrics(font()).height());
+}
+
+void TabularNumberLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    for (const Piece& piece : layOut().pieces) painter.drawText(piece.x, baseline, piece.text);
 }
 
 }  // namespace yipp

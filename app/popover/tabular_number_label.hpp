@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 namespace yipp {
 
@@ -23,8 +24,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Piece {
+        int x;
+        QString text;
+    };
+    struct Layout {
+        std::vector<Piece> pieces;
+        int width = 0;
+    };
+
     int digitWidth() const;
-    int textWidth() const;
+    Layout layOut() const;
 
     QString text_;
     QColor color_;
