@@ -4,29 +4,24 @@
 #   bench/idle.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/virtual_desktop.sh
 app="$PWD/build/release/app/yippYippCPU"
 [ -x "$app" ] || { echo "build the release preset first (scripts/run)"; exit 1; }
 seconds=${1:-300}
 
 work=$(mktemp -d)
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
+trap 'vd_stop_all; rm -rf "$work"' EXIT
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+# Never the developer's own settings or learned usage, even when these are exported.
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-read -r number <"$work/display"
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-trayer --edge top --align right --widthtype request --height 28 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+vd_start_display "$work/xvfb.log" || { echo "Xvfb did not start"; exit 1; }
+vd_start_tray "$work/trayer.log" || { echo "the tray did not start"; exit 1; }
 "$app" >/dev/null 2>&1 &
 app_pid=$!
-pids+=("$app_pid")
+VD_PIDS+=("$app_pid")
 
 sleep "$seconds"
 ticks=$(awk '{ sub(/.*\) /, ""); split($0, f, " "); print f[12] + f[13] }' "/proc/$app_pid/stat")

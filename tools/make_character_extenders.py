@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes app/popover/text/character_extenders.cpp: the code points that continue the character
+"""Writes app/text/character_extenders.cpp: the code points that continue the character
 before them when characters are counted the way a reader sees them.
 
 They are the combining marks (general categories Mn, Me and Mc, less the few spacing marks that
 stand on their own), plus joiners, emoji modifiers, tags, Hangul vowel and final jamo and the
 Thai and Lao vowel signs that hang on a consonant. Made from Python's Unicode database:
 
-    python3 tools/make_character_extenders.py app/popover/text/character_extenders.cpp
+    python3 tools/make_character_extenders.py app/text/character_extenders.cpp
 """
 
 import sys
@@ -54,7 +54,7 @@ def main(path):
     lines = [
         "// Made by tools/make_character_extenders.py from Unicode "
         f"{unicodedata.unidata_version}; do not edit by hand.",
-        '#include "app/popover/text/character_extenders.hpp"',
+        '#include "app/text/character_extenders.hpp"',
         "",
         "namespace yipp {",
         "",

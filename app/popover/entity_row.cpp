@@ -10,7 +10,7 @@
 
 #include "app/popover/display_text.hpp"
 #include "app/popover/popover_style.hpp"
-#include "app/popover/text/formatting.hpp"
+#include "app/text/formatting.hpp"
 
 namespace yipp {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/desktop/clock.hpp"
-#include "app/popover/option_key_monitor.hpp"
+#include "app/desktop/option_key_monitor.hpp"
 #include "app/popover/popover_panel.hpp"
 #include "app/popover/popover_placement.hpp"
 

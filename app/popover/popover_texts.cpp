@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/popover/display_text.hpp"
-#include "app/popover/text/formatting.hpp"
-#include "app/popover/text/lines.hpp"
+#include "app/text/formatting.hpp"
+#include "app/text/lines.hpp"
 
 namespace yipp {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/popover/option_key_monitor.hpp"
+#include "app/desktop/option_key_monitor.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/popover_list.hpp"
 

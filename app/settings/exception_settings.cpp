@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
-#include "app/popover/text/formatting.hpp"
+#include "app/text/formatting.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 

@@ -13,6 +13,9 @@
 namespace yipp {
 
 // Folds one tick's process samples into apps and lone processes.
+// The bundle rules (".app/", ".xpc/", "Contents/MacOS" paths and the responsible process) are
+// the portable core's; on Linux such paths hardly occur, and apps come from the desktop's
+// systemd app units and desktop entries instead.
 class AppGrouper {
 public:
     AppGrouper(int32_t selfPID, uint32_t currentUID, std::shared_ptr<AppInfoProvider> appInfo);

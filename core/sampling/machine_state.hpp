@@ -38,7 +38,8 @@ struct MachineState {
     friend bool operator==(const MachineState&, const MachineState&) = default;
 };
 
-// Installed memory in bytes, read once.
+// The machine's size, supplied by the platform layer: installed memory in bytes (read once)
+// and the logical processors online.
 namespace SystemInfo {
 uint64_t physicalMemory();
 int logicalCores();

@@ -1,14 +1,23 @@
-# Installs the Debian packages the build and the tests need, when any is missing.
-# Sourced by scripts/run and scripts/test.
+# Installs the Debian packages that are missing. Sourced by scripts/run and scripts/test.
 
-YIPP_PACKAGES=(
+# Building and running the app; scripts/run starts it on a virtual display with a tray when
+# there is no desktop session, and takes screenshots there.
+YIPP_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
   libcanberra-dev sound-theme-freedesktop libxcb1-dev
-  xvfb xauth trayer xdotool imagemagick x11-utils openbox dbus
+  xvfb xauth trayer imagemagick x11-utils xdotool
+)
+
+# Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
+# a session bus for the desktop tests, OCR to read the screen back, and the format checker.
+YIPP_TEST_PACKAGES=(
+  "${YIPP_RUN_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev
+  openbox dbus
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35
+  clang-format-14
 )
 
 yipp_missing_packages() {

@@ -3,18 +3,12 @@
 
 set -euo pipefail
 
-E2E_PIDS=()
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/virtual_desktop.sh"
+
 E2E_WORK=$(mktemp -d -t yipp-e2e-XXXXXX)
 
-# Stops what was started, newest first, so the app goes before its display and bus: the other
-# way round it would log a broken X connection that is only the teardown's.
 e2e_cleanup() {
-  local index pid
-  for ((index = ${#E2E_PIDS[@]} - 1; index >= 0; index--)); do
-    pid=${E2E_PIDS[index]}
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  vd_stop_all
   if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_WORK"; else rm -rf "$E2E_WORK"; fi
 }
 trap e2e_cleanup EXIT
@@ -28,18 +22,6 @@ e2e_fail() {
   fi
   [ -f "$E2E_WORK/app.log" ] && { echo "--- app log" >&2; tail -n 40 "$E2E_WORK/app.log" >&2; }
   exit 1
-}
-
-# Runs a command every 0.1 s until it succeeds or the deadline (seconds) passes; the deadline
-# is wall time, so slow commands do not stretch it.
-e2e_wait_for() {
-  local deadline=$1
-  shift
-  local end=$((${EPOCHREALTIME/./} + deadline * 1000000))
-  while ! "$@" >/dev/null 2>&1; do
-    [ "${EPOCHREALTIME/./}" -ge "$end" ] && return 1
-    sleep 0.1
-  done
 }
 
 # A private home, so the test never touches the user's settings or learned usage.
@@ -57,58 +39,34 @@ e2e_sandbox_home() {
 # Xvfb on a free display number; exits 77 (skipped) when it cannot start.
 e2e_start_display() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-  local fifo="$E2E_WORK/display"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.log" &
-  E2E_PIDS+=($!)
-  local number
-  if ! read -r -t 10 number <"$fifo" || [ -z "$number" ]; then
+  if ! vd_start_display "$E2E_WORK/xvfb.log"; then
     echo "SKIP: Xvfb cannot start: $(tail -n 3 "$E2E_WORK/xvfb.log")"
     exit 77
   fi
-  export DISPLAY=":$number"
-  export QT_QPA_PLATFORM=xcb
 }
 
-# trayer: an XEmbed system tray along the top edge, on the right.
 e2e_start_tray() {
-  trayer --edge top --align right --widthtype request --height 28 --transparent false \
-    --tint 0xdddddd --expand true >"$E2E_WORK/trayer.log" 2>&1 &
-  E2E_PIDS+=($!)
-  e2e_wait_for 10 xwininfo -name panel || e2e_fail "trayer did not show its panel"
+  vd_start_tray "$E2E_WORK/trayer.log" || e2e_fail "trayer did not show its panel"
 }
 
 e2e_start_app() {
   "$YIPP_APP" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP_PID=$!
-  E2E_PIDS+=("$E2E_APP_PID")
+  VD_PIDS+=("$E2E_APP_PID")
 }
 
 e2e_app_running() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
 
-e2e_screenshot() { import -window root "$1"; }
-
 # The debug build carries sanitizers; leaks in system libraries at exit are not ours.
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0"
-
-# The dog's window inside the tray: "id x y width height", once it is embedded.
-e2e_tray_icon() {
-  xwininfo -root -tree | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/ && depth_ok { print }' depth_ok=1 |
-    while read -r id _ _ _ geometry absolute; do
-      local size=${geometry%%+*}
-      local position=${absolute#+}
-      echo "$id ${position%%+*} ${position#*+} ${size%x*} ${size#*x}"
-      return 0
-    done
-}
 
 # Waits until the dog has docked in the tray and painted its first frame, then sets icon_x,
 # icon_y, icon_width and icon_height to its slot and dog_x, dog_y to the slot's middle.
 e2e_wait_for_dog() {
-  e2e_wait_for 20 bash -c "xwininfo -name panel -tree | grep -q '\"yippYippCPU\"'" ||
+  vd_wait_for 20 vd_dog_docked ||
     e2e_fail "the dog never docked in the tray"
   sleep 1
-  read -r _ icon_x icon_y icon_width icon_height < <(e2e_tray_icon) || e2e_fail "no tray icon window found"
+  read -r _ icon_x icon_y icon_width icon_height < <(vd_tray_icon) || e2e_fail "no tray icon window found"
   dog_x=$((icon_x + icon_width / 2))
   dog_y=$((icon_y + icon_height / 2))
 }
@@ -131,8 +89,8 @@ e2e_in_own_session_bus() {
 # The StatusNotifierWatcher stand-in; prints "item <service>" for each tray item.
 e2e_start_sni_watcher() {
   "$YIPP_SNI_WATCHER" >"$E2E_WORK/watcher.log" 2>&1 &
-  E2E_PIDS+=($!)
-  e2e_wait_for 10 grep -q '^ready' "$E2E_WORK/watcher.log" || e2e_fail "the watcher did not start"
+  VD_PIDS+=($!)
+  vd_wait_for 10 grep -q '^ready' "$E2E_WORK/watcher.log" || e2e_fail "the watcher did not start"
 }
 
 e2e_sni_item() { sed -n 's/^item //p' "$E2E_WORK/watcher.log" | head -n 1; }
@@ -157,22 +115,6 @@ e2e_sni_click() {
   dbus-send --session --print-reply --dest="$1" "$2" com.canonical.dbusmenu.Event \
     "int32:$3" string:clicked variant:int32:0 uint32:0 >/dev/null
 }
-
-e2e_window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-# The app's top-level windows that are on screen now: "id width height x y" per line. Unmapped
-# windows stay in the tree after they close, so the map state is what tells.
-e2e_app_windows() {
-  local id _rest
-  xwininfo -root -children | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/ {
-      split($5, geometry, /[x+]/); print $1, geometry[1], geometry[2], geometry[3], geometry[4] }' |
-    while read -r id _rest; do
-      if e2e_window_viewable "$id"; then echo "$id $_rest"; fi
-    done
-}
-
-# The popover's window while it is on screen: "id width height x y".
-e2e_popover_window() { e2e_app_windows | awk '$2 == 380 { print; exit }' | grep .; }
 
 # Reads the text in a region of the screen; a fifth argument is the page segmentation mode
 # (7: a single line). Interface text is small, so it is enlarged first.

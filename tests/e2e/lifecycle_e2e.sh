@@ -13,7 +13,7 @@ grep -q "already running" "$E2E_WORK/second.log" || e2e_fail "the second launch 
 e2e_app_running || e2e_fail "the first dog is gone"
 
 kill -TERM "$E2E_APP_PID"
-e2e_wait_for 20 bash -c "! kill -0 $E2E_APP_PID" || e2e_fail "SIGTERM did not end the app"
+vd_wait_for 20 bash -c "! kill -0 $E2E_APP_PID" || e2e_fail "SIGTERM did not end the app"
 wait "$E2E_APP_PID" || e2e_fail "the app exited with an error after SIGTERM"
 [ -s "$XDG_DATA_HOME/yippYippCPU/usual.json" ] || e2e_fail "usual.json was not saved on SIGTERM"
 echo "1 passed, 0 failed"

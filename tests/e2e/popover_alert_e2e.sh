@@ -25,24 +25,24 @@ for name in spinner-one spinner-two; do
   cp "$(command -v yes)" "$E2E_WORK/$name"
   "$E2E_WORK/$name" >/dev/null &
   spinner_pid[$name]=$!
-  E2E_PIDS+=("$!")
+  VD_PIDS+=("$!")
 done
 
 e2e_start_app
 e2e_wait_for_dog
 
 # The tooltip is a small window of the app's that shows while the pointer rests on the dog.
-tooltip_window() { e2e_app_windows | awk '$3 < 40 { print; exit }' | grep .; }
+tooltip_window() { vd_app_windows | awk '$3 < 40 { print; exit }' | grep .; }
 no_tooltip_window() { ! tooltip_window; }
 tooltip() {
   # Away first, so that the tooltip shown is a fresh one.
   xdotool mousemove 640 700
-  e2e_wait_for 3 no_tooltip_window || true
+  vd_wait_for 3 no_tooltip_window || true
   # Qt wakes tooltips on a motion inside the widget, which entering alone does not give.
   xdotool mousemove "$dog_x" "$dog_y"
   sleep 0.2
   xdotool mousemove_relative 1 1
-  e2e_wait_for 5 tooltip_window || return 1
+  vd_wait_for 5 tooltip_window || return 1
   local width height x y text attempt
   read -r _ width height x y < <(tooltip_window) || return 1
   # A window just mapped may not be painted yet.
@@ -54,13 +54,13 @@ tooltip() {
   echo "$text"
 }
 barking() { tooltip | tee "$E2E_WORK/tooltip.txt" | grep -q 'yippYippCPU: barking at spinner-'; }
-e2e_wait_for 120 barking || e2e_fail "the dog never barked; tooltip: $(cat "$E2E_WORK/tooltip.txt")"
+vd_wait_for 120 barking || e2e_fail "the dog never barked; tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 echo "tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 
 # A click on the dog opens the popover under it.
 xdotool mousemove "$dog_x" "$dog_y" click 1
-e2e_wait_for 10 e2e_popover_window || e2e_fail "the popover did not open"
-read -r panel_id panel_width panel_height panel_x panel_y < <(e2e_popover_window)
+vd_wait_for 10 vd_popover_window || e2e_fail "the popover did not open"
+read -r panel_id panel_width panel_height panel_x panel_y < <(vd_popover_window)
 [ "$panel_y" -gt $((icon_y + icon_height)) ] || e2e_fail "the popover is not under the dog (top $panel_y)"
 [ "$panel_x" -lt "$dog_x" ] && [ $((panel_x + panel_width)) -gt "$dog_x" ] ||
   e2e_fail "the popover is not under the dog (left $panel_x)"
@@ -79,7 +79,7 @@ row_names() {
 read -r _ quit_y _ < <(quit_buttons) || e2e_fail "no Quit button in the popover"
 xdotool mousemove $((panel_x + 16)) $((quit_y + 8))
 sleep 1
-e2e_screenshot "$E2E_WORK/alert.png"
+vd_screenshot "$E2E_WORK/alert.png"
 # Kept beside the contact sheets when run by ctest.
 cp "$E2E_WORK/alert.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert.png"
 read -r quit_x quit_y quit_width quit_height < <(quit_buttons) || e2e_fail "no Quit button in the popover"
@@ -91,7 +91,7 @@ read -r red green blue < <(e2e_pixel $((panel_x + 20)) $((quit_y + quit_height /
 
 xdotool mousemove $((quit_x + quit_width / 2)) $((quit_y + quit_height / 2)) click 1
 ended() { ! kill -0 "${spinner_pid[$first]}" 2>/dev/null; }
-e2e_wait_for 5 ended || e2e_fail "Quit did not end $first"
+vd_wait_for 5 ended || e2e_fail "Quit did not end $first"
 for name in "${!spinner_pid[@]}"; do
   [ "$name" = "$first" ] && continue
   other=$name
@@ -102,19 +102,19 @@ done
 # order only while the pointer is over it.
 xdotool mousemove $((panel_x + 40)) $((panel_y + 30))
 sleep 4.5
-e2e_screenshot "$E2E_WORK/after-quit.png"
-e2e_popover_window >/dev/null || e2e_fail "the popover closed after Quit"
+vd_screenshot "$E2E_WORK/after-quit.png"
+vd_popover_window >/dev/null || e2e_fail "the popover closed after Quit"
 row_names >"$E2E_WORK/after.names"
 ! grep -q "^$first" "$E2E_WORK/after.names" || e2e_fail "the row of $first is still shown"
 grep -q "^$other" "$E2E_WORK/after.names" || e2e_fail "the row of $other went too: $(tr '\n' ' ' <"$E2E_WORK/after.names")"
 
 # Escape closes the panel.
 xdotool key Escape
-panel_closed() { ! e2e_window_viewable "$panel_id"; }
-e2e_wait_for 5 panel_closed || e2e_fail "Escape did not close the popover"
+panel_closed() { ! vd_window_viewable "$panel_id"; }
+vd_wait_for 5 panel_closed || e2e_fail "Escape did not close the popover"
 
 kill "${spinner_pid[$other]}"
 calm() { tooltip | tee "$E2E_WORK/tooltip.txt" | grep -qE 'yippYippCPU: (napping|proud)$'; }
-e2e_wait_for 150 calm || e2e_fail "the dog did not calm down; tooltip: $(cat "$E2E_WORK/tooltip.txt")"
+vd_wait_for 150 calm || e2e_fail "the dog did not calm down; tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 echo "tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 echo "1 passed, 0 failed"

@@ -15,17 +15,17 @@ xdotool mousemove "$dog_x" "$dog_y" click 3
 sleep 0.5
 xdotool key Down Down Down Return
 settings_window() { xwininfo -root -tree | grep -E '"yippYippCPU Settings": .* 480x380\+' | head -n 1; }
-e2e_wait_for 10 settings_window || e2e_fail "the settings window did not open"
+vd_wait_for 10 settings_window || e2e_fail "the settings window did not open"
 read -r window_x window_y < <(settings_window | awk '{ n = split($0, f, " "); split(f[n], at, "+"); print at[2], at[3] }')
 
 # Ctrl+Tab moves to the "Dog" tab; "Pixel pup" sits right of "Classic" in the breed row.
 xdotool key ctrl+Tab
 sleep 0.5
-e2e_screenshot "$E2E_WORK/dog-tab.png"
+vd_screenshot "$E2E_WORK/dog-tab.png"
 xdotool mousemove $((window_x + 205)) $((window_y + 83)) click 1
 
 config="$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf"
-e2e_wait_for 10 grep -q '^skinID=pixel$' "$config" || e2e_fail "skinID=pixel was not stored: $(cat "$config" 2>/dev/null)"
+vd_wait_for 10 grep -q '^skinID=pixel$' "$config" || e2e_fail "skinID=pixel was not stored: $(cat "$config" 2>/dev/null)"
 sleep 1
 import -window root -crop "${icon_width}x${icon_height}+${icon_x}+${icon_y}" +repage "$E2E_WORK/dog-after.png"
 changed=$(compare -metric AE "$E2E_WORK/dog-before.png" "$E2E_WORK/dog-after.png" null: 2>&1 || true)

@@ -9,12 +9,12 @@ e2e_start_display
 e2e_start_sni_watcher
 e2e_start_app
 
-e2e_wait_for 20 grep -q '^item ' "$E2E_WORK/watcher.log" || e2e_fail "the app never registered a tray item"
+vd_wait_for 20 grep -q '^item ' "$E2E_WORK/watcher.log" || e2e_fail "the app never registered a tray item"
 item=$(e2e_sni_item)
 echo "tray item: $item"
 
 napping() { e2e_sni_property "$item" ToolTip | grep -q '"yippYippCPU: napping"'; }
-e2e_wait_for 20 napping || e2e_fail "tooltip: $(e2e_sni_property "$item" ToolTip | tr -s ' \n' ' ')"
+vd_wait_for 20 napping || e2e_fail "tooltip: $(e2e_sni_property "$item" ToolTip | tr -s ' \n' ' ')"
 
 menu=$(e2e_sni_property "$item" Menu | sed -n 's/.*object path "\(.*\)".*/\1/p')
 [ -n "$menu" ] || e2e_fail "the item has no menu"
@@ -25,7 +25,7 @@ quit=$(e2e_sni_menu_id "$item" "$menu" "Quit yippYippCPU")
 [ -n "$quit" ] || e2e_fail "the menu lacks \"Quit yippYippCPU\""
 e2e_sni_click "$item" "$menu" "$quit"
 
-e2e_wait_for 20 bash -c "! kill -0 $E2E_APP_PID" || e2e_fail "the app did not quit"
+vd_wait_for 20 bash -c "! kill -0 $E2E_APP_PID" || e2e_fail "the app did not quit"
 wait "$E2E_APP_PID" || e2e_fail "the app exited with an error"
 [ -s "$XDG_DATA_HOME/yippYippCPU/usual.json" ] || e2e_fail "usual.json was not saved at exit"
 echo "1 passed, 0 failed"

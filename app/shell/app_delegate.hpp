@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/coordination/app_coordinator.hpp"
+#include "app/shell/bark_reminders.hpp"
+#include "app/coordination/settings_notifier.hpp"
+#include "app/desktop/autostart_entry.hpp"
+#include "app/desktop/sound_output.hpp"
+#include "app/dog/app_icon_updater.hpp"
+#include "app/dog/bark_player.hpp"
+#include "app/dog/dog_animator.hpp"
+#include "app/dog/status_item_controller.hpp"
+#include "app/desktop/option_key_monitor.hpp"
+#include "core/settings/defaults_store.hpp"
+#include "core/settings/process_signaller.hpp"
+
+namespace yipp {
+
+class PopoverController;
+class SettingsWindowController;
+class SleepWakeWatcher;
+
+// The operating-system side of the shell; the program entry fills in the real ones.
+struct ShellServices {
+    Clock* clock = nullptr;
+    Timers* timers = nullptr;
+    std::shared_ptr<LogSink> log;
+    std::shared_ptr<DefaultsStore> defaults;
+    std::shared_ptr<AsyncSampler> sampler;
+    std::shared_ptr<ProcessSignaller> signaller;
+    std::optional<UsualUsageStore> usualStore;
+    std::shared_ptr<SoundOutput> sound;
+    SoundResolver soundResolver;
+    StatusItemDesktop trayDesktop;
+    SleepWakeWatcher* sleepWake = nullptr;     // none: no sleep notifications
+    std::function<void()> quitApplication;      // ends the event loop
+    std::optional<AutostartEntry> autostart;    // none: the current user's
+    uint64_t physicalMemory = 0;                // bytes
+};
+
+// The application shell: builds every long-lived part in order, wires them together and owns
+// what belongs to no single part: the status menu, the tooltip, barking and its reminders,
+// following the chosen skin, the About window and saving at exit.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(ShellServices services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Builds and wires everything, then starts the watch.
+    void launch();
+    // Saves what was learned; called on every orderly exit.
+    void terminate();
+
+    AppCoordinator* coordinator() const { return coordinator_.get(); }
+    StatusItemController* status() const { return status_.get(); }
+    PopoverController* popover() const { return popover_.get(); }
+    SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
+    const BarkReminders* reminders() const { return reminders_.get(); }
+
+private:
+    void leftClick();
+    void showSettings();
+    void openSettingsFromPopover();
+    void makeMenu(QMenu& menu);
+    void refreshDog();
+    void playBark();
+    void scheduleReminders();
+    void observeSkin();
+    void showAbout();
+    std::shared_ptr<Skin> currentSkin() const;
+
+    ShellServices services_;
+    Logger log_;
+    std::shared_ptr<SettingsStore> settings_;
+    std::unique_ptr<SettingsNotifier> settingsNotifier_;
+    std::shared_ptr<SkinRegistry> skins_;
+    std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
+    std::unique_ptr<StatusItemController> status_;
+    std::unique_ptr<DogAnimator> animator_;
+    AppIconUpdater iconUpdater_;
+    std::unique_ptr<OptionKeyMonitor> optionKey_;
+    std::unique_ptr<PopoverController> popover_;
+    std::unique_ptr<BarkPlayer> bark_;
+    std::unique_ptr<BarkReminders> reminders_;
+};
+
+}  // namespace yipp

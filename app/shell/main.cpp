@@ -1,0 +1,92 @@
+// The program entry: a tray application with no main window, one per user.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "app/shell/app_delegate.hpp"
+#include "app/coordination/threaded_sampler.hpp"
+#include "app/desktop/canberra_sound_output.hpp"
+#include "app/desktop/journal_log_sink.hpp"
+#include "app/desktop/power_profile_watcher.hpp"
+#include "app/desktop/qsettings_defaults_store.hpp"
+#include "app/desktop/qt_clock.hpp"
+#include "app/desktop/quit_signals.hpp"
+#include "app/desktop/resource_init.hpp"
+#include "app/desktop/resource_paths.hpp"
+#include "app/desktop/single_instance.hpp"
+#include "app/desktop/sleep_wake_watcher.hpp"
+#include "app/desktop/x11_window_closer.hpp"
+#include "core/platform/linux/linux_app_info_provider.hpp"
+#include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/procfs_process_source.hpp"
+#include "core/platform/linux/linux_signal_system.hpp"
+#include "core/settings/posix_signaller.hpp"
+
+namespace {
+
+using namespace yipp;
+
+std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles) {
+    return std::make_unique<Sampler>(
+        std::make_shared<ProcfsProcessSource>(),
+        AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
+        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
+}
+
+std::shared_ptr<ProcessSignaller> makeSignaller() {
+    auto closer = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
+    return std::make_shared<PosixSignaller>([closer](int32_t pid) { return closer->closeWindowsOf(pid); },
+                                            std::make_shared<LinuxSignalSystem>());
+}
+
+SoundResolver soundResolver() {
+    return [paths = ResourcePaths::fromEnvironment()](const std::string& fileName) -> std::optional<std::string> {
+        const auto found = paths.findSound(QString::fromStdString(fileName));
+        if (!found) return std::nullopt;
+        return found->toStdString();
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
+    QApplication::setDesktopFileName(QStringLiteral("yippYippCPU"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    initResources();
+
+    const auto log = makeSystemLogSink();
+    const auto instance = SingleInstance::claim();
+    if (!instance) {
+        std::fprintf(stderr, "yippYippCPU is already running.\n");
+        return 0;
+    }
+
+    QtClock clock;
+    QtTimers timers;
+    PowerProfileWatcher powerProfiles;
+    SleepWakeWatcher sleepWake;
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
+
+    ShellServices services;
+    services.clock = &clock;
+    services.timers = &timers;
+    services.log = log;
+    services.defaults = std::make_shared<QSettingsDefaultsStore>();
+    services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles));
+    services.signaller = makeSignaller();
+    if (const auto folder = UsualUsageStore::defaultDataFolder()) services.usualStore = UsualUsageStore(*folder);
+    services.sound = std::make_shared<CanberraSoundOutput>();
+    services.soundResolver = soundResolver();
+    services.sleepWake = &sleepWake;
+    services.quitApplication = [] { QApplication::quit(); };
+    services.physicalMemory = SystemInfo::physicalMemory();
+
+    AppDelegate shell(std::move(services));
+    QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
+    shell.launch();
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+#include "app/shell/status_menu.hpp"
+
+namespace yipp {
+
+namespace {
+
+void addItem(QMenu& menu, const char* title, const std::function<void()>& action) {
+    QAction* item = menu.addAction(QString::fromUtf8(title));
+    QObject::connect(item, &QAction::triggered, &menu, [action] {
+        if (action) action();
+    });
+}
+
+}  // namespace
+
+void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions) {
+    menu.clear();
+    if (paused) {
+        addItem(menu, "Resume watching", actions.resume);
+    } else {
+        QMenu* pause = menu.addMenu(QStringLiteral("Pause watching"));
+        addItem(*pause, "For 30 minutes", [actions] { if (actions.pauseFor) actions.pauseFor(1800); });
+        addItem(*pause, "For 1 hour", [actions] { if (actions.pauseFor) actions.pauseFor(3600); });
+        addItem(*pause, "Until I resume", actions.pauseUntilResumed);
+    }
+    menu.addSeparator();
+    QAction* mute = menu.addAction(QStringLiteral("Mute bark"));
+    mute->setCheckable(true);
+    mute->setChecked(muted);
+    QObject::connect(mute, &QAction::triggered, &menu, [action = actions.toggleMute] {
+        if (action) action();
+    });
+    addItem(menu, "Settings…", actions.showSettings);
+    menu.addSeparator();
+    addItem(menu, "About yippYippCPU", actions.showAbout);
+    addItem(menu, "Quit yippYippCPU", actions.quit);
+}
+
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt) {
+    if (mood == DogMood::barking && barkingAt) return "yippYippCPU: barking at " + *barkingAt;
+    return "yippYippCPU: " + std::string(toString(mood));
+}
+
+}  // namespace yipp

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/coordination/coordinator_rig.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::app;
+using testing::appWithMembers;
+using testing::CoordinatorRig;
+
+class CoordinatorCommands : public ::testing::Test {
+protected:
+    CoordinatorRig rig;
+    Entity hog = appWithMembers("hog", {150, 20}, 6'000'000'000ULL);
+    RowID hogRow{EntityKey::app("hog"), std::nullopt};
+
+    void SetUp() override {
+        rig.settings->setLimitsSetting(testing::quickLimits());
+        rig.show({hog, app("other", 60)});
+        rig.coordinator->start();
+    }
+
+    std::optional<RowStatus> status(const RowID& row) const {
+        const auto& statuses = rig.coordinator->rowStatus();
+        const auto found = statuses.find(row);
+        if (found == statuses.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatExitsClearsTheStatus) {
+    rig.signaller->alive[100] = false;
+    rig.coordinator->quit(hog, false);
+    EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
+    rig.clock.advance(5);
+    EXPECT_EQ(status(hogRow), std::nullopt);
+    EXPECT_EQ(rig.log->lines.at(0).message, "action on app(bundleID: \"hog\") force=false result=sent");
+}
+
+TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatKeepsRunningSaysStillAlive) {
+    rig.coordinator->quit(hog, false);
+    rig.clock.advance(4.9);
+    EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
+    rig.clock.advance(0.1);
+    EXPECT_EQ(status(hogRow), RowStatus::stillAlive());
+}
+
+TEST_F(CoordinatorCommands, ASecondActionDuringTheWatchIsLeftAlone) {
+    rig.coordinator->quit(hog, false);
+    rig.signaller->results[100] = SignalResult::notAllowed();
+    rig.coordinator->quit(hog, true);
+    EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
+    rig.clock.advance(5);
+    EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
+}
+
+TEST_F(CoordinatorCommands, OutcomesMapToRowStatuses) {
+    struct Case {
+        const char* name;
+        SignalResult result;
+        bool force;
+        std::optional<RowStatus> expected;
+    };
+    const Case cases[] = {
+        {"forced and sent", SignalResult::sent(), true, std::nullopt},
+        {"already gone", SignalResult::alreadyGone(), false, RowStatus::gone()},
+        {"not allowed", SignalResult::notAllowed(), true, RowStatus::notAllowed()},
+        {"failed", SignalResult::failed(22), false, RowStatus::failed(22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.coordinator->handle(SignalResult::failed(1), hogRow, false, std::nullopt);  // any earlier status
+        rig.coordinator->handle(c.result, hogRow, c.force, 100);
+        EXPECT_EQ(status(hogRow), c.expected);
+    }
+}
+
+TEST_F(CoordinatorCommands, PoliteQuitWithNothingToWatchClearsAfterFiveSeconds) {
+    Entity empty = testing::memberlessApp("empty", 0, 0);
+    rig.coordinator->handle(SignalResult::sent(), RowID{empty.key, std::nullopt}, false, std::nullopt);
+    rig.clock.advance(5);
+    EXPECT_TRUE(rig.coordinator->rowStatus().empty());
+}
+
+TEST_F(CoordinatorCommands, RowStatusesFollowTheirRowsFromTickToTick) {
+    const RowID memberRow{EntityKey::app("hog"), 101};
+    rig.coordinator->handle(SignalResult::notAllowed(), hogRow, false, std::nullopt);
+    rig.coordinator->handle(SignalResult::notAllowed(), memberRow, false, std::nullopt);
+
+    rig.show({app("hog", 150), app("other", 60)});  // member 101 is gone, the app stays
+    rig.clock.advance(5);
+    EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
+    EXPECT_EQ(status(memberRow), std::nullopt);
+
+    rig.show({app("other", 60)});
+    rig.clock.advance(5);
+    EXPECT_TRUE(rig.coordinator->rowStatus().empty());
+}
+
+TEST_F(CoordinatorCommands, QuittingOneProcessSignalsOnlyIt) {
+    rig.coordinator->quit(hog.members[1], hog.key, false);
+    EXPECT_EQ(rig.signaller->sentPIDs(), (std::vector<int32_t>{101}));
+    EXPECT_EQ(status(RowID{hog.key, 101}), RowStatus::askingPolitely());
+}
+
+TEST_F(CoordinatorCommands, IgnoreCoversBothResourcesOfThatEntityOnly) {
+    MachineState strained = testing::strainedMachine();
+    strained.memoryPressure = MemoryPressure::critical;
+    Entity other = app("other", 150, 6'000'000'000ULL);
+    rig.show({hog, other}, strained);
+    rig.clock.advance(5);
+    ASSERT_EQ(rig.coordinator->activeBreaches().size(), 4u);
+
+    rig.coordinator->ignore(hog);
+    ASSERT_EQ(rig.coordinator->activeBreaches().size(), 2u);
+    for (const Breach& breach : rig.coordinator->activeBreaches()) EXPECT_EQ(breach.key.entity, other.key);
+}
+
+TEST_F(CoordinatorCommands, ABiggerBowlEndsAMemoryBreachItCovers) {
+    MachineState strained = testing::strainedMachine();
+    strained.memoryPressure = MemoryPressure::critical;
+    // 0.5 of 8 GiB is the regular allowance; 5 GB is over it, 9 GB is over even a bigger bowl.
+    Entity fat = app("fat", 0, 5'000'000'000ULL);
+    Entity huge = app("huge", 0, 9'000'000'000ULL);
+    rig.show({fat, huge}, strained);
+    rig.clock.advance(5);
+    ASSERT_TRUE(rig.coordinator->breach(fat.key));
+
+    rig.coordinator->setBowl(Bowl::big, fat.key);
+    rig.coordinator->setBowl(Bowl::big, huge.key);
+    EXPECT_FALSE(rig.coordinator->breach(fat.key));
+    EXPECT_TRUE(rig.coordinator->breach(huge.key));
+    EXPECT_EQ(rig.settings->bowl(fat.key), Bowl::big);
+}
+
+TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
+    rig.coordinator->popoverDismissedByUser();
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::sniffing) << "nothing happens in list mode";
+
+    rig.clock.advance(15);
+    ASSERT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
+    std::vector<DogMood> moods;
+    rig.coordinator->onMoodChange = [&](DogMood mood) { moods.push_back(mood); };
+    rig.coordinator->popoverDismissedByUser();
+    EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::list);
+    EXPECT_TRUE(rig.coordinator->alertingKeys().empty());
+    EXPECT_EQ(moods, (std::vector<DogMood>{DogMood::sulking}));
+}
+
+TEST_F(CoordinatorCommands, PauseAndResumePublishAtOnce) {
+    rig.clock.advance(5);
+    ASSERT_NE(rig.coordinator->mood(), DogMood::napping);
+    rig.coordinator->pause(1800);
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
+    EXPECT_EQ(rig.settings->pausedUntil(), rig.clock.now().adding(1800));
+    rig.coordinator->pauseUntilResumed();
+    EXPECT_EQ(rig.settings->pausedUntil(), Date::distantFuture());
+    rig.coordinator->resume();
+    EXPECT_FALSE(rig.settings->pausedUntil());
+}
+
+TEST_F(CoordinatorCommands, AlwaysIgnoreAndForget) {
+    rig.clock.advance(5);
+    rig.coordinator->alwaysIgnore(hog.key);
+    EXPECT_TRUE(rig.settings->ignoreList().contains(hog.key));
+    EXPECT_FALSE(rig.coordinator->breach(hog.key));
+
+    ASSERT_FALSE(rig.coordinator->usual().stats().empty());
+    rig.coordinator->forgetUsual();
+    EXPECT_TRUE(rig.coordinator->usual().stats().empty());
+    EXPECT_TRUE(UsualUsageStore(rig.dataFolder.root()).load().stats().empty()) << "saved at once";
+}
+
+}  // namespace
+}  // namespace yipp

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/sampling/sampler.hpp"
+#include "tests/app/coordination/coordinator_rig.hpp"
+#include "tests/fakes/fake_app_info_provider.hpp"
+#include "tests/fakes/fake_machine_state_source.hpp"
+#include "tests/fakes/fake_process_source.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::app;
+using testing::CoordinatorRig;
+using testing::keysOf;
+
+// A real sampler over fake sources, so CPU figures come from cumulative counters.
+struct RealSampling {
+    std::shared_ptr<testing::FakeProcessSource> source = std::make_shared<testing::FakeProcessSource>();
+    std::shared_ptr<testing::FakeMachineStateSource> machine = std::make_shared<testing::FakeMachineStateSource>();
+    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()), machine};
+    uint64_t busyNanos = 0;
+
+    explicit RealSampling(testing::FakeAsyncSampler& fake) {
+        fake.produce = [this](double now) {
+            busyNanos += 1'000'000'000;  // one second of CPU per tick
+            source->processes = {testing::rawProcess(10, "/usr/bin/busy", busyNanos, 4096)};
+            return std::optional<Snapshot>(sampler.sample(now));
+        };
+        fake.onReset = [this] { sampler.reset(); };
+    }
+};
+
+TEST(CoordinatorLoop, FirstTickPublishesZerosAndLearnsNothing) {
+    CoordinatorRig rig;
+    RealSampling sampling(*rig.sampler);
+    int ticks = 0;
+    rig.coordinator->onTick = [&] { ++ticks; };
+
+    rig.coordinator->start();
+    EXPECT_EQ(ticks, 1) << "the first tick runs at once";
+    ASSERT_EQ(rig.coordinator->entities().size(), 1u);
+    EXPECT_EQ(rig.coordinator->entities()[0].cpuPercent, 0.0);
+    EXPECT_TRUE(rig.coordinator->usual().stats().empty());
+
+    rig.clock.advance(5);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_DOUBLE_EQ(rig.coordinator->entities()[0].cpuPercent, 20.0);
+    EXPECT_EQ(rig.coordinator->usual().stats().at({EntityKey::process("/usr/bin/busy"), Resource::cpu}).observed, 5.0);
+}
+
+TEST(CoordinatorLoop, FollowsThePaceAndPicksUpAChangeAtTheNextSleep) {
+    CoordinatorRig rig;
+    rig.coordinator->start();
+    rig.settings->setPollInterval(2);
+    rig.clock.advance(5);  // the first sleep was already 5 s long
+    rig.clock.advance(4);
+    EXPECT_EQ(rig.sampler->sampleTimes, (std::vector<double>{1000, 1005, 1007, 1009}));
+}
+
+TEST(CoordinatorLoop, NewAlertsSwitchToAlertModeOnceAndCalmReturnsToList) {
+    CoordinatorRig rig;
+    rig.settings->setLimitsSetting(testing::quickLimits());
+    rig.show({app("hog", 150)});
+    int alerts = 0;
+    std::vector<DogMood> moods;
+    rig.coordinator->onAlert = [&] { ++alerts; };
+    rig.coordinator->onMoodChange = [&](DogMood mood) { moods.push_back(mood); };
+
+    rig.coordinator->start();
+    rig.clock.advance(15);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
+    EXPECT_TRUE(rig.coordinator->alertingKeys().contains(EntityKey::app("hog")));
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::barking);
+
+    rig.clock.advance(20);
+    EXPECT_EQ(alerts, 1) << "an alert is reported once";
+
+    rig.show({app("hog", 1)}, MachineState::calm(2, testing::eightGiB));
+    rig.clock.advance(70);  // calm long enough for the breach to end
+    EXPECT_TRUE(rig.coordinator->alertingKeys().empty());
+    EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::list);
+    EXPECT_EQ(moods.front(), DogMood::sniffing);
+    EXPECT_NE(std::find(moods.begin(), moods.end(), DogMood::barking), moods.end());
+}
+
+TEST(CoordinatorLoop, SortsByAlertThenProgressThenValueAndResortsOnSwitch) {
+    CoordinatorRig rig;
+    rig.settings->setLimitsSetting(testing::quickLimits());
+    Entity small = app("small", 10, 900);
+    Entity big = app("big", 20, 100);
+    Entity hog = app("hog", 150, 500);
+    rig.show({small, big, hog});
+    rig.coordinator->start();
+    rig.clock.advance(5);
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()), (std::vector<std::string>{"hog", "big", "small"}));
+
+    rig.coordinator->setSortResource(SortResource::memory);
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()), (std::vector<std::string>{"hog", "small", "big"}))
+        << "the breaching entity stays first; the rest follow memory at once";
+}
+
+TEST(CoordinatorLoop, SnoozingAnAlertingEntityQuietsItAtOnce) {
+    CoordinatorRig rig;
+    rig.settings->setLimitsSetting(testing::quickLimits());
+    rig.show({app("quiet", 30, 900), app("hog", 150, 100)});
+    rig.coordinator->start();
+    rig.clock.advance(15);
+    ASSERT_TRUE(rig.coordinator->alertingKeys().contains(EntityKey::app("hog")));
+    rig.coordinator->setSortResource(SortResource::memory);
+    ASSERT_EQ(keysOf(rig.coordinator->sortedEntities()).front(), "hog");
+
+    rig.coordinator->snooze(EntityKey::app("hog"), SnoozeDuration::oneHour);
+    EXPECT_TRUE(rig.coordinator->alertingKeys().empty()) << "a muted breach leaves the open alerts";
+    EXPECT_FALSE(rig.coordinator->breaches().empty()) << "the breach itself goes on";
+    EXPECT_TRUE(rig.coordinator->activeBreaches().empty());
+    EXPECT_FALSE(rig.coordinator->breach(EntityKey::app("hog")));
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()).front(), "quiet") << "no progress to sort by";
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
+}
+
+TEST(CoordinatorLoop, NoTicksWhilePausedAndTheFirstAfterwardsStartsAfresh) {
+    CoordinatorRig rig;
+    RealSampling sampling(*rig.sampler);
+    rig.coordinator->start();
+    rig.clock.advance(5);
+    ASSERT_GT(rig.coordinator->entities()[0].cpuPercent, 0.0);
+
+    rig.coordinator->pause(60);
+    const std::size_t samplesBefore = rig.sampler->sampleTimes.size();
+    rig.clock.advance(55);
+    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore);
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
+
+    rig.clock.advance(5);  // the pause ends as this pass begins
+    EXPECT_EQ(rig.sampler->resets, 1);
+    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore + 1);
+    EXPECT_EQ(rig.coordinator->entities()[0].cpuPercent, 0.0) << "the sampler was reset";
+}
+
+TEST(CoordinatorLoop, AGapLongerThanThreeTicksTeachesNothing) {
+    CoordinatorRig rig;
+    rig.settings->setPollInterval(2);
+    rig.show({app("steady", 40)});
+    rig.coordinator->start();
+    rig.coordinator->pause(9);  // the next real tick comes 10 s after the first
+    rig.clock.advance(10);
+    ASSERT_EQ(rig.sampler->sampleTimes.size(), 2u);
+    EXPECT_TRUE(rig.coordinator->usual().stats().empty()) << "at most 3 × 2 s may count as one tick";
+
+    rig.clock.advance(2);
+    EXPECT_EQ(rig.coordinator->usual().stats().at({EntityKey::app("steady"), Resource::cpu}).observed, 2.0);
+}
+
+TEST(CoordinatorLoop, SavesUsualEveryFiveMinutesAndLogsAFailureWithoutRetrying) {
+    CoordinatorRig rig;
+    rig.show({app("steady", 40)});
+    rig.coordinator->start();
+    rig.clock.advance(300);
+    const auto file = rig.dataFolder.root() / "yippYippCPU" / "usual.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // A folder in the file's place makes every save fail.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "blocker");
+    rig.clock.advance(300);
+    ASSERT_EQ(rig.errors().size(), 1u);
+    EXPECT_TRUE(rig.errors()[0].starts_with("saving usual usage failed: ")) << rig.errors()[0];
+    rig.clock.advance(295);
+    EXPECT_EQ(rig.errors().size(), 1u) << "no retry before another 300 s";
+    rig.clock.advance(10);
+    EXPECT_EQ(rig.errors().size(), 2u);
+}
+
+TEST(CoordinatorLoop, LoadsAndPrunesLearnedUsageAtStart) {
+    CoordinatorRig rig;
+    UsualUsage known;
+    known.record({app("recent", 10)}, 5, 15, rig.clock.now().adding(-86400));
+    known.record({app("stale", 10)}, 5, 15, rig.clock.now().adding(-40 * 86400.0));
+    ASSERT_FALSE(UsualUsageStore(rig.dataFolder.root()).save(known));
+
+    rig.coordinator->start();
+    EXPECT_TRUE(rig.coordinator->usual().stats().contains({EntityKey::app("recent"), Resource::cpu}));
+    EXPECT_FALSE(rig.coordinator->usual().stats().contains({EntityKey::app("stale"), Resource::cpu}));
+}
+
+TEST(CoordinatorLoop, SleepStopsTheLoopAndWakeResetsBeforeStartingAgain) {
+    CoordinatorRig rig;
+    rig.settings->setLimitsSetting(testing::quickLimits());
+    rig.show({app("hog", 150)});
+    rig.coordinator->start();
+    rig.clock.advance(5);
+    ASSERT_FALSE(rig.coordinator->breaches().empty());
+
+    rig.coordinator->willSleep();
+    const std::size_t samplesBefore = rig.sampler->sampleTimes.size();
+    rig.clock.advance(60);
+    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore) << "no ticks while asleep";
+
+    rig.coordinator->didWake();
+    EXPECT_EQ(rig.sampler->resets, 1);
+    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore + 1) << "a fresh tick right after waking";
+    EXPECT_EQ(rig.coordinator->breaches().at(0).overTime, 0.0) << "breach timers start again";
+    EXPECT_EQ(rig.clock.pendingCount(), 1u) << "exactly one loop runs";
+}
+
+TEST(CoordinatorLoop, ASampleInFlightDoesNotBlockCommandsAndAFailedSampleIsLogged) {
+    CoordinatorRig rig;
+    rig.show({app("a", 10)});
+    rig.sampler->hold = true;
+    rig.coordinator->start();
+    ASSERT_EQ(rig.sampler->pending.size(), 1u);
+
+    rig.coordinator->pause(1800);  // a command while the sample is out
+    EXPECT_TRUE(rig.settings->pausedUntil().has_value());
+    rig.sampler->releaseAll();
+    EXPECT_EQ(rig.coordinator->entities().size(), 1u);
+
+    rig.coordinator->resume();
+    rig.sampler->hold = false;
+    rig.sampler->produce = [](double) { return std::optional<Snapshot>(); };
+    rig.clock.advance(5);
+    EXPECT_EQ(rig.errors(), (std::vector<std::string>{"sampling failed; skipping this tick"}));
+    rig.clock.advance(5);
+    EXPECT_EQ(rig.errors().size(), 2u) << "the loop keeps going";
+}
+
+}  // namespace
+}  // namespace yipp

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "app/coordination/app_coordinator.hpp"
+#include "core/settings/in_memory_defaults_store.hpp"
+#include "tests/fakes/entity_builders.hpp"
+#include "tests/fakes/fake_async_sampler.hpp"
+#include "tests/fakes/fake_process_signaller.hpp"
+#include "tests/fakes/manual_clock.hpp"
+#include "tests/fakes/recording_log_sink.hpp"
+#include "tests/core/platform/linux/fixture_tree.hpp"
+
+namespace yipp::testing {
+
+constexpr uint64_t eightGiB = 8'589'934'592ULL;
+
+// Two busy cores: enough to strain the CPU, so entities that hold a big share are over.
+inline MachineState strainedMachine() {
+    MachineState machine = MachineState::calm(2, eightGiB);
+    machine.cpuBusy = 0.9;
+    return machine;
+}
+
+// Limits that complete a CPU breach after 10 s over 50 % of a core.
+inline LimitsSetting quickLimits() {
+    Limits limits(Limit{50, 10}, Limit{0.5, 10});
+    return LimitsSetting::custom(limits);
+}
+
+// A coordinator over fakes, a manual clock and a usual.json in a throwaway folder.
+struct CoordinatorRig {
+    ManualClock clock;
+    std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
+    std::shared_ptr<SettingsStore> settings = std::make_shared<SettingsStore>(defaults, clock.now());
+    std::shared_ptr<FakeAsyncSampler> sampler = std::make_shared<FakeAsyncSampler>();
+    std::shared_ptr<FakeProcessSignaller> signaller = std::make_shared<FakeProcessSignaller>();
+    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+    FixtureTree dataFolder;
+    std::unique_ptr<AppCoordinator> coordinator;
+
+    CoordinatorRig() {
+        CoordinatorServices services;
+        services.settings = settings;
+        services.sampler = sampler;
+        services.actions = std::make_shared<ProcessActions>(signaller);
+        services.usualStore = UsualUsageStore(dataFolder.root());
+        services.clock = &clock;
+        services.timers = &clock;
+        services.log = log;
+        services.physicalMemory = eightGiB;
+        coordinator = std::make_unique<AppCoordinator>(std::move(services));
+        sampler->snapshot.machine = MachineState::calm(2, eightGiB);
+    }
+
+    void show(std::vector<Entity> entities, MachineState machine = strainedMachine()) {
+        sampler->snapshot = Snapshot{std::move(entities), machine};
+    }
+
+    // Lines logged at the error level.
+    std::vector<std::string> errors() const {
+        std::vector<std::string> messages;
+        for (const auto& line : log->lines) {
+            if (line.level == LogLevel::error) messages.push_back(line.message);
+        }
+        return messages;
+    }
+};
+
+inline std::vector<std::string> keysOf(const std::vector<Entity>& entities) {
+    std::vector<std::string> keys;
+    for (const Entity& entity : entities) keys.push_back(entity.key.payload());
+    return keys;
+}
+
+}  // namespace yipp::testing

@@ -1,0 +1,90 @@
+#include "app/coordination/threaded_sampler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <future>
+
+#include "tests/support/event_loop.hpp"
+#include "tests/fakes/fake_app_info_provider.hpp"
+#include "tests/fakes/fake_machine_state_source.hpp"
+#include "tests/fakes/fake_process_source.hpp"
+#include "tests/fakes/process_builders.hpp"
+
+namespace yipp {
+namespace {
+
+struct Rig {
+    std::shared_ptr<testing::FakeProcessSource> source = std::make_shared<testing::FakeProcessSource>();
+    std::shared_ptr<testing::FakeMachineStateSource> machine = std::make_shared<testing::FakeMachineStateSource>();
+    std::unique_ptr<ThreadedSampler> sampler;
+
+    Rig() {
+        source->processes = {testing::rawProcess(10, "/usr/bin/tool", 0, 4096)};
+        sampler = std::make_unique<ThreadedSampler>(std::make_unique<Sampler>(
+            source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()), machine));
+    }
+};
+
+TEST(ThreadedSampler, SamplesOffTheMainThreadAndAnswersOnIt) {
+    Rig rig;
+    std::atomic<QThread*> samplingThread{nullptr};
+    rig.source->onSnapshot = [&] { samplingThread = QThread::currentThread(); };
+
+    std::optional<Snapshot> answer;
+    QThread* answerThread = nullptr;
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot) {
+        answer = std::move(snapshot);
+        answerThread = QThread::currentThread();
+    });
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->entities.size(), 1u);
+    EXPECT_NE(samplingThread.load(), QThread::currentThread());
+    EXPECT_EQ(answerThread, QThread::currentThread());
+}
+
+TEST(ThreadedSampler, ASlowSampleDoesNotBlockTheMainThread) {
+    Rig rig;
+    std::promise<void> release;
+    std::shared_future<void> latch = release.get_future().share();
+    rig.source->onSnapshot = [latch] { latch.wait(); };
+
+    bool answered = false;
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot>) { answered = true; });
+    // The request returned at once; the main thread keeps running other work.
+    bool commandRan = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { commandRan = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(testing::spinUntil([&] { return commandRan; }));
+    EXPECT_FALSE(answered);
+
+    release.set_value();
+    EXPECT_TRUE(testing::spinUntil([&] { return answered; }));
+}
+
+TEST(ThreadedSampler, CallsRunInOrderAndResetReachesTheMachineSource) {
+    Rig rig;
+    std::vector<std::string> order;
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot>) { order.push_back("sample"); });
+    rig.sampler->reset([&] { order.push_back("reset"); });
+    rig.sampler->sample(2.0, [&](std::optional<Snapshot>) { order.push_back("sample"); });
+    ASSERT_TRUE(testing::spinUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"sample", "reset", "sample"}));
+    EXPECT_EQ(rig.machine->resetCalls, 1);
+}
+
+TEST(ThreadedSampler, AThrowingSourceAnswersWithNothing) {
+    Rig rig;
+    rig.source->onSnapshot = [] { throw std::runtime_error("unreadable"); };
+    bool answered = false;
+    std::optional<Snapshot> answer = Snapshot{};
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot) {
+        answer = std::move(snapshot);
+        answered = true;
+    });
+    ASSERT_TRUE(testing::spinUntil([&] { return answered; }));
+    EXPECT_FALSE(answer.has_value());
+}
+
+}  // namespace
+}  // namespace yipp

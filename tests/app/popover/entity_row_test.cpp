@@ -1,0 +1,256 @@
+// App and process rows: their texts, sparkline, quit buttons, statuses and menu, driven
+// through the coordinator.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <csignal>
+
+#include "app/popover/popover_style.hpp"
+#include "tests/app/popover/popover_rig.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::app;
+using testing::appWithMembers;
+using testing::PopoverRig;
+
+constexpr uint64_t twoPointOneGiB = 2'254'857'830ULL;
+
+MachineState calm() { return MachineState::calm(2, testing::eightGiB); }
+
+MachineState memoryStrained() {
+    MachineState machine = testing::strainedMachine();
+    machine.memoryPressure = MemoryPressure::critical;
+    return machine;
+}
+
+std::vector<std::string> titles(const QMenu& menu) {
+    std::vector<std::string> result;
+    for (const QAction* action : menu.actions()) result.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return result;
+}
+
+QAction* action(const QMenu& menu, const QString& title) {
+    for (QAction* candidate : menu.actions()) {
+        if (candidate->text() == title) return candidate;
+    }
+    return nullptr;
+}
+
+class EntityRowTest : public ::testing::Test {
+protected:
+    PopoverRig popover;
+
+    EntityRow& row(const std::string& bundleID) { return *popover.view->row(EntityKey::app(bundleID)); }
+};
+
+TEST_F(EntityRowTest, SubtitlesShowTheRowsResourceTheBowlForMemoryAndTheTimeOver) {
+    popover.rig.settings->setRowsShown(10);
+    popover.rig.settings->setBowl(Bowl::big, EntityKey::app("fed"));
+    popover.rig.settings->setBowl(Bowl::big, EntityKey::app("hog"));
+    popover.start({app("hog", 150, 1000), app("fed", 1, twoPointOneGiB), app("plain", 1, twoPointOneGiB),
+                   app("fat", 0, 5'000'000'000ULL)},
+                  memoryStrained());
+    popover.open();
+    popover.advance(5);
+    EXPECT_EQ(row("hog").subtitle(), "150% \u00B7 over for 5s") << "a CPU row never shows its bowl";
+    EXPECT_EQ(row("fed").subtitle(), "1%");
+    EXPECT_EQ(row("fat").subtitle(), "4.66 GB \u00B7 over for 5s") << "its memory breach beats the CPU sort";
+
+    popover.rig.coordinator->setSortResource(SortResource::memory);
+    popover.settle();
+    EXPECT_EQ(row("fed").subtitle(), "2.1 GB \u00B7 Big bowl");
+    EXPECT_EQ(row("plain").subtitle(), "2.1 GB");
+    EXPECT_EQ(row("hog").subtitle(), "150% \u00B7 over for 5s") << "its breach is a CPU one";
+}
+
+TEST_F(EntityRowTest, TheSparklineCoversTheWindowAndDrawsTheLimitOnlyUnderStrain) {
+    popover.rig.settings->setRowsShown(10);
+    popover.rig.settings->setBowl(Bowl::big, EntityKey::app("fed"));
+    popover.start({app("hog", 60), app("fed", 1, twoPointOneGiB)}, calm());
+    popover.open();
+    popover.advance(20);  // five ticks; the CPU window is 10 s
+    EXPECT_EQ(row("hog").sparkline().values(), (std::vector<double>{60, 60, 60}));
+    EXPECT_EQ(row("hog").sparkline().limit(), std::nullopt) << "no strain";
+    EXPECT_EQ(row("hog").sparkline().color(), PopoverStyle::accent(row("hog").palette()));
+
+    popover.rig.show({app("hog", 60), app("fed", 1, twoPointOneGiB)}, memoryStrained());
+    popover.advance(5);
+    EXPECT_EQ(row("hog").sparkline().limit(), 50.0) << "its own CPU threshold";
+    popover.rig.coordinator->setSortResource(SortResource::memory);
+    popover.settle();
+    EXPECT_EQ(row("fed").sparkline().limit(), 0.5 * 1.5 * static_cast<double>(testing::eightGiB)) << "bowl applied";
+
+    popover.rig.settings->setBowl(Bowl::bottomless, EntityKey::app("fed"));
+    popover.settle();
+    EXPECT_EQ(row("fed").sparkline().limit(), std::nullopt) << "a bottomless bowl has no line";
+}
+
+TEST_F(EntityRowTest, ARunawayShowsNoLimitLineEvenUnderCPUStrain) {
+    popover.start({appWithMembers("spinner", {95, 5})}, calm());
+    popover.open();
+    popover.rig.show({appWithMembers("spinner", {95, 5})}, testing::strainedMachine());
+    popover.advance(5);
+    ASSERT_TRUE(popover.rig.coordinator->strain().cpu);
+    ASSERT_EQ(popover.rig.coordinator->breach(EntityKey::app("spinner"))->reason, BreachReason::runaway);
+    EXPECT_EQ(row("spinner").sparkline().limit(), std::nullopt);
+}
+
+TEST_F(EntityRowTest, AlertingRowsAreBoldAndRed) {
+    popover.start({app("hog", 150), app("calm", 1)});
+    popover.open();
+    popover.advance(15);
+    ASSERT_TRUE(popover.rig.coordinator->alertingKeys().contains(EntityKey::app("hog")));
+    EXPECT_TRUE(row("hog").isAlerting());
+    EXPECT_EQ(row("hog").nameLabel().font().weight(), QFont::DemiBold);
+    EXPECT_EQ(row("hog").sparkline().color(), PopoverStyle::red());
+    EXPECT_FALSE(row("calm").isAlerting());
+    EXPECT_EQ(row("calm").nameLabel().font().weight(), QFont::Normal);
+}
+
+TEST_F(EntityRowTest, QuitButtonsFollowAltAndOwnership) {
+    Entity theirs = appWithMembers("theirs", {3});
+    theirs.ownedByCurrentUser = false;
+    Entity mixed = appWithMembers("mixed", {5, 4});
+    mixed.members[1].process.uid = 0;
+    popover.rig.settings->setRowsShown(10);
+    popover.start({theirs, mixed}, calm());
+    popover.open();
+    row("mixed").expandButton().click();
+    popover.settle();
+    const std::vector<ProcessRow*> processes = row("mixed").processRows();
+    ASSERT_EQ(processes.size(), 2u);
+
+    struct Expected {
+        QuitButton* button;
+        bool enabled;
+    };
+    const std::vector<Expected> buttons{{&row("mixed").quitButton(), true},
+                                        {&row("theirs").quitButton(), false},
+                                        {&processes[0]->quitButton(), true},
+                                        {&processes[1]->quitButton(), false}};
+    for (const bool alt : {false, true, false}) {
+        SCOPED_TRACE(alt ? "Alt held" : "Alt released");
+        popover.altHeld = alt;
+        popover.optionKey.start();
+        popover.advance(0.1);
+        for (const Expected& expected : buttons) {
+            EXPECT_EQ(expected.button->text(), alt ? "Kill" : "Quit");
+            EXPECT_EQ(expected.button->isEnabled(), expected.enabled);
+            const char* tip = !expected.enabled ? QuitButton::notOwnedTip : alt ? QuitButton::killTip : QuitButton::quitTip;
+            EXPECT_EQ(expected.button->toolTip(), QString::fromUtf8(tip));
+        }
+    }
+    EXPECT_EQ(processes[0]->quitButton().minimumWidth(), 30) << "compact";
+    EXPECT_EQ(row("mixed").quitButton().minimumWidth(), 36);
+}
+
+TEST_F(EntityRowTest, PressingQuitAsksPolitelyAndWithAltAProcessRowKills) {
+    const Entity pair = appWithMembers("pair", {5, 4});
+    popover.start({pair}, calm());
+    popover.open();
+    row("pair").quitButton().click();
+    popover.settle();
+    ASSERT_NE(row("pair").status(), nullptr);
+    EXPECT_EQ(row("pair").status()->text(), "Asking politely\u2026");
+
+    row("pair").expandButton().click();
+    popover.settle();
+    popover.altHeld = true;
+    popover.optionKey.start();
+    popover.advance(0.1);
+    popover.rig.signaller->sent.clear();
+    row("pair").processRows()[1]->quitButton().click();
+    popover.settle();
+    ASSERT_EQ(popover.rig.signaller->sent.size(), 1u);
+    EXPECT_EQ(popover.rig.signaller->sent[0].signal, SIGKILL);
+    EXPECT_EQ(popover.rig.signaller->sent[0].process.pid, 101);
+    EXPECT_EQ(row("pair").processRows()[1]->status(), nullptr) << "a kill that went through reports nothing";
+}
+
+TEST_F(EntityRowTest, StatusTextsSayWhatBecameOfTheQuit) {
+    struct Case {
+        RowStatus status;
+        QString text;
+        QColor color;
+    };
+    const QPalette palette;
+    const Case cases[] = {
+        {RowStatus::askingPolitely(), "Asking politely\u2026", PopoverStyle::secondary(palette)},
+        {RowStatus::stillAlive(), "Still here \u2014 hold \u2325 to Kill", PopoverStyle::orange()},
+        {RowStatus::notAllowed(), "Not allowed: it belongs to another user", PopoverStyle::red()},
+        {RowStatus::gone(), "Already gone", PopoverStyle::red()},
+        {RowStatus::failed(1), "Couldn't quit it (error 1)", PopoverStyle::red()},
+        {RowStatus::failed(-22), "Couldn't quit it (error -22)", PopoverStyle::red()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(StatusText::textFor(c.status), c.text);
+        EXPECT_EQ(StatusText::colorFor(c.status, palette), c.color);
+    }
+}
+
+TEST_F(EntityRowTest, TheMenuSnoozesIgnoresAndFeeds) {
+    popover.rig.settings->setBowl(Bowl::huge, EntityKey::app("hog"));
+    popover.start({app("hog", 150)});
+    popover.open();
+    std::unique_ptr<QMenu> menu = row("hog").makeMenu();
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Snooze for 15 minutes", "Snooze for 1 hour",
+                                                       "Snooze until tomorrow", "-", "Ignore for now",
+                                                       "Always ignore", "-", "Bowl size"}));
+    const QMenu& bowls = *action(*menu, "Bowl size")->menu();
+    EXPECT_EQ(titles(bowls), (std::vector<std::string>{"Regular", "Big \u2014 a bit more", "Huge \u2014 lots more",
+                                                       "Bottomless \u2014 never bark about memory"}));
+    for (const QAction* item : bowls.actions()) EXPECT_EQ(item->isChecked(), item->text().startsWith("Huge"));
+    EXPECT_EQ(row("hog").moreButton().accessibleName(), "More actions for hog");
+
+    action(bowls, "Big \u2014 a bit more")->trigger();
+    EXPECT_EQ(popover.rig.settings->bowl(EntityKey::app("hog")), Bowl::big);
+
+    action(*menu, "Snooze for 1 hour")->trigger();
+    EXPECT_EQ(popover.rig.settings->snoozes().at(EntityKey::app("hog")), popover.rig.clock.now().adding(3600));
+    EXPECT_FALSE(popover.rig.coordinator->breach(EntityKey::app("hog"))) << "re-evaluated at once";
+
+    action(*menu, "Always ignore")->trigger();
+    EXPECT_TRUE(popover.rig.settings->ignoreList().contains(EntityKey::app("hog")));
+}
+
+TEST_F(EntityRowTest, IgnoreForNowQuietsTheBreachesOfThatRow) {
+    popover.start({app("hog", 150)});
+    popover.open();
+    ASSERT_TRUE(popover.rig.coordinator->breach(EntityKey::app("hog")));
+    action(*row("hog").makeMenu(), "Ignore for now")->trigger();
+    EXPECT_FALSE(popover.rig.coordinator->breach(EntityKey::app("hog")));
+}
+
+TEST_F(EntityRowTest, WithAltHeldTheBowlsReadTechnically) {
+    popover.start({app("hog", 150)});
+    popover.open();
+    popover.altHeld = true;
+    popover.optionKey.start();
+    popover.advance(0.1);
+    std::unique_ptr<QMenu> menu = row("hog").makeMenu();
+    // The shared memory limit is half of 8 GiB.
+    EXPECT_EQ(titles(*action(*menu, "Bowl size")->menu()),
+              (std::vector<std::string>{"Regular \u2014 up to 4 GB", "Big \u2014 up to 6 GB", "Huge \u2014 up to 8 GB",
+                                        "Bottomless \u2014 no memory limit"}));
+}
+
+TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
+    Entity lone = app("lone", 2);
+    lone.key = EntityKey::process("/usr/bin/lone");
+    lone.bundlePath.reset();
+    std::vector<std::string> asked;
+    popover.icons = std::make_shared<AppIcons>([&asked](const QString& name) {
+        asked.push_back(name.toStdString());
+        return QIcon();
+    });
+    popover.start({app("Web", 3), lone}, calm());
+    popover.open();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Web.app", "Web", "web.app", "web", "application-x-executable",
+                                               "utilities-terminal"}));
+}
+
+}  // namespace
+}  // namespace yipp

@@ -1,0 +1,114 @@
+#include "app/settings/dog_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QSet>
+
+#include "app/settings/mood_preview.hpp"
+#include "tests/app/settings/settings_window_fixture.hpp"
+
+namespace yipp {
+namespace {
+
+class DogSettingsTest : public testing::SettingsWindowFixture {};
+
+QStringList texts(const std::vector<QAbstractButton*>& buttons) {
+    QStringList result;
+    for (const QAbstractButton* button : buttons) result << button->text();
+    return result;
+}
+
+std::vector<bool> checked(const std::vector<QAbstractButton*>& buttons) {
+    std::vector<bool> result;
+    for (const QAbstractButton* button : buttons) result.push_back(button->isChecked());
+    return result;
+}
+
+QSet<QRgb> colours(const QImage& image) {
+    QSet<QRgb> found;
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) found.insert(plain.pixel(x, y));
+    }
+    return found;
+}
+
+// Where anything is drawn, in image pixels.
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+TEST_F(DogSettingsTest, BreedPickerListsTheRegistryAndWritesTheStore) {
+    DogSettings tab(services());
+    const std::vector<QAbstractButton*> breeds = tab.breedButtons();
+    EXPECT_EQ(texts(breeds), (QStringList{"Classic", "Pixel pup"}));
+    EXPECT_EQ(checked(breeds), (std::vector<bool>{true, false}));
+
+    breeds[1]->click();
+    EXPECT_EQ(settings->skinID(), "pixel");
+    EXPECT_EQ(checked(breeds), (std::vector<bool>{false, true}));
+
+    settings->setSkinID("poodle");
+    EXPECT_EQ(checked(breeds), (std::vector<bool>{false, false})) << "an unknown id matches none";
+}
+
+TEST_F(DogSettingsTest, SixCaptionedPreviewsInMoodOrder) {
+    DogSettings tab(services());
+    ASSERT_EQ(tab.previews().size(), 6u);
+    QStringList captions;
+    for (std::size_t i = 0; i < allDogMoods.size(); ++i) {
+        EXPECT_EQ(tab.previews()[i]->mood(), allDogMoods[i]);
+        captions << MoodPreview::caption(allDogMoods[i]);
+    }
+    EXPECT_EQ(captions,
+              (QStringList{"Napping", "Sniffing", "Growling", "Barking", "Sulking", "Proud"}));
+}
+
+TEST_F(DogSettingsTest, ChangingTheBreedRedrawsThePreviewsAtOnce) {
+    DogSettings tab(services());
+    std::vector<QImage> classic;
+    for (const MoodPreview* preview : tab.previews()) classic.push_back(preview->image());
+
+    tab.breedButtons()[1]->click();
+    Skin& pixel = *skins->skin("pixel");
+    for (std::size_t i = 0; i < tab.previews().size(); ++i) {
+        const QImage& shown = tab.previews()[i]->image();
+        EXPECT_NE(shown, classic[i]) << "mood " << i;
+        // Crisp pixels: nothing but the portrait's own colours, no blends between them.
+        const QSet<QRgb> source = colours(pixel.portrait(allDogMoods[i]).pixels);
+        EXPECT_TRUE(source.contains(colours(shown))) << "mood " << i;
+    }
+
+    settings->setSkinID("symbol");
+    for (std::size_t i = 0; i < tab.previews().size(); ++i) {
+        EXPECT_EQ(tab.previews()[i]->image(), classic[i]);
+    }
+}
+
+TEST_F(DogSettingsTest, PortraitsFitTheirBoxAndKeepTheirProportions) {
+    // Classic portraits are 72 × 54 points, Pixel pup ones 72 × 48: 53.3 × 40 and 56 × 37.3.
+    const std::pair<const char*, QSize> cases[] = {{"symbol", QSize(54, 40)},
+                                                   {"pixel", QSize(56, 38)}};
+    for (const auto& [id, most] : cases) {
+        Skin& skin = *skins->skin(id);
+        for (DogMood mood : allDogMoods) {
+            const QImage image = MoodPreview::render(skin, mood, 1);
+            EXPECT_EQ(image.size(), QSize(56, 40));
+            const QRect ink = inkBounds(image);
+            EXPECT_LE(ink.width(), most.width()) << id;
+            EXPECT_LE(ink.height(), most.height()) << id;
+            EXPECT_GE(ink.left(), 0);
+            EXPECT_NEAR(ink.center().x(), 27.5, 6) << id << " is centred";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace yipp

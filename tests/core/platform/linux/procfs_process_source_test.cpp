@@ -1,0 +1,145 @@
+#include "core/platform/linux/procfs_process_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/platform/linux/fixture_tree.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::FixtureTree;
+
+// A /proc fixture with a boot time of 1000 s; CLK_TCK is 100 on every Linux we build for.
+class ProcfsFixture : public ::testing::Test {
+protected:
+    FixtureTree proc;
+
+    void SetUp() override { proc.write("stat", "cpu  1 1 1 1 1 1 1 1 0 0\nbtime 1000\n"); }
+
+    void addProcess(int pid, const std::string& comm, uint64_t starttime, const std::string& exe,
+                    uint32_t flags = 4194304, const std::string& statm = "900 300 100 1 0 100 0") {
+        const std::string dir = std::to_string(pid) + "/";
+        writeStat(pid, comm, starttime, flags, 0);
+        proc.write(dir + "statm", statm + "\n");
+        proc.write(dir + "status", "Name:\t" + comm + "\nUid:\t0\t0\t0\t0\nVmSwap:\t 8 kB\n");
+        if (!exe.empty()) proc.link(dir + "exe", exe);
+    }
+
+    void writeStat(int pid, const std::string& comm, uint64_t starttime, uint32_t flags, uint64_t minorFaults,
+                   uint64_t residentPages = 300) {
+        proc.write(std::to_string(pid) + "/stat",
+                   std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 " + std::to_string(flags) + " " +
+                       std::to_string(minorFaults) + " 0 0 0 150 50 0 0 20 0 1 0 " + std::to_string(starttime) +
+                       " 0 " + std::to_string(residentPages) + " 0\n");
+    }
+
+    ProcfsProcessSource source() { return ProcfsProcessSource(proc.path(), ::getuid()); }
+};
+
+TEST_F(ProcfsFixture, ReadsEveryFieldInAscendingPidOrder) {
+    addProcess(300, "worker", 250, "/usr/bin/worker (deleted)");
+    addProcess(20, "a) b (c", 100, "/opt/app/bin/app");
+    auto live = source();
+    const auto records = live.snapshot();
+    ASSERT_EQ(records.size(), 2u);
+
+    const RawProcess& first = records[0];
+    EXPECT_EQ(first.pid(), 20);
+    EXPECT_EQ(first.name, "a) b (c");
+    EXPECT_EQ(first.ppid, 1);
+    EXPECT_EQ(first.uid, ::getuid());
+    EXPECT_EQ(first.path, "/opt/app/bin/app");
+    EXPECT_EQ(first.responsiblePID, std::nullopt);
+    EXPECT_EQ(first.identity.startMicros, 1000u * 1'000'000 + 1'000'000);  // 100 ticks = 1 s
+    EXPECT_EQ(first.cpuTimeNanos, 2'000'000'000u);                          // 200 ticks = 2 s
+    EXPECT_EQ(first.memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)))
+        << "resident − shared pages; no swap in use, so VmSwap is not read";
+
+    EXPECT_EQ(records[1].path, "/usr/bin/worker") << "a replaced binary keeps its path";
+}
+
+TEST_F(ProcfsFixture, AddsSwappedMemoryOnlyWhileSwapIsInUse) {
+    addProcess(20, "app", 100, "/bin/app");
+    proc.write("meminfo", "MemTotal: 1000 kB\nMemAvailable: 500 kB\nSwapTotal: 100 kB\nSwapFree: 60 kB\n");
+    auto live = source();
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + 8192u);
+}
+
+TEST_F(ProcfsFixture, MemoryIsReadAgainOnlyWhenTheProcessTouchedItsPages) {
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    addProcess(20, "app", 100, "/bin/app");
+    auto live = source();
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page);
+
+    proc.write("20/statm", "900 500 100 1 0 100 0\n");
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page) << "no faults and the same resident set";
+
+    writeStat(20, "app", 100, 4194304, 7);
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 400 * page) << "new page faults";
+
+    proc.write("20/statm", "900 250 100 1 0 100 0\n");
+    writeStat(20, "app", 100, 4194304, 7, 250);
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 150 * page) << "pages were unmapped or swapped out";
+}
+
+TEST_F(ProcfsFixture, SkipsKernelThreadsBrokenAndVanishedEntries) {
+    addProcess(2, "kthreadd", 1, "", 2129984);
+    addProcess(30, "ok", 100, "/bin/ok");
+    proc.write("31/stat", "31 (half) S 1 1");                 // truncated
+    proc.write("32/statm", "1 1 1\n");                        // vanished before its stat was read
+    addProcess(33, "nostatm", 100, "/bin/x", 4194304, "");    // empty statm
+    proc.write("self/stat", "not a pid directory");
+    auto live = source();
+    const auto records = live.snapshot();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].pid(), 30);
+}
+
+TEST_F(ProcfsFixture, OtherUsersProcessesAreLeftOut) {
+    addProcess(40, "mine", 100, "/bin/mine");
+    ProcfsProcessSource someoneElse(proc.path(), ::getuid() + 4343);
+    if (::getuid() == 0) {
+        // Root-owned entries are confirmed through status, whose Uid line says root here.
+        proc.write("40/status", "Uid:\t7\t4242\t4242\t4242\n");
+        ProcfsProcessSource user4242(proc.path(), 4242);
+        ASSERT_EQ(user4242.snapshot().size(), 1u) << "a non-dumpable process is confirmed by status";
+        EXPECT_EQ(user4242.snapshot().at(0).uid, 4242u);
+    }
+    EXPECT_TRUE(someoneElse.snapshot().empty());
+}
+
+TEST_F(ProcfsFixture, PathIsCachedPerIdentity) {
+    addProcess(50, "app", 100, "/bin/first");
+    auto live = source();
+    EXPECT_EQ(live.snapshot().at(0).path, "/bin/first");
+
+    proc.link("50/exe", "/bin/second");
+    EXPECT_EQ(live.snapshot().at(0).path, "/bin/first") << "a known identity is not looked up again";
+
+    addProcess(50, "app", 101, "/bin/second");  // same pid, new start time: a new process
+    EXPECT_EQ(live.snapshot().at(0).path, "/bin/second");
+}
+
+TEST_F(ProcfsFixture, UnreadablePathIsReportedAndAskedForAgain) {
+    addProcess(60, "app", 100, "");
+    auto live = source();
+    EXPECT_EQ(live.snapshot().at(0).path, std::nullopt);
+    proc.link("60/exe", "/bin/now-visible");
+    EXPECT_EQ(live.snapshot().at(0).path, "/bin/now-visible");
+}
+
+TEST_F(ProcfsFixture, InvalidUtf8InNameAndPathIsRepaired) {
+    addProcess(70, "bad\xFFname", 100, "/opt/bad\xFE/bin");
+    auto live = source();
+    const RawProcess record = live.snapshot().at(0);
+    EXPECT_EQ(record.name, "bad\xEF\xBF\xBDname");
+    EXPECT_EQ(record.path, "/opt/bad\xEF\xBF\xBD/bin");
+}
+
+TEST(ProcfsProcessSource, MissingRootGivesAnEmptySnapshot) {
+    ProcfsProcessSource source("/nonexistent/yipp-proc");
+    EXPECT_TRUE(source.snapshot().empty());
+}
+
+}  // namespace
+}  // namespace yipp
