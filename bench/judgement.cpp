@@ -38,7 +38,8 @@ std::vector<Entity> makeEntities() {
         const uint64_t memory = breaching && i % 2 == 0 ? GiB : 40'000'000;
         std::vector<ProcessSample> members;
         for (int32_t m = 0; m < 3; ++m) members.push_back(member(i * 3 + m, path, cpu, memory));
-        entities.emplace_back(EntityKey::app(id), id, path + ".app", i * 3, std::move(members), true);
+        entities.emplace_back(EntityKey::app(id), id, path + ".app", i * 3, std::move(members),
+                              true);
     }
     return entities;
 }

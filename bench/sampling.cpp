@@ -45,7 +45,8 @@ private:
 };
 
 double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void liveTick(benchmark::State& state) {
@@ -96,8 +97,8 @@ public:
         const auto tick = times_.find("liveTick");
         const auto floor = times_.find("statFloor");
         if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
-        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n\n", extraChildren,
-                    tick->second, floor->second, tick->second / floor->second);
+        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n\n",
+                    extraChildren, tick->second, floor->second, tick->second / floor->second);
     }
 
 private:

@@ -9,7 +9,8 @@ namespace yipp {
 namespace {
 
 std::string describe(const EntityKey& key) {
-    return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")" : "process(path: \"" + key.payload() + "\")";
+    return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")"
+                       : "process(path: \"" + key.payload() + "\")";
 }
 
 }  // namespace
@@ -74,16 +75,17 @@ void AppCoordinator::runPass(uint64_t generation) {
 
 void AppCoordinator::takeSample(uint64_t generation) {
     const double now = clock_.uptime();
-    services_.sampler->sample(now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot) {
-        if (!self) return;
-        // A tick already under way still lands, as one that began before a sleep would.
-        if (snapshot) {
-            self->apply(snapshot->entities, snapshot->machine, now);
-        } else {
-            self->log_.error("sampling failed; skipping this tick");
-        }
-        self->scheduleNextPass(generation);
-    });
+    services_.sampler->sample(
+        now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot) {
+            if (!self) return;
+            // A tick already under way still lands, as one that began before a sleep would.
+            if (snapshot) {
+                self->apply(snapshot->entities, snapshot->machine, now);
+            } else {
+                self->log_.error("sampling failed; skipping this tick");
+            }
+            self->scheduleNextPass(generation);
+        });
 }
 
 void AppCoordinator::scheduleNextPass(uint64_t generation) {
@@ -102,7 +104,9 @@ double AppCoordinator::pollInterval() const {
     return std::isfinite(interval) && interval >= 1 ? interval : SettingsStore::defaultPollInterval;
 }
 
-void AppCoordinator::willSleep() { stopLoop(); }
+void AppCoordinator::willSleep() {
+    stopLoop();
+}
 
 void AppCoordinator::didWake() {
     pipeline_.resetTimers();
@@ -116,16 +120,19 @@ void AppCoordinator::didWake() {
 // MARK: one tick
 
 WatchPipeline::MutedPredicate AppCoordinator::mutedAt(Date date) const {
-    return [settings = services_.settings, date](const EntityKey& key) { return settings->isMuted(key, date); };
+    return [settings = services_.settings, date](const EntityKey& key) {
+        return settings->isMuted(key, date);
+    };
 }
 
-void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineState& machine, double now) {
+void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineState& machine,
+                           double now) {
     const Date date = clock_.now();
     SettingsStore& settings = *services_.settings;
     settings.pruneExpired(date);
     const bool paused = settings.isPaused(date);
-    const WatchPipeline::Step step =
-        pipeline_.step(entities, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
+    const WatchPipeline::Step step = pipeline_.step(
+        entities, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
     learnUsual(entities, now, date);
     assign(machine_, machine, &AppCoordinator::machineChanged);
     assign(entities_, entities, &AppCoordinator::entitiesChanged);
@@ -149,7 +156,8 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
     std::vector<Breach> active;
     KeySet alerting;
     for (const Breach& breach : step.breaches) {
-        if (!services_.settings->isMuted(breach.key.entity, date) && !engine.isIgnored(breach.key)) {
+        if (!services_.settings->isMuted(breach.key.entity, date) &&
+            !engine.isIgnored(breach.key)) {
             active.push_back(breach);
         }
         if (engine.openAlertIDs().contains(breach.id)) alerting.insert(breach.key.entity);
@@ -171,8 +179,10 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
 }
 
 void AppCoordinator::resort() {
-    assign(breachByEntity_, popover_order::strongestBreaches(activeBreaches_), &AppCoordinator::breachByEntityChanged);
-    assign(sortedEntities_, popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_),
+    assign(breachByEntity_, popover_order::strongestBreaches(activeBreaches_),
+           &AppCoordinator::breachByEntityChanged);
+    assign(sortedEntities_,
+           popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_),
            &AppCoordinator::sortedEntitiesChanged);
 }
 
@@ -190,7 +200,8 @@ void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
     RowStatusMap kept;
     for (const auto& [row, status] : rowStatus_) {
         const auto entity = members.find(row.entity);
-        if (entity != members.end() && (!row.pid || entity->second.contains(*row.pid))) kept.emplace(row, status);
+        if (entity != members.end() && (!row.pid || entity->second.contains(*row.pid)))
+            kept.emplace(row, status);
     }
     if (kept.size() == rowStatus_.size()) return;
     rowStatus_ = std::move(kept);
@@ -199,12 +210,15 @@ void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
 
 void AppCoordinator::saveUsual() {
     lastUsualSave_ = clock_.uptime();
-    const std::optional<std::string> failure =
-        services_.usualStore ? services_.usualStore->save(usual_) : std::optional<std::string>("no data folder");
+    const std::optional<std::string> failure = services_.usualStore
+                                                   ? services_.usualStore->save(usual_)
+                                                   : std::optional<std::string>("no data folder");
     if (failure) log_.error("saving usual usage failed: " + *failure);
 }
 
-void AppCoordinator::setPopoverMode(PopoverMode mode) { assign(popoverMode_, mode, &AppCoordinator::popoverModeChanged); }
+void AppCoordinator::setPopoverMode(PopoverMode mode) {
+    assign(popoverMode_, mode, &AppCoordinator::popoverModeChanged);
+}
 
 void AppCoordinator::setSortResource(SortResource resource) {
     if (assign(sortResource_, resource, &AppCoordinator::sortResourceChanged)) resort();
@@ -213,14 +227,16 @@ void AppCoordinator::setSortResource(SortResource resource) {
 // MARK: commands
 
 void AppCoordinator::quit(const Entity& entity, bool force) {
-    const SignalResult result = force ? services_.actions->kill(entity) : services_.actions->quit(entity);
+    const SignalResult result =
+        force ? services_.actions->kill(entity) : services_.actions->quit(entity);
     std::optional<int32_t> watchPID = entity.mainPID;
     if (!watchPID && !entity.members.empty()) watchPID = entity.members.front().process.pid();
     handle(result, RowID{entity.key, std::nullopt}, force, watchPID);
 }
 
 void AppCoordinator::quit(const ProcessSample& process, const EntityKey& entity, bool force) {
-    const SignalResult result = force ? services_.actions->kill(process) : services_.actions->quit(process);
+    const SignalResult result =
+        force ? services_.actions->kill(process) : services_.actions->quit(process);
     handle(result, RowID{entity, process.process.pid()}, force, process.process.pid());
 }
 
@@ -239,9 +255,15 @@ void AppCoordinator::handle(const SignalResult& result, const RowID& row, bool f
                 });
             }
             break;
-        case SignalResult::Kind::notAllowed: setRowStatus(row, RowStatus::notAllowed()); break;
-        case SignalResult::Kind::alreadyGone: setRowStatus(row, RowStatus::gone()); break;
-        case SignalResult::Kind::failed: setRowStatus(row, RowStatus::failed(result.code())); break;
+        case SignalResult::Kind::notAllowed:
+            setRowStatus(row, RowStatus::notAllowed());
+            break;
+        case SignalResult::Kind::alreadyGone:
+            setRowStatus(row, RowStatus::gone());
+            break;
+        case SignalResult::Kind::failed:
+            setRowStatus(row, RowStatus::failed(result.code()));
+            break;
     }
 }
 

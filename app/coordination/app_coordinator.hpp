@@ -48,9 +48,9 @@ public:
     using KeySet = popover_order::KeySet;
     using RowStatusMap = std::unordered_map<RowID, RowStatus>;
 
-    static constexpr double usualSaveInterval = 300;           // seconds
-    static constexpr double usualForgetAfter = 2'592'000;      // seconds (30 days)
-    static constexpr double politeQuitCheckDelay = 5;          // seconds
+    static constexpr double usualSaveInterval = 300;       // seconds
+    static constexpr double usualForgetAfter = 2'592'000;  // seconds (30 days)
+    static constexpr double politeQuitCheckDelay = 5;      // seconds
 
     explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
 
@@ -87,7 +87,8 @@ public:
     void quit(const Entity& entity, bool force);
     // Quits or kills one member process of an entity (a process sub-row).
     void quit(const ProcessSample& process, const EntityKey& entity, bool force);
-    void handle(const SignalResult& result, const RowID& row, bool force, std::optional<int32_t> watchPID);
+    void handle(const SignalResult& result, const RowID& row, bool force,
+                std::optional<int32_t> watchPID);
     void ignore(const Entity& entity);
     void setBowl(Bowl bowl, const EntityKey& key);
     void snooze(const EntityKey& key, SnoozeDuration duration);

@@ -25,10 +25,11 @@ std::vector<Entity> sorted(const std::vector<Entity>& entities, const KeySet& al
     records.reserve(entities.size());
     for (const Entity& entity : entities) {
         const auto breach = breachByEntity.find(entity.key);
-        records.push_back({alertingKeys.contains(entity.key),
-                           breach == breachByEntity.end() ? -1.0 : breach->second.progress,
-                           entity.value(resource == SortResource::memory ? Resource::memory : Resource::cpu),
-                           &entity});
+        records.push_back(
+            {alertingKeys.contains(entity.key),
+             breach == breachByEntity.end() ? -1.0 : breach->second.progress,
+             entity.value(resource == SortResource::memory ? Resource::memory : Resource::cpu),
+             &entity});
     }
     std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         if (a.alerting != b.alerting) return a.alerting;
@@ -43,7 +44,8 @@ std::vector<Entity> sorted(const std::vector<Entity>& entities, const KeySet& al
 
 std::optional<std::pair<Entity, Breach>> headline(const std::vector<Entity>& sortedEntities,
                                                   const KeySet& alertingKeys,
-                                                  const BreachByEntity& breachByEntity, DogMood mood) {
+                                                  const BreachByEntity& breachByEntity,
+                                                  DogMood mood) {
     for (const Entity& entity : sortedEntities) {
         const auto breach = breachByEntity.find(entity.key);
         if (breach == breachByEntity.end()) continue;

@@ -28,6 +28,7 @@ std::vector<Entity> sorted(const std::vector<Entity>& entities, const KeySet& al
 // barks, the first with any active breach.
 std::optional<std::pair<Entity, Breach>> headline(const std::vector<Entity>& sortedEntities,
                                                   const KeySet& alertingKeys,
-                                                  const BreachByEntity& breachByEntity, DogMood mood);
+                                                  const BreachByEntity& breachByEntity,
+                                                  DogMood mood);
 
 }  // namespace yipp::popover_order

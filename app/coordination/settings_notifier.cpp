@@ -7,6 +7,8 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<SettingsStore> settings, QObj
     token_ = settings_->addObserver([this](SettingsField field) { emit changed(field); });
 }
 
-SettingsNotifier::~SettingsNotifier() { settings_->removeObserver(token_); }
+SettingsNotifier::~SettingsNotifier() {
+    settings_->removeObserver(token_);
+}
 
 }  // namespace yipp

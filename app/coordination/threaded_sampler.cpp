@@ -31,7 +31,10 @@ void ThreadedSampler::sample(double now, std::function<void(std::optional<Snapsh
         }
         if (!self) return;
         QMetaObject::invokeMethod(
-            self.data(), [done = std::move(done), snapshot = std::move(snapshot)]() mutable { done(std::move(snapshot)); },
+            self.data(),
+            [done = std::move(done), snapshot = std::move(snapshot)]() mutable {
+                done(std::move(snapshot));
+            },
             Qt::QueuedConnection);
     });
 }

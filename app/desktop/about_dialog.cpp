@@ -43,7 +43,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-QString AboutDialog::versionText() { return QStringLiteral("Version %1").arg(QStringLiteral(YIPP_VERSION)); }
+QString AboutDialog::versionText() {
+    return QStringLiteral("Version %1").arg(QStringLiteral(YIPP_VERSION));
+}
 
 QString AboutDialog::descriptionText() {
     return QStringLiteral("A small dog in your tray that barks when an app hogs your computer.");

@@ -16,18 +16,24 @@ constexpr std::string_view identifier = "yippYippCPU";
 // syslog priorities: 7 debug, 6 info, 3 error.
 char priority(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return '7';
-        case LogLevel::info: return '6';
-        case LogLevel::error: return '3';
+        case LogLevel::debug:
+            return '7';
+        case LogLevel::info:
+            return '6';
+        case LogLevel::error:
+            return '3';
     }
     return '6';
 }
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::error: return "error";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::error:
+            return "error";
     }
     return "info";
 }
@@ -40,16 +46,17 @@ void appendField(std::string& datagram, std::string_view key, std::string_view v
     } else {
         datagram += '\n';
         uint64_t length = value.size();
-        for (int byte = 0; byte < 8; ++byte) datagram += static_cast<char>((length >> (8 * byte)) & 0xFF);
+        for (int byte = 0; byte < 8; ++byte)
+            datagram += static_cast<char>((length >> (8 * byte)) & 0xFF);
         datagram.append(value);
     }
     datagram += '\n';
 }
 
 void writeStderrLine(LogLevel level, std::string_view category, std::string_view message) {
-    std::fprintf(stderr, "%.*s[%.*s] %s: %.*s\n", static_cast<int>(identifier.size()), identifier.data(),
-                 static_cast<int>(category.size()), category.data(), levelName(level),
-                 static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%.*s[%.*s] %s: %.*s\n", static_cast<int>(identifier.size()),
+                 identifier.data(), static_cast<int>(category.size()), category.data(),
+                 levelName(level), static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace
@@ -71,7 +78,8 @@ JournalLogSink::~JournalLogSink() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string JournalLogSink::encode(LogLevel level, std::string_view category, std::string_view message) {
+std::string JournalLogSink::encode(LogLevel level, std::string_view category,
+                                   std::string_view message) {
     std::string datagram;
     appendField(datagram, "MESSAGE", message);
     appendField(datagram, "PRIORITY", std::string(1, priority(level)));

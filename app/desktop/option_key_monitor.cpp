@@ -7,7 +7,9 @@ namespace yipp {
 OptionKeyMonitor::OptionKeyMonitor(Timers& timers, ModifierQuery altHeld, QObject* parent)
     : QObject(parent), timer_(timers), altHeld_(std::move(altHeld)) {
     if (!altHeld_) {
-        altHeld_ = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0; };
+        altHeld_ = [] {
+            return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+        };
     }
 }
 

@@ -16,7 +16,8 @@ public:
     using ModifierQuery = std::function<bool()>;
 
     // `altHeld` reads the keyboard now; by default it asks the application.
-    explicit OptionKeyMonitor(Timers& timers, ModifierQuery altHeld = {}, QObject* parent = nullptr);
+    explicit OptionKeyMonitor(Timers& timers, ModifierQuery altHeld = {},
+                              QObject* parent = nullptr);
 
     static constexpr double pollInterval = 0.1;  // seconds
 

@@ -44,7 +44,8 @@ std::function<bool()> PowerProfileWatcher::flag() const {
 }
 
 void PowerProfileWatcher::askForProfile() {
-    QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service_, path_, propertiesInterface, QStringLiteral("Get"));
     call << interface_ << QStringLiteral("ActiveProfile");
     bus_.callWithCallback(call, this, SLOT(profileReply(QDBusMessage)));
 }
@@ -57,7 +58,8 @@ void PowerProfileWatcher::profileReply(const QDBusMessage& reply) {
 void PowerProfileWatcher::propertiesChanged(const QString& interface, const QVariantMap& changed,
                                             const QStringList& invalidated) {
     if (interface != interface_) return;
-    if (const auto profile = changed.find(QStringLiteral("ActiveProfile")); profile != changed.end()) {
+    if (const auto profile = changed.find(QStringLiteral("ActiveProfile"));
+        profile != changed.end()) {
         setProfile(profile->toString());
     } else if (invalidated.contains(QStringLiteral("ActiveProfile"))) {
         askForProfile();

@@ -23,7 +23,8 @@ public:
     std::function<bool()> flag() const;
 
 private slots:
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void propertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList& invalidated);
     void profileReply(const QDBusMessage& reply);
 
 private:

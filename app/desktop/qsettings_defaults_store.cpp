@@ -8,11 +8,14 @@ namespace yipp {
 
 namespace {
 
-QString qKey(const std::string& key) { return QString::fromStdString(key); }
+QString qKey(const std::string& key) {
+    return QString::fromStdString(key);
+}
 
 std::optional<int64_t> wholeNumber(double value) {
     // 2^63 is the first double past the range.
-    if (!std::isfinite(value) || std::trunc(value) != value || std::fabs(value) >= 9223372036854775808.0) {
+    if (!std::isfinite(value) || std::trunc(value) != value ||
+        std::fabs(value) >= 9223372036854775808.0) {
         return std::nullopt;
     }
     return static_cast<int64_t>(value);
@@ -36,21 +39,26 @@ bool isNumeric(const QVariant& value) {
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-        case QMetaType::Float: return true;
-        default: return false;
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& filePath) : settings_(filePath, QSettings::IniFormat) {}
+QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& filePath)
+    : settings_(filePath, QSettings::IniFormat) {}
 
 QString QSettingsDefaultsStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/yippYippCPU/yippYippCPU.conf");
 }
 
-QVariant QSettingsDefaultsStore::value(const std::string& key) const { return settings_.value(qKey(key)); }
+QVariant QSettingsDefaultsStore::value(const std::string& key) const {
+    return settings_.value(qKey(key));
+}
 
 std::optional<int64_t> QSettingsDefaultsStore::integer(const std::string& key) const {
     const QVariant stored = value(key);
@@ -104,13 +112,17 @@ void QSettingsDefaultsStore::setInteger(const std::string& key, int64_t value) {
     write(key, QVariant::fromValue<qlonglong>(value));
 }
 
-void QSettingsDefaultsStore::setNumber(const std::string& key, double value) { write(key, QVariant(value)); }
+void QSettingsDefaultsStore::setNumber(const std::string& key, double value) {
+    write(key, QVariant(value));
+}
 
 void QSettingsDefaultsStore::setText(const std::string& key, const std::string& value) {
     write(key, QString::fromStdString(value));
 }
 
-void QSettingsDefaultsStore::setBoolean(const std::string& key, bool value) { write(key, QVariant(value)); }
+void QSettingsDefaultsStore::setBoolean(const std::string& key, bool value) {
+    write(key, QVariant(value));
+}
 
 void QSettingsDefaultsStore::setData(const std::string& key, const std::string& bytes) {
     write(key, QByteArray::fromStdString(bytes));

@@ -24,7 +24,8 @@ std::vector<QString> AppIcons::candidateNames(const std::string& bundlePath) {
     const QString file = QFileInfo(QString::fromStdString(bundlePath)).fileName();
     std::vector<QString> names;
     const auto add = [&names](const QString& name) {
-        if (!name.isEmpty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (!name.isEmpty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     };
     const QString bare = file.endsWith(QStringLiteral(".app")) ? file.chopped(4) : file;
     add(file);

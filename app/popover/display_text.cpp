@@ -12,8 +12,8 @@ constexpr char16_t popDirectionalIsolate = u'\u2069';
 
 // Marks that change the direction of the text after them.
 bool isDirectionalMark(char16_t c) {
-    return c == u'\u061C' || c == u'\u200E' || c == u'\u200F' || (c >= u'\u202A' && c <= u'\u202E') ||
-           (c >= u'\u2066' && c <= u'\u2069');
+    return c == u'\u061C' || c == u'\u200E' || c == u'\u200F' ||
+           (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ QString DisplayText::sanitized(const std::string& utf8) {
     for (const QChar c : raw) {
         const char16_t code = c.unicode();
         if (isDirectionalMark(code)) continue;
-        if (code == u'\t' || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph) {
+        if (code == u'\t' || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph) {
             clean.append(u' ');
         } else if (c.category() == QChar::Other_Control) {
             clean.append(QChar(replacement));

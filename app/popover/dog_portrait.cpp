@@ -4,7 +4,9 @@
 
 namespace yipp {
 
-DogPortrait::DogPortrait(QWidget* parent) : QWidget(parent) { setFixedSize(frame); }
+DogPortrait::DogPortrait(QWidget* parent) : QWidget(parent) {
+    setFixedSize(frame);
+}
 
 void DogPortrait::setPortrait(const QImage& image, QSizeF displaySize, bool pixelArt) {
     if (image == image_ && displaySize == displaySize_ && pixelArt == pixelArt_) return;
@@ -15,7 +17,8 @@ void DogPortrait::setPortrait(const QImage& image, QSizeF displaySize, bool pixe
 }
 
 QRectF DogPortrait::pictureRect() const {
-    const QPointF corner((width() - displaySize_.width()) / 2, (height() - displaySize_.height()) / 2);
+    const QPointF corner((width() - displaySize_.width()) / 2,
+                         (height() - displaySize_.height()) / 2);
     return QRectF(corner, displaySize_);
 }
 

@@ -38,19 +38,22 @@ void ElidedLabel::setColor(std::optional<QColor> color) {
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
-    return QSize(std::min(metrics.horizontalAdvance(text_) + 1, widestHint) + margins.left() + margins.right(),
+    return QSize(std::min(metrics.horizontalAdvance(text_) + 1, widestHint) + margins.left() +
+                     margins.right(),
                  metrics.height() + margins.top() + margins.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QMargins margins = contentsMargins();
-    return QSize(margins.left() + margins.right(), fontMetrics().height() + margins.top() + margins.bottom());
+    return QSize(margins.left() + margins.right(),
+                 fontMetrics().height() + margins.top() + margins.bottom());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(color_.value_or(palette().color(QPalette::WindowText)));
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     displayedText());
 }
 
 void ElidedLabel::changeEvent(QEvent* event) {

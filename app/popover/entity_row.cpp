@@ -31,7 +31,9 @@ constexpr double moreSize = 15;
 constexpr double cornerRadius = 6;
 constexpr const char* separator = " \u00B7 ";
 
-Resource toResource(SortResource sort) { return sort == SortResource::cpu ? Resource::cpu : Resource::memory; }
+Resource toResource(SortResource sort) {
+    return sort == SortResource::cpu ? Resource::cpu : Resource::memory;
+}
 
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -44,7 +46,8 @@ QToolButton* plainButton(QWidget* parent) {
 
 }  // namespace
 
-EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent)
+EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+                     QWidget* parent)
     : QWidget(parent),
       coordinator_(coordinator),
       environment_(environment),
@@ -70,7 +73,8 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     subtitle_->setFont(PopoverStyle::font(subtitleSize));
     subtitle_->setColor(PopoverStyle::secondary(palette()));
     quit_->action = [this] { coordinator_.quit(entity_, optionDown_); };
-    more_->setIcon(PopoverStyle::glyphIcon("ellipsis.circle", moreSize, palette().color(QPalette::WindowText)));
+    more_->setIcon(PopoverStyle::glyphIcon("ellipsis.circle", moreSize,
+                                           palette().color(QPalette::WindowText)));
     more_->setIconSize(QSize(static_cast<int>(moreSize), static_cast<int>(moreSize)));
     connect(more_, &QToolButton::clicked, this, [this] { openMenu(); });
 
@@ -94,7 +98,8 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     processLayout_->setSpacing(sectionSpacing);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    column->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding,
+                               verticalPadding);
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
@@ -103,7 +108,9 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     processBox_->hide();
 }
 
-bool EntityRow::isExpandable() const { return entity_.bundlePath && entity_.members.size() > 1; }
+bool EntityRow::isExpandable() const {
+    return entity_.bundlePath && entity_.members.size() > 1;
+}
 
 Resource EntityRow::resource() const {
     return breach_ ? breach_->key.resource : toResource(coordinator_.sortResource());
@@ -142,15 +149,18 @@ void EntityRow::presentExpandControl() {
         return;
     }
     const QColor ink = PopoverStyle::secondary(palette());
-    expand_->setIcon(PopoverStyle::glyphIcon(expanded_ ? "chevron.down" : "chevron.right", chevronSize, ink));
+    expand_->setIcon(
+        PopoverStyle::glyphIcon(expanded_ ? "chevron.down" : "chevron.right", chevronSize, ink));
     expand_->setIconSize(QSize(expandWidth, static_cast<int>(chevronSize)));
-    expand_->setAccessibleName(expanded_ ? QStringLiteral("Hide processes") : QStringLiteral("Show processes"));
+    expand_->setAccessibleName(expanded_ ? QStringLiteral("Hide processes")
+                                         : QStringLiteral("Show processes"));
     expand_->show();
 }
 
 void EntityRow::presentIcon() {
-    const QString key = entity_.bundlePath ? QStringLiteral("app:") + QString::fromStdString(*entity_.bundlePath)
-                                           : QStringLiteral("terminal");
+    const QString key = entity_.bundlePath
+                            ? QStringLiteral("app:") + QString::fromStdString(*entity_.bundlePath)
+                            : QStringLiteral("terminal");
     if (key == iconKey_) return;
     iconKey_ = key;
     const QIcon icon = entity_.bundlePath ? environment_.icons->icon(*entity_.bundlePath)
@@ -204,7 +214,8 @@ void EntityRow::presentProcesses() {
 std::vector<ProcessRow*> EntityRow::processRows() const {
     std::vector<ProcessRow*> rows;
     for (int index = 0; index < processLayout_->count(); ++index) {
-        if (auto* row = dynamic_cast<ProcessRow*>(processLayout_->itemAt(index)->widget())) rows.push_back(row);
+        if (auto* row = dynamic_cast<ProcessRow*>(processLayout_->itemAt(index)->widget()))
+            rows.push_back(row);
     }
     return rows;
 }
@@ -216,7 +227,8 @@ std::string EntityRow::subtitleText() const {
         const Bowl bowl = coordinator_.settings().bowl(entity_.key);
         if (bowl != Bowl::regular) text += separator + displayName(bowl) + " bowl";
     }
-    if (breach_) text += separator + std::string("over for ") + Formatting::duration(breach_->overTime);
+    if (breach_)
+        text += separator + std::string("over for ") + Formatting::duration(breach_->overTime);
     return text;
 }
 
@@ -224,18 +236,21 @@ std::vector<double> EntityRow::sparklineValues() const {
     const Resource shown = resource();
     const Limits shared = coordinator_.settings().limits();
     const double window = shown == Resource::cpu ? shared.cpu.window : shared.memory.window;
-    return coordinator_.pipeline().history().series(entity_.key, shown, environment_.clock->uptime() - window);
+    return coordinator_.pipeline().history().series(entity_.key, shown,
+                                                    environment_.clock->uptime() - window);
 }
 
 std::optional<double> EntityRow::sparklineLimit() const {
     const Resource shown = resource();
-    if (shown == Resource::cpu && breach_ && breach_->reason == BreachReason::runaway) return std::nullopt;
+    if (shown == Resource::cpu && breach_ && breach_->reason == BreachReason::runaway)
+        return std::nullopt;
     const Strain& strain = coordinator_.strain();
     if (!(shown == Resource::memory ? strain.memory : strain.cpu)) return std::nullopt;
     const Limits limits = coordinator_.settings().limits(entity_.key);
-    const double line = shown == Resource::cpu
-                            ? limits.cpu.threshold
-                            : limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
+    const double line =
+        shown == Resource::cpu
+            ? limits.cpu.threshold
+            : limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
     // A bottomless bowl has no line to draw.
     if (!std::isfinite(line)) return std::nullopt;
     return line;
@@ -246,21 +261,28 @@ std::unique_ptr<QMenu> EntityRow::makeMenu() const {
     AppCoordinator* coordinator = &coordinator_;
     const EntityKey key = entity_.key;
     for (const SnoozeDuration duration : allSnoozeDurations) {
-        const QString title = QStringLiteral("Snooze ") + QString::fromUtf8(displayName(duration).data(),
-                                                                            static_cast<qsizetype>(displayName(duration).size()));
-        menu->addAction(title, [coordinator, key, duration] { coordinator->snooze(key, duration); });
+        const QString title =
+            QStringLiteral("Snooze ") +
+            QString::fromUtf8(displayName(duration).data(),
+                              static_cast<qsizetype>(displayName(duration).size()));
+        menu->addAction(title,
+                        [coordinator, key, duration] { coordinator->snooze(key, duration); });
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Ignore for now"), [coordinator, entity = entity_] { coordinator->ignore(entity); });
-    menu->addAction(QStringLiteral("Always ignore"), [coordinator, key] { coordinator->alwaysIgnore(key); });
+    menu->addAction(QStringLiteral("Ignore for now"),
+                    [coordinator, entity = entity_] { coordinator->ignore(entity); });
+    menu->addAction(QStringLiteral("Always ignore"),
+                    [coordinator, key] { coordinator->alwaysIgnore(key); });
     menu->addSeparator();
     QMenu* bowls = menu->addMenu(QStringLiteral("Bowl size"));
     const SettingsStore& settings = coordinator_.settings();
     const Bowl current = settings.bowl(key);
     for (const Bowl bowl : allBowls) {
-        const std::string title = Formatting::bowl(bowl, settings.limits(), optionDown_, environment_.physicalMemory);
-        QAction* action = bowls->addAction(QString::fromStdString(title),
-                                           [coordinator, key, bowl] { coordinator->setBowl(bowl, key); });
+        const std::string title =
+            Formatting::bowl(bowl, settings.limits(), optionDown_, environment_.physicalMemory);
+        QAction* action = bowls->addAction(QString::fromStdString(title), [coordinator, key, bowl] {
+            coordinator->setBowl(bowl, key);
+        });
         action->setCheckable(true);
         action->setChecked(bowl == current);
     }

@@ -30,7 +30,8 @@ public:
     static constexpr std::size_t maxProcessRows = 8;
     static constexpr int indent = 36;
 
-    EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent = nullptr);
+    EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+              QWidget* parent = nullptr);
 
     void present(const Entity& entity, bool optionDown, bool expanded);
     // The user flipped the expand control; the list owns the state.

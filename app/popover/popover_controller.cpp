@@ -14,17 +14,20 @@ PopoverController::ScreenList applicationScreens() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (qsizetype index = 0; index < screens.size(); ++index) {
         list.screens.push_back({screens[index]->geometry(), screens[index]->availableGeometry()});
-        if (screens[index] == QGuiApplication::primaryScreen()) list.primary = static_cast<std::size_t>(index);
+        if (screens[index] == QGuiApplication::primaryScreen())
+            list.primary = static_cast<std::size_t>(index);
     }
     return list;
 }
 
-void assertMainThread(const QObject& object) { Q_ASSERT(QThread::currentThread() == object.thread()); }
+void assertMainThread(const QObject& object) {
+    Q_ASSERT(QThread::currentThread() == object.thread());
+}
 
 }  // namespace
 
-PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey, ContentFactory content,
-                                     Clock& clock, QObject* parent)
+PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey,
+                                     ContentFactory content, Clock& clock, QObject* parent)
     : QObject(parent),
       anchor_(std::move(anchor)),
       optionKey_(optionKey),
@@ -45,7 +48,9 @@ PopoverController::~PopoverController() {
     if (open_) optionKey_.stop();
 }
 
-bool PopoverController::isVisible() const { return panel_->isVisible(); }
+bool PopoverController::isVisible() const {
+    return panel_->isVisible();
+}
 
 std::optional<PopoverController::Target> PopoverController::targetScreen() const {
     const ScreenList list = screens_();
@@ -59,7 +64,8 @@ void PopoverController::show() {
     assertMainThread(*this);
     const std::optional<Target> target = targetScreen();
     if (!target) return;
-    maxListHeight_ = PopoverPlacement::listBudget(PopoverPlacement::availableHeight(target->screen, target->anchor));
+    maxListHeight_ = PopoverPlacement::listBudget(
+        PopoverPlacement::availableHeight(target->screen, target->anchor));
 
     if (!content_) {
         content_ = makeContent_(maxListHeight_);
@@ -76,8 +82,10 @@ void PopoverController::show() {
 
 QSize PopoverController::contentSize() const {
     if (!content_) return {};
-    const int width = std::clamp(content_->sizeHint().width(), content_->minimumWidth(), content_->maximumWidth());
-    const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    const int width = std::clamp(content_->sizeHint().width(), content_->minimumWidth(),
+                                 content_->maximumWidth());
+    const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width)
+                                                     : content_->sizeHint().height();
     // A content without a layout has no hint, only the size it was given.
     return QSize(width, std::clamp(height, content_->minimumHeight(), content_->maximumHeight()));
 }
@@ -89,7 +97,8 @@ void PopoverController::place() {
     // The content keeps its full height; the card cuts what does not fit at the bottom.
     panel_->resizeContent(size);
     const QRect card = PopoverPlacement::place(size, target->screen, target->anchor);
-    if (card != panel_->cardGeometry() || !placedSize_ || *placedSize_ != size) panel_->setCardGeometry(card);
+    if (card != panel_->cardGeometry() || !placedSize_ || *placedSize_ != size)
+        panel_->setCardGeometry(card);
     placedSize_ = size;
 }
 

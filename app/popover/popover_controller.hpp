@@ -38,8 +38,8 @@ public:
     // that same click, delivered again to the tray icon: it must not reopen the panel.
     static constexpr double clickDismissGrace = 0.3;  // seconds
 
-    PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey, ContentFactory content, Clock& clock,
-                      QObject* parent = nullptr);
+    PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey, ContentFactory content,
+                      Clock& clock, QObject* parent = nullptr);
     ~PopoverController() override;
     PopoverController(const PopoverController&) = delete;
     PopoverController& operator=(const PopoverController&) = delete;

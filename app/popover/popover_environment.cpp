@@ -1,10 +1,11 @@
 #include "app/popover/popover_environment.hpp"
 
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
 #include <ctime>
-#include <unistd.h>
 
 #include "core/sampling/machine_state.hpp"
 
@@ -27,7 +28,8 @@ std::string shortTimeOf(Date date) {
 
 }  // namespace
 
-PopoverEnvironment PopoverEnvironment::system(Clock& clock, std::shared_ptr<const SkinRegistry> skins,
+PopoverEnvironment PopoverEnvironment::system(Clock& clock,
+                                              std::shared_ptr<const SkinRegistry> skins,
                                               std::shared_ptr<AppIcons> icons) {
     PopoverEnvironment environment;
     environment.clock = &clock;

@@ -10,7 +10,8 @@ std::vector<Entity> PopoverList::displayOrder(const std::vector<Entity>& sorted,
                                               const std::optional<std::vector<EntityKey>>& frozen) {
     if (!frozen) return sorted;
     std::unordered_map<EntityKey, std::size_t> position;
-    for (std::size_t index = 0; index < frozen->size(); ++index) position.emplace((*frozen)[index], index);
+    for (std::size_t index = 0; index < frozen->size(); ++index)
+        position.emplace((*frozen)[index], index);
     const auto rank = [&position](const Entity& entity) {
         const auto found = position.find(entity.key);
         return found == position.end() ? std::numeric_limits<std::size_t>::max() : found->second;
@@ -21,14 +22,17 @@ std::vector<Entity> PopoverList::displayOrder(const std::vector<Entity>& sorted,
     return ordered;
 }
 
-PopoverList::Listing PopoverList::listing(std::size_t entityCount, bool showAll, int64_t rowsShown) {
+PopoverList::Listing PopoverList::listing(std::size_t entityCount, bool showAll,
+                                          int64_t rowsShown) {
     Listing listing;
     listing.listed = std::min(entityCount, maxListed);
-    const std::size_t limit = showAll ? listing.listed : static_cast<std::size_t>(std::max<int64_t>(rowsShown, 0));
+    const std::size_t limit =
+        showAll ? listing.listed : static_cast<std::size_t>(std::max<int64_t>(rowsShown, 0));
     listing.shown = std::min(limit, listing.listed);
     if (listing.shown < listing.listed) {
         listing.link = Link::more;
-    } else if (showAll && static_cast<std::size_t>(std::max<int64_t>(rowsShown, 0)) < listing.listed) {
+    } else if (showAll &&
+               static_cast<std::size_t>(std::max<int64_t>(rowsShown, 0)) < listing.listed) {
         listing.link = Link::fewer;
     }
     return listing;
@@ -43,14 +47,17 @@ std::string PopoverList::linkText(const Listing& listing) {
             text += " more\u2026";
             return text;
         }
-        case Link::fewer: return "Show fewer";
-        case Link::none: return "";
+        case Link::fewer:
+            return "Show fewer";
+        case Link::none:
+            return "";
     }
     return "";
 }
 
 bool PopoverList::opensExpanded(const Entity& entity, const std::optional<Breach>& breach) {
-    return entity.bundlePath && entity.members.size() > 1 && breach && breach->reason == BreachReason::runaway;
+    return entity.bundlePath && entity.members.size() > 1 && breach &&
+           breach->reason == BreachReason::runaway;
 }
 
 bool RowExpansion::isExpanded(const EntityKey& key, bool expandedByDefault) const {

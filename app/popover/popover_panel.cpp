@@ -31,7 +31,8 @@ bool x11Composites() {
         xcb_intern_atom_reply(connection, atomCookie, nullptr), &free);
     if (!atom || atom->atom == XCB_ATOM_NONE) return false;
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
+                                      nullptr),
         &free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
@@ -42,7 +43,8 @@ bool PopoverPanel::desktopComposites() {
     const QString platform = QGuiApplication::platformName();
     if (platform == QStringLiteral("xcb")) return x11Composites();
     // Wayland always composites; offscreen renders into images that keep their alpha.
-    return platform.startsWith(QStringLiteral("wayland")) || platform == QStringLiteral("offscreen");
+    return platform.startsWith(QStringLiteral("wayland")) ||
+           platform == QStringLiteral("offscreen");
 }
 
 PopoverPanel::PopoverPanel(bool composited)
@@ -88,8 +90,9 @@ void PopoverPanel::paintShadow(QPainter& painter, const QRectF& card) {
     painter.setPen(Qt::NoPen);
     for (int spread = shadowMargin; spread > 0; --spread) {
         QPainterPath ring;
-        ring.addRoundedRect(card.adjusted(-spread, -spread + shadowDrop, spread, spread + shadowDrop),
-                            cornerRadius + spread, cornerRadius + spread);
+        ring.addRoundedRect(
+            card.adjusted(-spread, -spread + shadowDrop, spread, spread + shadowDrop),
+            cornerRadius + spread, cornerRadius + spread);
         painter.fillPath(ring, QColor(0, 0, 0, shadowStepAlpha));
     }
 }
@@ -126,7 +129,8 @@ void PopoverPanel::hideEvent(QHideEvent* event) {
 
 bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
     // A content without a layout of ours above it asks its parent, the card, to lay out again.
-    if (watched == card_ && event->type() == QEvent::LayoutRequest && onContentResize) onContentResize();
+    if (watched == card_ && event->type() == QEvent::LayoutRequest && onContentResize)
+        onContentResize();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,8 +8,12 @@ namespace yipp {
 namespace {
 
 // Edges one past the last pixel, as the margins are measured.
-int rightEdge(const QRect& rect) { return rect.x() + rect.width(); }
-int bottomEdge(const QRect& rect) { return rect.y() + rect.height(); }
+int rightEdge(const QRect& rect) {
+    return rect.x() + rect.width();
+}
+int bottomEdge(const QRect& rect) {
+    return rect.y() + rect.height();
+}
 
 }  // namespace
 
@@ -57,10 +61,12 @@ int PopoverPlacement::listBudget(int availableHeight) {
     return std::clamp(availableHeight - listBudgetReserve, minListBudget, maxListBudget);
 }
 
-QRect PopoverPlacement::place(QSize size, const Screen& screen, const std::optional<QRect>& anchor) {
+QRect PopoverPlacement::place(QSize size, const Screen& screen,
+                              const std::optional<QRect>& anchor) {
     const int width = size.width();
-    const double reference = anchor ? anchor->x() + anchor->width() / 2.0 + anchorOffset
-                                    : static_cast<double>(rightEdge(screen.frame) - noAnchorRightGap);
+    const double reference = anchor
+                                 ? anchor->x() + anchor->width() / 2.0 + anchorOffset
+                                 : static_cast<double>(rightEdge(screen.frame) - noAnchorRightGap);
     double x = reference - width;
     x = std::max(x, static_cast<double>(screen.available.x() + sideGap));
     // When both clamps apply the right one wins, so the panel never runs off the right edge.

@@ -19,13 +19,14 @@ struct PopoverPlacement {
         friend bool operator==(const Screen&, const Screen&) = default;
     };
 
-    static constexpr int anchorGap = 6;         // between the dog and the panel
-    static constexpr int panelEdgeGap = 4;      // between the panel and the available edge next to the dog
-    static constexpr int farEdgeGap = 8;        // between the panel and the opposite available edge
-    static constexpr int frameGap = 8;          // from the screen edge when there is no anchor
-    static constexpr int sideGap = 8;           // from the left and right available edges
-    static constexpr int anchorOffset = 40;     // from the dog's middle to the panel's right edge
-    static constexpr int noAnchorRightGap = 12; // from the screen's right edge without an anchor
+    static constexpr int anchorGap = 6;  // between the dog and the panel
+    static constexpr int panelEdgeGap =
+        4;  // between the panel and the available edge next to the dog
+    static constexpr int farEdgeGap = 8;     // between the panel and the opposite available edge
+    static constexpr int frameGap = 8;       // from the screen edge when there is no anchor
+    static constexpr int sideGap = 8;        // from the left and right available edges
+    static constexpr int anchorOffset = 40;  // from the dog's middle to the panel's right edge
+    static constexpr int noAnchorRightGap = 12;    // from the screen's right edge without an anchor
     static constexpr int listBudgetReserve = 240;  // header, footer and the rest around the list
     static constexpr int minListBudget = 120;
     static constexpr int maxListBudget = 520;

@@ -11,7 +11,7 @@ namespace yipp {
 
 namespace {
 
-constexpr int secondaryAlpha = 150;     // of 255
+constexpr int secondaryAlpha = 150;  // of 255
 
 }  // namespace
 
@@ -28,11 +28,17 @@ QColor PopoverStyle::secondary(const QPalette& palette) {
     return color;
 }
 
-QColor PopoverStyle::accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor PopoverStyle::accent(const QPalette& palette) {
+    return palette.color(QPalette::Highlight);
+}
 
-QColor PopoverStyle::red() { return SystemColors::red(); }
+QColor PopoverStyle::red() {
+    return SystemColors::red();
+}
 
-QColor PopoverStyle::orange() { return SystemColors::orange(); }
+QColor PopoverStyle::orange() {
+    return SystemColors::orange();
+}
 
 QPixmap PopoverStyle::glyph(const std::string& name, double pixels, const QColor& color,
                             double devicePixelRatio) {

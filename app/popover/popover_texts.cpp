@@ -34,7 +34,8 @@ struct TalkingPoints {
 double runawayValue(const Entity& entity, const Breach& breach) {
     if (entity.members.empty()) return breach.lastValue;
     double highest = entity.members.front().cpuPercent;
-    for (const ProcessSample& member : entity.members) highest = std::max(highest, member.cpuPercent);
+    for (const ProcessSample& member : entity.members)
+        highest = std::max(highest, member.cpuPercent);
     return highest;
 }
 
@@ -86,7 +87,9 @@ std::optional<std::string> noCulpritHeadline(const AppCoordinator& coordinator, 
     return Lines::noCulpritLine(strain, topApp(coordinator.entities(), strain));
 }
 
-Pool single(std::string_view line) { return Pool{line}; }
+Pool single(std::string_view line) {
+    return Pool{line};
+}
 
 Pool timeOfDay(int hour, int64_t seed) {
     if (hour <= lastLateHour) return single(PopoverTexts::lateLine);
@@ -96,36 +99,43 @@ Pool timeOfDay(int hour, int64_t seed) {
 }
 
 // The table for a growling or barking dog.
-Pool alarmTable(DogMood mood, const TalkingPoints& points, const std::vector<std::string>& extraBarkLines,
-                int hour) {
+Pool alarmTable(DogMood mood, const TalkingPoints& points,
+                const std::vector<std::string>& extraBarkLines, int hour) {
     if (points.app && points.rawName == PopoverTexts::catName) return single(PopoverTexts::catLine);
     if (points.runaway) return Pool(Lines::runaway.begin(), Lines::runaway.end());
     if (!points.resource) return timeOfDay(hour, points.seed);
     const bool memory = *points.resource == Resource::memory;
     if (mood == DogMood::barking) {
-        return Lines::barkPool(memory ? Lines::Table(Lines::memoryBark) : Lines::Table(Lines::cpuBark),
-                               extraBarkLines);
+        return Lines::barkPool(
+            memory ? Lines::Table(Lines::memoryBark) : Lines::Table(Lines::cpuBark),
+            extraBarkLines);
     }
     return memory ? Pool(Lines::memoryGrowl.begin(), Lines::memoryGrowl.end())
                   : Pool(Lines::cpuGrowl.begin(), Lines::cpuGrowl.end());
 }
 
-Pool table(DogMood mood, const TalkingPoints& points, const std::vector<std::string>& extraBarkLines, int hour) {
+Pool table(DogMood mood, const TalkingPoints& points,
+           const std::vector<std::string>& extraBarkLines, int hour) {
     switch (mood) {
-        case DogMood::napping: return timeOfDay(hour, points.seed);
-        case DogMood::sniffing: return Pool(Lines::sniffing.begin(), Lines::sniffing.end());
-        case DogMood::sulking: return Pool(Lines::sulking.begin(), Lines::sulking.end());
-        case DogMood::proud: return Pool(Lines::proud.begin(), Lines::proud.end());
+        case DogMood::napping:
+            return timeOfDay(hour, points.seed);
+        case DogMood::sniffing:
+            return Pool(Lines::sniffing.begin(), Lines::sniffing.end());
+        case DogMood::sulking:
+            return Pool(Lines::sulking.begin(), Lines::sulking.end());
+        case DogMood::proud:
+            return Pool(Lines::proud.begin(), Lines::proud.end());
         case DogMood::growling:
-        case DogMood::barking: return alarmTable(mood, points, extraBarkLines, hour);
+        case DogMood::barking:
+            return alarmTable(mood, points, extraBarkLines, hour);
     }
     return timeOfDay(hour, points.seed);
 }
 
 }  // namespace
 
-std::string PopoverTexts::headline(const AppCoordinator& coordinator, const PopoverEnvironment& environment,
-                                   const Skin& skin) {
+std::string PopoverTexts::headline(const AppCoordinator& coordinator,
+                                   const PopoverEnvironment& environment, const Skin& skin) {
     const Date now = environment.clock->now();
     const bool paused = isPaused(coordinator, environment);
     if (auto comment = noCulpritHeadline(coordinator, paused)) return *comment;
@@ -163,10 +173,11 @@ std::optional<std::string> PopoverTexts::subline(const AppCoordinator& coordinat
     return Formatting::limit(limits, breach.key.resource, environment.physicalMemory);
 }
 
-std::optional<PopoverTexts::SecondLine> PopoverTexts::secondLine(const AppCoordinator& coordinator,
-                                                                 const PopoverEnvironment& environment) {
+std::optional<PopoverTexts::SecondLine> PopoverTexts::secondLine(
+    const AppCoordinator& coordinator, const PopoverEnvironment& environment) {
     const Strain strain = isPaused(coordinator, environment) ? Strain{} : coordinator.strain();
-    if (auto line = Lines::strainLine(strain, coordinator.machine())) return SecondLine{*line, true};
+    if (auto line = Lines::strainLine(strain, coordinator.machine()))
+        return SecondLine{*line, true};
     if (auto line = subline(coordinator, environment)) return SecondLine{*line, false};
     return std::nullopt;
 }

@@ -26,8 +26,8 @@ struct PopoverTexts {
     static constexpr std::string_view catLine = "A CAT?! In MY Mac?! YIPP!";
     static constexpr std::string_view catName = "prrtPrrtCPU";
 
-    static std::string headline(const AppCoordinator& coordinator, const PopoverEnvironment& environment,
-                                const Skin& skin);
+    static std::string headline(const AppCoordinator& coordinator,
+                                const PopoverEnvironment& environment, const Skin& skin);
     static std::optional<std::string> subline(const AppCoordinator& coordinator,
                                               const PopoverEnvironment& environment);
     // The strain line, or else the subline; while paused the machine counts as unstrained.

@@ -70,8 +70,9 @@ QString moodName(DogMood mood) {
 
 }  // namespace
 
-PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey, std::function<void()> openSettings,
-                         PopoverEnvironment environment, double maxListHeight, QWidget* parent)
+PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+                         std::function<void()> openSettings, PopoverEnvironment environment,
+                         double maxListHeight, QWidget* parent)
     : QWidget(parent),
       coordinator_(coordinator),
       optionKey_(optionKey),
@@ -89,24 +90,29 @@ PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKe
     column->addWidget(divider(this));
     column->addWidget(makeFooter());
 
-    for (auto changed : {&AppCoordinator::entitiesChanged, &AppCoordinator::breachesChanged,
-                         &AppCoordinator::activeBreachesChanged, &AppCoordinator::moodChanged,
-                         &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
-                         &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
-                         &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
-                         &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
-                         &AppCoordinator::published}) {
+    for (auto changed :
+         {&AppCoordinator::entitiesChanged, &AppCoordinator::breachesChanged,
+          &AppCoordinator::activeBreachesChanged, &AppCoordinator::moodChanged,
+          &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
+          &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
+          &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
+          &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
+          &AppCoordinator::published}) {
         connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
     }
     connect(&optionKey_, &OptionKeyMonitor::optionDownChanged, this, [this] { scheduleRefresh(); });
-    settingsToken_ = coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
+    settingsToken_ =
+        coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
     refresh();
 }
 
-PopoverView::~PopoverView() { coordinator_.settings().removeObserver(settingsToken_); }
+PopoverView::~PopoverView() {
+    coordinator_.settings().removeObserver(settingsToken_);
+}
 
 PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
-                                          std::function<void()> openSettings, PopoverEnvironment environment) {
+                                          std::function<void()> openSettings,
+                                          PopoverEnvironment environment) {
     return [&coordinator, &optionKey, openSettings = std::move(openSettings),
             environment = std::move(environment)](double maxListHeight) -> QWidget* {
         return new PopoverView(coordinator, optionKey, openSettings, environment, maxListHeight);
@@ -155,12 +161,16 @@ QWidget* PopoverView::makeSortSwitch() {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFont(PopoverStyle::font(sortSize));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; %2 padding: 2px 0px; background: transparent; }"
-                                             "QPushButton:checked { background: %3; color: white; border-color: %3; }")
-                                  .arg(edge.name(QColor::HexArgb), QString::fromLatin1(corners), accent.name()));
+        button->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { border: 1px solid %1; %2 padding: 2px 0px; background: transparent; "
+                "}"
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                .arg(edge.name(QColor::HexArgb), QString::fromLatin1(corners), accent.name()));
         group->addButton(button);
         row->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, resource] { coordinator_.setSortResource(resource); });
+        connect(button, &QPushButton::clicked, this,
+                [this, resource] { coordinator_.setSortResource(resource); });
         return button;
     };
     cpuButton_ = segment(QStringLiteral("CPU"), SortResource::cpu,
@@ -197,8 +207,9 @@ QWidget* PopoverView::makeList() {
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);
     link_->setFont(PopoverStyle::font(footerSize));
-    link_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
-                             .arg(palette().color(QPalette::Link).name()));
+    link_->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
+            .arg(palette().color(QPalette::Link).name()));
     connect(link_, &QPushButton::clicked, this, [this] { pressLink(); });
 
     auto* linkRow = new QHBoxLayout;
@@ -218,22 +229,25 @@ QWidget* PopoverView::makeFooter() {
     auto* footer = new QWidget(this);
     const QColor ink = palette().color(QPalette::WindowText);
     const QFont font = PopoverStyle::font(footerSize);
-    const QString flat = QStringLiteral("QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
-                                        "QToolButton::menu-indicator { image: none; width: 0px; }");
+    const QString flat = QStringLiteral(
+        "QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
+        "QToolButton::menu-indicator { image: none; width: 0px; }");
 
     pauseMenu_ = new QMenu(footer);
     connect(pauseMenu_, &QMenu::aboutToShow, this, [this] { rebuildPauseMenu(); });
     pauseButton_ = new QToolButton(footer);
     pauseButton_->setText(QStringLiteral("Pause"));
     pauseButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
-    pauseButton_->setIconSize(QSize(static_cast<int>(footerGlyphSize), static_cast<int>(footerGlyphSize)));
+    pauseButton_->setIconSize(
+        QSize(static_cast<int>(footerGlyphSize), static_cast<int>(footerGlyphSize)));
     pauseButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pauseButton_->setPopupMode(QToolButton::InstantPopup);
     pauseButton_->setMenu(pauseMenu_);
 
     muteButton_ = new QToolButton(footer);
     muteButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    muteButton_->setIconSize(QSize(static_cast<int>(footerGlyphSize * 1.2), static_cast<int>(footerGlyphSize)));
+    muteButton_->setIconSize(
+        QSize(static_cast<int>(footerGlyphSize * 1.2), static_cast<int>(footerGlyphSize)));
     connect(muteButton_, &QToolButton::clicked, this, [this] {
         SettingsStore& settings = coordinator_.settings();
         settings.setSoundMuted(!settings.soundMuted());
@@ -244,7 +258,8 @@ QWidget* PopoverView::makeFooter() {
         if (openSettings_) openSettings_();
     });
 
-    for (QWidget* control : std::initializer_list<QWidget*>{pauseButton_, muteButton_, settingsButton_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{pauseButton_, muteButton_, settingsButton_}) {
         control->setFont(font);
         control->setFocusPolicy(Qt::NoFocus);
         control->setCursor(Qt::PointingHandCursor);
@@ -266,14 +281,16 @@ void PopoverView::scheduleRefresh() {
     if (refreshPending_) return;
     refreshPending_ = true;
     // Queued, so a burst of published changes redraws once, and never inside a row's own handler.
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void PopoverView::refresh() {
     refreshPending_ = false;
     refreshHeader();
     sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
-    (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)->setChecked(true);
+    (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
+        ->setChecked(true);
     refreshRows();
     refreshFooter();
 }
@@ -282,14 +299,17 @@ void PopoverView::refreshHeader() {
     const std::shared_ptr<Skin> skin = environment_.skins->skin(coordinator_.settings().skinID());
     const DogMood mood = coordinator_.mood();
     const SkinImage& picture = skin->portrait(mood);
-    portrait_->setPortrait(picture.pixels, skin->displaySize(picture, QSizeF(DogPortrait::frame)), skin->isPixelArt());
+    portrait_->setPortrait(picture.pixels, skin->displaySize(picture, QSizeF(DogPortrait::frame)),
+                           skin->isPixelArt());
     portrait_->setAccessibleName(QStringLiteral("Dog is ") + moodName(mood));
 
-    headline_->setText(QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin)));
+    headline_->setText(
+        QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin)));
     const auto second = PopoverTexts::secondLine(coordinator_, environment_);
     secondLineIsStrain_ = second && second->isStrain;
     secondLine_->setText(second ? QString::fromStdString(second->text) : QString());
-    secondLine_->setColor(secondLineIsStrain_ ? std::nullopt : std::optional(PopoverStyle::secondary(palette())));
+    secondLine_->setColor(secondLineIsStrain_ ? std::nullopt
+                                              : std::optional(PopoverStyle::secondary(palette())));
     secondLine_->setVisible(second.has_value());
 }
 
@@ -298,7 +318,8 @@ bool PopoverView::opensExpanded(const Entity& entity) const {
 }
 
 void PopoverView::refreshRows() {
-    std::vector<Entity> ordered = PopoverList::displayOrder(coordinator_.sortedEntities(), frozenOrder_);
+    std::vector<Entity> ordered =
+        PopoverList::displayOrder(coordinator_.sortedEntities(), frozenOrder_);
     const PopoverList::Listing listing =
         PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
     ordered.resize(listing.shown);
@@ -313,7 +334,9 @@ void PopoverView::refreshRows() {
             rows_.erase(found);
         } else {
             row = new EntityRow(coordinator_, environment_, rowsWidget_);
-            row->onExpandedChange = [this, key = entity.key](bool expanded) { setExpanded(key, expanded); };
+            row->onExpandedChange = [this, key = entity.key](bool expanded) {
+                setExpanded(key, expanded);
+            };
         }
         row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
         if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
@@ -333,7 +356,8 @@ void PopoverView::refreshRows() {
 
     refreshLink(listing);
     const int rowsHeight = rowsLayout_->sizeHint().height();
-    scroll_->setFixedHeight(std::min(static_cast<int>(maxListHeight_), rows_.empty() ? 0 : rowsHeight));
+    scroll_->setFixedHeight(
+        std::min(static_cast<int>(maxListHeight_), rows_.empty() ? 0 : rowsHeight));
 }
 
 void PopoverView::refreshLink(const PopoverList::Listing& listing) {
@@ -344,8 +368,10 @@ void PopoverView::refreshLink(const PopoverList::Listing& listing) {
 void PopoverView::refreshFooter() {
     const bool muted = coordinator_.settings().soundMuted();
     const QColor ink = palette().color(QPalette::WindowText);
-    muteButton_->setIcon(PopoverStyle::glyphIcon(muted ? "speaker.slash" : "speaker.wave.2", footerGlyphSize, ink));
-    muteButton_->setAccessibleName(muted ? QStringLiteral("Unmute bark") : QStringLiteral("Mute bark"));
+    muteButton_->setIcon(
+        PopoverStyle::glyphIcon(muted ? "speaker.slash" : "speaker.wave.2", footerGlyphSize, ink));
+    muteButton_->setAccessibleName(muted ? QStringLiteral("Unmute bark")
+                                         : QStringLiteral("Mute bark"));
     muteButton_->setToolTip(muteButton_->accessibleName());
 }
 
@@ -353,12 +379,16 @@ void PopoverView::rebuildPauseMenu() {
     pauseMenu_->clear();
     AppCoordinator* coordinator = &coordinator_;
     if (coordinator_.settings().isPaused(environment_.clock->now())) {
-        pauseMenu_->addAction(QStringLiteral("Resume watching"), [coordinator] { coordinator->resume(); });
+        pauseMenu_->addAction(QStringLiteral("Resume watching"),
+                              [coordinator] { coordinator->resume(); });
         return;
     }
-    pauseMenu_->addAction(QStringLiteral("Pause for 30 minutes"), [coordinator] { coordinator->pause(pauseHalfHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause for 1 hour"), [coordinator] { coordinator->pause(pauseHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause until I resume"), [coordinator] { coordinator->pauseUntilResumed(); });
+    pauseMenu_->addAction(QStringLiteral("Pause for 30 minutes"),
+                          [coordinator] { coordinator->pause(pauseHalfHour); });
+    pauseMenu_->addAction(QStringLiteral("Pause for 1 hour"),
+                          [coordinator] { coordinator->pause(pauseHour); });
+    pauseMenu_->addAction(QStringLiteral("Pause until I resume"),
+                          [coordinator] { coordinator->pauseUntilResumed(); });
 }
 
 // MARK: view state
@@ -371,8 +401,8 @@ void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
 }
 
 void PopoverView::pressLink() {
-    const PopoverList::Listing listing =
-        PopoverList::listing(coordinator_.sortedEntities().size(), showAll_, coordinator_.settings().rowsShown());
+    const PopoverList::Listing listing = PopoverList::listing(
+        coordinator_.sortedEntities().size(), showAll_, coordinator_.settings().rowsShown());
     if (listing.link == PopoverList::Link::none) return;
     showAll_ = listing.link == PopoverList::Link::more;
     scheduleRefresh();
@@ -391,11 +421,17 @@ void PopoverView::pointerLeftList() {
 
 // MARK: observation
 
-QString PopoverView::headline() const { return headline_->text(); }
+QString PopoverView::headline() const {
+    return headline_->text();
+}
 
-QString PopoverView::secondLine() const { return secondLine_->isHidden() ? QString() : secondLine_->text(); }
+QString PopoverView::secondLine() const {
+    return secondLine_->isHidden() ? QString() : secondLine_->text();
+}
 
-bool PopoverView::sortSwitchShown() const { return !sortSwitch_->isHidden(); }
+bool PopoverView::sortSwitchShown() const {
+    return !sortSwitch_->isHidden();
+}
 
 QPushButton& PopoverView::sortButton(SortResource resource) const {
     return resource == SortResource::cpu ? *cpuButton_ : *memoryButton_;
@@ -404,7 +440,8 @@ QPushButton& PopoverView::sortButton(SortResource resource) const {
 std::vector<EntityKey> PopoverView::rowKeys() const {
     std::vector<EntityKey> keys;
     for (int index = 0; index < rowsLayout_->count(); ++index) {
-        if (auto* row = dynamic_cast<EntityRow*>(rowsLayout_->itemAt(index)->widget())) keys.push_back(row->entity().key);
+        if (auto* row = dynamic_cast<EntityRow*>(rowsLayout_->itemAt(index)->widget()))
+            keys.push_back(row->entity().key);
     }
     return keys;
 }
@@ -414,8 +451,12 @@ EntityRow* PopoverView::row(const EntityKey& key) const {
     return found == rows_.end() ? nullptr : found->second;
 }
 
-QString PopoverView::linkText() const { return link_->isHidden() ? QString() : link_->text(); }
+QString PopoverView::linkText() const {
+    return link_->isHidden() ? QString() : link_->text();
+}
 
-int PopoverView::listHeight() const { return scroll_->minimumHeight(); }
+int PopoverView::listHeight() const {
+    return scroll_->minimumHeight();
+}
 
 }  // namespace yipp

@@ -36,9 +36,9 @@ public:
     // What the panel calls to make the content of each opening, given the list's height budget.
     using Factory = std::function<QWidget*(double maxListHeight)>;
 
-    PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey, std::function<void()> openSettings,
-                PopoverEnvironment environment, double maxListHeight = defaultMaxListHeight,
-                QWidget* parent = nullptr);
+    PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+                std::function<void()> openSettings, PopoverEnvironment environment,
+                double maxListHeight = defaultMaxListHeight, QWidget* parent = nullptr);
     ~PopoverView() override;
     PopoverView(const PopoverView&) = delete;
     PopoverView& operator=(const PopoverView&) = delete;

@@ -19,7 +19,8 @@ constexpr const char* separator = " \u00B7 ";
 
 }  // namespace
 
-ProcessRow::ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent)
+ProcessRow::ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+                       QWidget* parent)
     : QWidget(parent),
       coordinator_(coordinator),
       environment_(environment),
@@ -70,6 +71,8 @@ void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bo
     }
 }
 
-void ProcessRow::quit() { coordinator_.quit(sample_, owner_, optionDown_); }
+void ProcessRow::quit() {
+    coordinator_.quit(sample_, owner_, optionDown_);
+}
 
 }  // namespace yipp

@@ -14,7 +14,8 @@ namespace yipp {
 // One member process of an opened app row: its name, its use and its own quit button.
 class ProcessRow : public QWidget {
 public:
-    ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment, QWidget* parent = nullptr);
+    ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+               QWidget* parent = nullptr);
 
     void present(const EntityKey& owner, const ProcessSample& sample, bool optionDown);
 

@@ -10,9 +10,9 @@ constexpr int compactMinimumWidth = 30;
 constexpr int regularMinimumWidth = 36;
 constexpr double compactTextSize = 10;
 constexpr double regularTextSize = 11;
-constexpr int compactHeight = 15;   // a mini control
-constexpr int regularHeight = 18;   // a small control
-constexpr int disabledAlpha = 90;   // of 255
+constexpr int compactHeight = 15;  // a mini control
+constexpr int regularHeight = 18;  // a small control
+constexpr int disabledAlpha = 90;  // of 255
 
 QString sheet(const QColor& fill, bool compact) {
     QColor faded = fill;
@@ -57,7 +57,8 @@ void QuitButton::setState(bool optionDown, bool enabled) {
 }
 
 void QuitButton::restyle() {
-    setStyleSheet(sheet(optionDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_));
+    setStyleSheet(
+        sheet(optionDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_));
 }
 
 }  // namespace yipp

@@ -15,7 +15,8 @@ namespace {
 // A picture of numbers the row's text already says: screen readers pass over it.
 class HiddenFromScreenReaders : public QAccessibleWidget {
 public:
-    explicit HiddenFromScreenReaders(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+    explicit HiddenFromScreenReaders(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -33,8 +34,8 @@ QAccessibleInterface* sparklineAccessible(const QString& className, QObject* obj
 
 }  // namespace
 
-Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::optional<double> limit,
-                                        QSizeF canvas) {
+Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values,
+                                        std::optional<double> limit, QSizeF canvas) {
     // Plain values, not the optional: GCC 12 at -O3 wrongly warns of an uninitialised read.
     const bool hasLimit = limit.has_value() && std::isfinite(*limit);
     const double limitValue = hasLimit ? *limit : 0;
@@ -61,7 +62,8 @@ Sparkline::Geometry Sparkline::geometry(const std::vector<double>& values, std::
 }
 
 Sparkline::Sparkline(QWidget* parent) : QWidget(parent) {
-    static const bool accessibleInstalled = (QAccessible::installFactory(&sparklineAccessible), true);
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&sparklineAccessible), true);
     (void)accessibleInstalled;
     setFixedSize(canvasSize);
     setFocusPolicy(Qt::NoFocus);

@@ -25,7 +25,8 @@ public:
     };
 
     // Values oldest first; a limit that is not a finite number counts as none.
-    static Geometry geometry(const std::vector<double>& values, std::optional<double> limit, QSizeF canvas);
+    static Geometry geometry(const std::vector<double>& values, std::optional<double> limit,
+                             QSizeF canvas);
 
     explicit Sparkline(QWidget* parent = nullptr);
 

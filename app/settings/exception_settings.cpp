@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
-#include "app/text/formatting.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
+#include "app/text/formatting.hpp"
 
 namespace yipp {
 

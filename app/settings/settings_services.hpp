@@ -10,8 +10,8 @@
 
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/clock.hpp"
-#include "app/dog/skin_registry.hpp"
 #include "app/desktop/option_key_monitor.hpp"
+#include "app/dog/skin_registry.hpp"
 #include "core/sampling/machine_state.hpp"
 #include "core/settings/settings_store.hpp"
 

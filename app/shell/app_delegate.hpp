@@ -7,15 +7,15 @@
 #include <optional>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/shell/bark_reminders.hpp"
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/autostart_entry.hpp"
+#include "app/desktop/option_key_monitor.hpp"
 #include "app/desktop/sound_output.hpp"
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
 #include "app/dog/status_item_controller.hpp"
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/shell/bark_reminders.hpp"
 #include "core/settings/defaults_store.hpp"
 #include "core/settings/process_signaller.hpp"
 
@@ -37,10 +37,10 @@ struct ShellServices {
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
-    SleepWakeWatcher* sleepWake = nullptr;     // none: no sleep notifications
-    std::function<void()> quitApplication;      // ends the event loop
-    std::optional<AutostartEntry> autostart;    // none: the current user's
-    uint64_t physicalMemory = 0;                // bytes
+    SleepWakeWatcher* sleepWake = nullptr;    // none: no sleep notifications
+    std::function<void()> quitApplication;    // ends the event loop
+    std::optional<AutostartEntry> autostart;  // none: the current user's
+    uint64_t physicalMemory = 0;              // bytes
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns

@@ -2,7 +2,8 @@
 
 namespace yipp {
 
-BarkReminders::BarkReminders(Timers& timers, std::function<bool()> stillBarking, std::function<void()> bark)
+BarkReminders::BarkReminders(Timers& timers, std::function<bool()> stillBarking,
+                             std::function<void()> bark)
     : timers_(timers), stillBarking_(std::move(stillBarking)), bark_(std::move(bark)) {}
 
 void BarkReminders::restart() {

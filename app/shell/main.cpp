@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "app/shell/app_delegate.hpp"
 #include "app/coordination/threaded_sampler.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/journal_log_sink.hpp"
@@ -17,10 +16,11 @@
 #include "app/desktop/single_instance.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
 #include "app/desktop/x11_window_closer.hpp"
+#include "app/shell/app_delegate.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
-#include "core/platform/linux/procfs_process_source.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
+#include "core/platform/linux/procfs_process_source.hpp"
 #include "core/settings/posix_signaller.hpp"
 
 namespace {
@@ -36,12 +36,14 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles) {
 
 std::shared_ptr<ProcessSignaller> makeSignaller() {
     auto closer = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
-    return std::make_shared<PosixSignaller>([closer](int32_t pid) { return closer->closeWindowsOf(pid); },
-                                            std::make_shared<LinuxSignalSystem>());
+    return std::make_shared<PosixSignaller>(
+        [closer](int32_t pid) { return closer->closeWindowsOf(pid); },
+        std::make_shared<LinuxSignalSystem>());
 }
 
 SoundResolver soundResolver() {
-    return [paths = ResourcePaths::fromEnvironment()](const std::string& fileName) -> std::optional<std::string> {
+    return [paths = ResourcePaths::fromEnvironment()](
+               const std::string& fileName) -> std::optional<std::string> {
         const auto found = paths.findSound(QString::fromStdString(fileName));
         if (!found) return std::nullopt;
         return found->toStdString();
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
     services.defaults = std::make_shared<QSettingsDefaultsStore>();
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles));
     services.signaller = makeSignaller();
-    if (const auto folder = UsualUsageStore::defaultDataFolder()) services.usualStore = UsualUsageStore(*folder);
+    if (const auto folder = UsualUsageStore::defaultDataFolder())
+        services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;

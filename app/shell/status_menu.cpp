@@ -19,8 +19,12 @@ void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuAction
         addItem(menu, "Resume watching", actions.resume);
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause watching"));
-        addItem(*pause, "For 30 minutes", [actions] { if (actions.pauseFor) actions.pauseFor(1800); });
-        addItem(*pause, "For 1 hour", [actions] { if (actions.pauseFor) actions.pauseFor(3600); });
+        addItem(*pause, "For 30 minutes", [actions] {
+            if (actions.pauseFor) actions.pauseFor(1800);
+        });
+        addItem(*pause, "For 1 hour", [actions] {
+            if (actions.pauseFor) actions.pauseFor(3600);
+        });
         addItem(*pause, "Until I resume", actions.pauseUntilResumed);
     }
     menu.addSeparator();

@@ -19,8 +19,8 @@ struct ByteUnit {
     int fractionDigits = 0;
 };
 
-constexpr std::array<ByteUnit, 6> byteUnits{{
-    {"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+constexpr std::array<ByteUnit, 6> byteUnits{
+    {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
 
 // Fixed-point text with trailing zeros (and a bare point) dropped; independent of the locale.
 std::string decimal(double value, int fractionDigits) {
@@ -51,7 +51,8 @@ std::string byteCount(uint64_t bytes) {
         scaled /= bytesPerUnit;
         ++unit;
     }
-    return decimal(scaled, byteUnits[unit].fractionDigits) + " " + std::string(byteUnits[unit].name);
+    return decimal(scaled, byteUnits[unit].fractionDigits) + " " +
+           std::string(byteUnits[unit].name);
 }
 
 // Truncated toward zero; negative and not-a-number count as none, beyond range as the most.
@@ -63,10 +64,14 @@ uint64_t wholeBytes(double x) {
 
 std::string_view plainBowlDetail(Bowl bowl) {
     switch (bowl) {
-        case Bowl::regular: return "";
-        case Bowl::big: return "a bit more";
-        case Bowl::huge: return "lots more";
-        case Bowl::bottomless: return "never bark about memory";
+        case Bowl::regular:
+            return "";
+        case Bowl::big:
+            return "a bit more";
+        case Bowl::huge:
+            return "lots more";
+        case Bowl::bottomless:
+            return "never bark about memory";
     }
     return "";
 }

@@ -1,9 +1,9 @@
 #include "app/text/lines.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "app/text/character_count.hpp"
-#include <limits>
 
 namespace yipp {
 

@@ -23,36 +23,27 @@ const std::array<std::string_view, 6> Lines::proud{
 };
 
 const std::array<std::string_view, 5> Lines::sulking{
-    "Fine. I'll just keep an eye on {app}. 🙄",
-    "Okay. {app} is fine, apparently. 🙄",
-    "Not barking. Just watching {app}. Closely.",
-    "I'm not mad. I'm just watching {app}.",
+    "Fine. I'll just keep an eye on {app}. 🙄",    "Okay. {app} is fine, apparently. 🙄",
+    "Not barking. Just watching {app}. Closely.",    "I'm not mad. I'm just watching {app}.",
     "{app}, {duration} now. Not that I'm counting.",
 };
 
 const std::array<std::string_view, 5> Lines::sniffing{
-    "Sniff sniff… {app} smells busy.",
-    "Hmm. {app} smells like trouble.",
-    "Sniff… {app} is up to something.",
-    "Ears up. Keeping a nose on {app}.",
+    "Sniff sniff… {app} smells busy.",    "Hmm. {app} smells like trouble.",
+    "Sniff… {app} is up to something.",   "Ears up. Keeping a nose on {app}.",
     "{app}? Sniff sniff. Just checking.",
 };
 
 const std::array<std::string_view, 5> Lines::memoryGrowl{
-    "Grrr… {app} keeps eating. {value} so far.",
-    "{app} is eyeing the kibble bag. ({value})",
-    "Grrr. {app} has had {value}. That's plenty.",
-    "{app} is burying bones again… {value}.",
+    "Grrr… {app} keeps eating. {value} so far.",   "{app} is eyeing the kibble bag. ({value})",
+    "Grrr. {app} has had {value}. That's plenty.", "{app} is burying bones again… {value}.",
     "Grrr… {app}, step away from the bowl.",
 };
 
 const std::array<std::string_view, 6> Lines::cpuGrowl{
-    "Grrr… {app} is getting the zoomies.",
-    "Grrr. {app}: {value} for {duration}.",
-    "{app} is chewing on the CPU. I'm watching.",
-    "Grrr… {app}, don't make me bark.",
-    "{app} is pacing at {value}. Grrr.",
-    "Low growl at {app}. {value} and climbing.",
+    "Grrr… {app} is getting the zoomies.",        "Grrr. {app}: {value} for {duration}.",
+    "{app} is chewing on the CPU. I'm watching.", "Grrr… {app}, don't make me bark.",
+    "{app} is pacing at {value}. Grrr.",          "Low growl at {app}. {value} and climbing.",
 };
 
 const std::array<std::string_view, 6> Lines::memoryBark{
@@ -75,10 +66,8 @@ const std::array<std::string_view, 7> Lines::cpuBark{
 };
 
 const std::array<std::string_view, 5> Lines::runaway{
-    "{app} has a process stuck chewing one core.",
-    "One of {app}'s helpers won't stop spinning.",
-    "{app} is chasing its tail. For {duration}.",
-    "{app} has a helper running in circles.",
+    "{app} has a process stuck chewing one core.",   "One of {app}'s helpers won't stop spinning.",
+    "{app} is chasing its tail. For {duration}.",    "{app} has a helper running in circles.",
     "Something in {app} is stuck on {value}. YIPP!",
 };
 

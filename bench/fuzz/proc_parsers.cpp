@@ -1,10 +1,11 @@
 // Feeds fuzzed text to every /proc parser: each may give nothing, but never crash or throw.
 
+#include "core/platform/linux/proc_parsers.hpp"
+
 #include <cstdint>
 #include <string_view>
 
 #include "core/platform/linux/machine_rules.hpp"
-#include "core/platform/linux/proc_parsers.hpp"
 #include "core/platform/linux/utf8_repair.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -17,18 +17,24 @@ using yipp::Date;
 using yipp::InMemoryDefaultsStore;
 using yipp::SettingsStore;
 
-constexpr std::array<const char*, 9> keys{"limitsSetting", "rowsShown",  "skinID",
+constexpr std::array<const char*, 9> keys{"limitsSetting", "rowsShown",    "skinID",
                                           "soundMuted",    "pollInterval", "ignoreList",
-                                          "snoozes",       "bowls",      "pausedUntil"};
+                                          "snoozes",       "bowls",        "pausedUntil"};
 
 void plant(FuzzedDataProvider& input, InMemoryDefaultsStore& store, const std::string& key) {
     switch (input.ConsumeIntegralInRange<int>(0, 5)) {
-        case 0: return store.setInteger(key, input.ConsumeIntegral<int64_t>());
-        case 1: return store.setNumber(key, input.ConsumeFloatingPoint<double>());
-        case 2: return store.setText(key, input.ConsumeRandomLengthString(256));
-        case 3: return store.setBoolean(key, input.ConsumeBool());
-        case 4: return store.setData(key, input.ConsumeRandomLengthString(4096));
-        default: return;  // absent
+        case 0:
+            return store.setInteger(key, input.ConsumeIntegral<int64_t>());
+        case 1:
+            return store.setNumber(key, input.ConsumeFloatingPoint<double>());
+        case 2:
+            return store.setText(key, input.ConsumeRandomLengthString(256));
+        case 3:
+            return store.setBoolean(key, input.ConsumeBool());
+        case 4:
+            return store.setData(key, input.ConsumeRandomLengthString(4096));
+        default:
+            return;  // absent
     }
 }
 

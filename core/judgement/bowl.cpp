@@ -8,10 +8,14 @@ namespace yipp {
 
 std::string_view toString(Bowl bowl) {
     switch (bowl) {
-        case Bowl::regular: return "regular";
-        case Bowl::big: return "big";
-        case Bowl::huge: return "huge";
-        case Bowl::bottomless: return "bottomless";
+        case Bowl::regular:
+            return "regular";
+        case Bowl::big:
+            return "big";
+        case Bowl::huge:
+            return "huge";
+        case Bowl::bottomless:
+            return "bottomless";
     }
     return "regular";
 }
@@ -25,10 +29,14 @@ std::optional<Bowl> bowlFromString(std::string_view text) {
 
 double factor(Bowl bowl) {
     switch (bowl) {
-        case Bowl::regular: return 1.0;
-        case Bowl::big: return 1.5;
-        case Bowl::huge: return 2.0;
-        case Bowl::bottomless: return std::numeric_limits<double>::infinity();
+        case Bowl::regular:
+            return 1.0;
+        case Bowl::big:
+            return 1.5;
+        case Bowl::huge:
+            return 2.0;
+        case Bowl::bottomless:
+            return std::numeric_limits<double>::infinity();
     }
     return 1.0;
 }
@@ -39,7 +47,9 @@ std::string displayName(Bowl bowl) {
     return name;
 }
 
-void to_json(nlohmann::json& json, Bowl bowl) { json = std::string(toString(bowl)); }
+void to_json(nlohmann::json& json, Bowl bowl) {
+    json = std::string(toString(bowl));
+}
 
 void from_json(const nlohmann::json& json, Bowl& bowl) {
     if (!json.is_string()) {
@@ -47,9 +57,9 @@ void from_json(const nlohmann::json& json, Bowl& bowl) {
     }
     const std::optional<Bowl> read = bowlFromString(json.get_ref<const std::string&>());
     if (!read) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted,
-                            "Cannot initialize Bowl from invalid String value " +
-                                json.get<std::string>());
+        throw DecodingError(
+            DecodingError::Kind::dataCorrupted,
+            "Cannot initialize Bowl from invalid String value " + json.get<std::string>());
     }
     bowl = *read;
 }

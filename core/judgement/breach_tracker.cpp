@@ -6,7 +6,9 @@ namespace yipp {
 
 namespace {
 
-std::size_t slot(BreachReason reason) { return static_cast<std::size_t>(reason); }
+std::size_t slot(BreachReason reason) {
+    return static_cast<std::size_t>(reason);
+}
 
 double progressOf(double overTime, double window) {
     if (window <= 0) return 1;

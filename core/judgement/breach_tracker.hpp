@@ -39,12 +39,12 @@ namespace yipp {
 
 // The public snapshot of one tracked condition, made fresh each tick.
 struct Breach {
-    int64_t id = 0;        // unique for the life of the tracker, never reused
+    int64_t id = 0;  // unique for the life of the tracker, never reused
     BreachKey key;
-    double since = 0;      // tick time at which tracking began, seconds
-    double overTime = 0;   // accumulated over-limit time of the chosen reason, seconds
-    bool isOver = false;   // over in the latest tick; false while calming down
-    double progress = 0;   // overTime / window, 0–1
+    double since = 0;     // tick time at which tracking began, seconds
+    double overTime = 0;  // accumulated over-limit time of the chosen reason, seconds
+    bool isOver = false;  // over in the latest tick; false while calming down
+    double progress = 0;  // overTime / window, 0–1
     BreachReason reason = BreachReason::strain;
     double lastValue = 0;  // percent of one core for CPU, bytes for memory
 

@@ -15,12 +15,18 @@ inline constexpr std::array<DogMood, 6> allDogMoods{DogMood::napping,  DogMood::
 
 constexpr std::string_view toString(DogMood mood) {
     switch (mood) {
-        case DogMood::napping: return "napping";
-        case DogMood::sniffing: return "sniffing";
-        case DogMood::growling: return "growling";
-        case DogMood::barking: return "barking";
-        case DogMood::sulking: return "sulking";
-        case DogMood::proud: return "proud";
+        case DogMood::napping:
+            return "napping";
+        case DogMood::sniffing:
+            return "sniffing";
+        case DogMood::growling:
+            return "growling";
+        case DogMood::barking:
+            return "barking";
+        case DogMood::sulking:
+            return "sulking";
+        case DogMood::proud:
+            return "proud";
     }
     return "napping";
 }

@@ -6,7 +6,9 @@ namespace yipp::Judge {
 
 namespace {
 
-bool savesPower(const MachineState& machine) { return machine.onBattery || machine.lowPowerMode; }
+bool savesPower(const MachineState& machine) {
+    return machine.onBattery || machine.lowPowerMode;
+}
 
 // The common bar: over when at or above the (lowered) bar and above its usual high.
 bool isBlamed(const Entity& entity, Resource resource, double value, double bar,
@@ -39,8 +41,8 @@ std::vector<Verdict> memoryVerdicts(const Entity& entity, const MachineState& ma
                                     Strain strain, const Limits& limits, Bowl bowl,
                                     const UsualUsage& usual, double factor) {
     if (!strain.memory || bowl == Bowl::bottomless) return {};
-    const double bar = yipp::factor(bowl) * limits.memory.threshold *
-                       static_cast<double>(machine.physicalMemory);
+    const double bar =
+        yipp::factor(bowl) * limits.memory.threshold * static_cast<double>(machine.physicalMemory);
     if (!isBlamed(entity, Resource::memory, static_cast<double>(entity.memoryBytes), bar, usual,
                   factor)) {
         return {};

@@ -54,7 +54,8 @@ void from_json(const nlohmann::json& json, Limits& limits) {
     Limits read(requireMember(object, "cpu").get<Limit>(),
                 requireMember(object, "memory").get<Limit>());
     if (!isAbsent(object, "memoryStrainAt")) {
-        read.memoryStrainAt = *memoryPressureFromInt(requireInteger(object, "memoryStrainAt", 0, 2));
+        read.memoryStrainAt =
+            *memoryPressureFromInt(requireInteger(object, "memoryStrainAt", 0, 2));
     }
     if (!isAbsent(object, "cpuStrainThermal")) {
         read.cpuStrainThermal =

@@ -17,7 +17,7 @@ int64_t wholeNumber(const nlohmann::json& number) {
     if (number.is_number_integer()) return number.get<int64_t>();
     const double value = number.get<double>();
     return std::trunc(value) == value && value >= 0 && value <= 4 ? static_cast<int64_t>(value)
-                                                                   : -1;
+                                                                  : -1;
 }
 
 }  // namespace
@@ -29,11 +29,16 @@ std::optional<Sensitivity> sensitivityFromCode(int64_t value) {
 
 std::string_view displayName(Sensitivity sensitivity) {
     switch (sensitivity) {
-        case Sensitivity::chill: return "Chill";
-        case Sensitivity::relaxed: return "Relaxed";
-        case Sensitivity::balanced: return "Balanced";
-        case Sensitivity::alert: return "Alert";
-        case Sensitivity::paranoid: return "Paranoid";
+        case Sensitivity::chill:
+            return "Chill";
+        case Sensitivity::relaxed:
+            return "Relaxed";
+        case Sensitivity::balanced:
+            return "Balanced";
+        case Sensitivity::alert:
+            return "Alert";
+        case Sensitivity::paranoid:
+            return "Paranoid";
     }
     return "Balanced";
 }
@@ -56,7 +61,9 @@ Limits limits(Sensitivity sensitivity) {
     return Limits();
 }
 
-void to_json(nlohmann::json& json, Sensitivity sensitivity) { json = code(sensitivity); }
+void to_json(nlohmann::json& json, Sensitivity sensitivity) {
+    json = code(sensitivity);
+}
 
 void from_json(const nlohmann::json& json, Sensitivity& sensitivity) {
     if (!json.is_number()) {

@@ -17,7 +17,9 @@ inline constexpr std::array<Sensitivity, 5> allSensitivities{
     Sensitivity::chill, Sensitivity::relaxed, Sensitivity::balanced, Sensitivity::alert,
     Sensitivity::paranoid};
 
-constexpr int64_t code(Sensitivity sensitivity) { return static_cast<int64_t>(sensitivity); }
+constexpr int64_t code(Sensitivity sensitivity) {
+    return static_cast<int64_t>(sensitivity);
+}
 std::optional<Sensitivity> sensitivityFromCode(int64_t value);
 std::string_view displayName(Sensitivity sensitivity);
 // The preset's column of limits.

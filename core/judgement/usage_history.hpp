@@ -15,8 +15,8 @@ namespace yipp {
 class UsageHistory {
 public:
     struct Point {
-        double time = 0;         // tick time, seconds on the monotonic clock
-        double cpuPercent = 0;   // percent of one core
+        double time = 0;        // tick time, seconds on the monotonic clock
+        double cpuPercent = 0;  // percent of one core
         uint64_t memoryBytes = 0;
 
         friend bool operator==(const Point&, const Point&) = default;

@@ -42,8 +42,8 @@ public:
 
     using Stats = std::unordered_map<Slot, Stat, SlotHash>;
 
-    static constexpr double halfLife = 259200;     // seconds (3 days)
-    static constexpr double learnedAfter = 7200;   // seconds of observation (2 hours)
+    static constexpr double halfLife = 259200;    // seconds (3 days)
+    static constexpr double learnedAfter = 7200;  // seconds of observation (2 hours)
 
     UsualUsage() = default;
     explicit UsualUsage(Stats stats) : stats_(std::move(stats)) {}

@@ -118,7 +118,9 @@ void from_json(const nlohmann::json& json, UsualUsage& usual) {
     usual = UsualUsage(std::move(read));
 }
 
-std::string UsualUsageStore::encode(const UsualUsage& usual) { return nlohmann::json(usual).dump(); }
+std::string UsualUsageStore::encode(const UsualUsage& usual) {
+    return nlohmann::json(usual).dump();
+}
 
 UsualUsage UsualUsageStore::decode(std::string_view text) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);

@@ -59,7 +59,8 @@ std::optional<std::string> AppGrouper::outermostApp(std::string_view path) {
 
 std::string AppGrouper::fallbackName(std::string_view bundlePath) {
     const auto slash = bundlePath.rfind('/');
-    std::string_view last = slash == std::string_view::npos ? bundlePath : bundlePath.substr(slash + 1);
+    std::string_view last =
+        slash == std::string_view::npos ? bundlePath : bundlePath.substr(slash + 1);
     if (endsWith(last, ".app")) last.remove_suffix(4);
     return std::string(last);
 }
@@ -116,9 +117,11 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
     entities.reserve(groups.size());
     for (Group& group : groups) {
         std::optional<int32_t> main;
-        if (group.bundlePath) main = mainPID(group.members, *group.bundlePath, group.executableName);
+        if (group.bundlePath)
+            main = mainPID(group.members, *group.bundlePath, group.executableName);
         bool owned = true;
-        for (const ProcessSample& member : group.members) owned = owned && member.process.uid == currentUID_;
+        for (const ProcessSample& member : group.members)
+            owned = owned && member.process.uid == currentUID_;
         entities.emplace_back(std::move(group.key), std::move(group.displayName),
                               std::move(group.bundlePath), main, std::move(group.members), owned);
     }

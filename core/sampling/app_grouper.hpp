@@ -23,7 +23,8 @@ public:
     // Entities in the order in which each one's first member appears.
     std::vector<Entity> group(const std::vector<ProcessSample>& samples) const;
 
-    // The outermost ".app" bundle in a path: its app prefix, or the path itself if it ends in ".app".
+    // The outermost ".app" bundle in a path: its app prefix, or the path itself if it ends in
+    // ".app".
     static std::optional<std::string> outermostApp(std::string_view path);
     // The bundle's folder name without a trailing ".app".
     static std::string fallbackName(std::string_view bundlePath);

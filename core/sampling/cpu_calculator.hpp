@@ -18,7 +18,7 @@ public:
 
 private:
     std::unordered_map<ProcessIdentity, uint64_t> lastCPU;  // nanoseconds per identity
-    std::optional<double> lastTime;                          // seconds
+    std::optional<double> lastTime;                         // seconds
 };
 
 }  // namespace yipp

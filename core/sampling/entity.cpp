@@ -13,10 +13,9 @@ Entity::Entity(EntityKey key_, std::string displayName_, std::optional<std::stri
       mainPID(mainPID_),
       members(std::move(members_)),
       ownedByCurrentUser(ownedByCurrentUser_) {
-    std::stable_sort(members.begin(), members.end(),
-                     [](const ProcessSample& a, const ProcessSample& b) {
-                         return a.cpuPercent > b.cpuPercent;
-                     });
+    std::stable_sort(
+        members.begin(), members.end(),
+        [](const ProcessSample& a, const ProcessSample& b) { return a.cpuPercent > b.cpuPercent; });
     for (const ProcessSample& member : members) {
         cpuPercent += member.cpuPercent;
         memoryBytes += member.memoryBytes();

@@ -28,9 +28,9 @@ struct MachineState {
     ThermalLevel thermal = ThermalLevel::nominal;
     bool onBattery = false;
     bool lowPowerMode = false;
-    double cpuBusy = 0;          // fraction of all CPU time busy since the last read, 0–1
-    int logicalCores = 1;        // logical processors
-    uint64_t physicalMemory = 0; // bytes
+    double cpuBusy = 0;           // fraction of all CPU time busy since the last read, 0–1
+    int logicalCores = 1;         // logical processors
+    uint64_t physicalMemory = 0;  // bytes
 
     // The quiet state with the given core count and memory size.
     static MachineState calm(int cores, uint64_t memory);

@@ -12,12 +12,12 @@ namespace yipp {
 struct RawProcess {
     ProcessIdentity identity;
     int32_t ppid = 0;
-    uint32_t uid = 0;                      // effective user id of the owner
-    std::string name;                      // short registered name, valid UTF-8
-    std::optional<std::string> path;       // executable path, absent when unreadable
-    std::optional<int32_t> responsiblePID; // never known on Linux
-    uint64_t cpuTimeNanos = 0;             // cumulative user + system time, nanoseconds
-    uint64_t memoryBytes = 0;              // private memory, resident or swapped, bytes
+    uint32_t uid = 0;                       // effective user id of the owner
+    std::string name;                       // short registered name, valid UTF-8
+    std::optional<std::string> path;        // executable path, absent when unreadable
+    std::optional<int32_t> responsiblePID;  // never known on Linux
+    uint64_t cpuTimeNanos = 0;              // cumulative user + system time, nanoseconds
+    uint64_t memoryBytes = 0;               // private memory, resident or swapped, bytes
 
     int32_t pid() const { return identity.pid; }
 

@@ -66,7 +66,9 @@ void InMemoryDefaultsStore::setData(const std::string& key, const std::string& b
     values_[key] = Data{bytes};
 }
 
-void InMemoryDefaultsStore::remove(const std::string& key) { values_.erase(key); }
+void InMemoryDefaultsStore::remove(const std::string& key) {
+    values_.erase(key);
+}
 
 std::optional<InMemoryDefaultsStore::Value> InMemoryDefaultsStore::value(
     const std::string& key) const {

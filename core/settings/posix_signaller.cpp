@@ -16,7 +16,9 @@ SignalResult resultOf(int callResult) {
 }
 
 // pidfd_open never answers EPERM by itself; a sandbox that forbids it does.
-bool pidfdUnavailable(int openResult) { return openResult == -ENOSYS || openResult == -EPERM; }
+bool pidfdUnavailable(int openResult) {
+    return openResult == -ENOSYS || openResult == -EPERM;
+}
 
 }  // namespace
 

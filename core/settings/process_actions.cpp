@@ -16,7 +16,9 @@ std::vector<ProcessIdentity> memberIdentities(const Entity& entity) {
     return identities;
 }
 
-bool isKind(const SignalResult& result, SignalResult::Kind kind) { return result.kind() == kind; }
+bool isKind(const SignalResult& result, SignalResult::Kind kind) {
+    return result.kind() == kind;
+}
 
 }  // namespace
 
@@ -31,10 +33,9 @@ SignalResult ProcessActions::quit(const Entity& entity) const {
 SignalResult ProcessActions::kill(const Entity& entity) const {
     std::vector<ProcessIdentity> identities = memberIdentities(entity);
     if (entity.mainPID) {
-        const auto main = std::find_if(identities.begin(), identities.end(),
-                                       [&](const ProcessIdentity& identity) {
-                                           return identity.pid == *entity.mainPID;
-                                       });
+        const auto main = std::find_if(
+            identities.begin(), identities.end(),
+            [&](const ProcessIdentity& identity) { return identity.pid == *entity.mainPID; });
         if (main != identities.end()) std::iter_swap(identities.begin(), main);
     }
     return sendToAll(SIGKILL, identities);
@@ -48,7 +49,9 @@ SignalResult ProcessActions::kill(const ProcessSample& sample) const {
     return signaller_->send(SIGKILL, sample.process.identity);
 }
 
-bool ProcessActions::isAlive(int32_t pid) const { return signaller_->isAlive(pid); }
+bool ProcessActions::isAlive(int32_t pid) const {
+    return signaller_->isAlive(pid);
+}
 
 SignalResult ProcessActions::combine(const std::vector<SignalResult>& results) {
     using Kind = SignalResult::Kind;
@@ -57,10 +60,9 @@ SignalResult ProcessActions::combine(const std::vector<SignalResult>& results) {
                            [kind](const SignalResult& result) { return isKind(result, kind); });
     };
     if (has(Kind::notAllowed)) return SignalResult::notAllowed();
-    const auto firstFailure = std::find_if(results.begin(), results.end(),
-                                           [](const SignalResult& result) {
-                                               return isKind(result, Kind::failed);
-                                           });
+    const auto firstFailure =
+        std::find_if(results.begin(), results.end(),
+                     [](const SignalResult& result) { return isKind(result, Kind::failed); });
     if (firstFailure != results.end()) return *firstFailure;
     if (results.empty()) return SignalResult::sent();
     const bool allGone = std::all_of(results.begin(), results.end(), [](const SignalResult& r) {

@@ -73,9 +73,9 @@ void SettingsStore::load(Date now) {
                                                           SettingsCoding::decodeBowls)
                  .value_or(std::unordered_map<EntityKey, Bowl>());
     // Assigned through its setter, so the pause is written back at once.
-    setPausedUntil(decoded<std::optional<Date>>(stored, Key::pausedUntil,
-                                                SettingsCoding::decodePausedUntil)
-                       .value_or(std::nullopt));
+    setPausedUntil(
+        decoded<std::optional<Date>>(stored, Key::pausedUntil, SettingsCoding::decodePausedUntil)
+            .value_or(std::nullopt));
 }
 
 void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
@@ -135,7 +135,9 @@ bool SettingsStore::isMuted(const EntityKey& key, Date now) const {
     return snooze != snoozes_.end() && snooze->second > now;
 }
 
-bool SettingsStore::isPaused(Date now) const { return pausedUntil_ && *pausedUntil_ > now; }
+bool SettingsStore::isPaused(Date now) const {
+    return pausedUntil_ && *pausedUntil_ > now;
+}
 
 void SettingsStore::alwaysIgnore(const EntityKey& key) {
     auto updated = ignoreList_;
@@ -181,9 +183,12 @@ void SettingsStore::save(SettingsField field) {
     switch (field) {
         case SettingsField::limitsSetting:
             return saveJSON(Key::limitsSetting, nlohmann::json(limitsSetting_));
-        case SettingsField::rowsShown: return defaults_->setInteger(Key::rowsShown, rowsShown_);
-        case SettingsField::skinID: return defaults_->setText(Key::skinID, skinID_);
-        case SettingsField::soundMuted: return defaults_->setBoolean(Key::soundMuted, soundMuted_);
+        case SettingsField::rowsShown:
+            return defaults_->setInteger(Key::rowsShown, rowsShown_);
+        case SettingsField::skinID:
+            return defaults_->setText(Key::skinID, skinID_);
+        case SettingsField::soundMuted:
+            return defaults_->setBoolean(Key::soundMuted, soundMuted_);
         case SettingsField::pollInterval:
             return defaults_->setNumber(Key::pollInterval, pollInterval_);
         case SettingsField::ignoreList:

@@ -41,8 +41,8 @@ public:
     };
 
     static constexpr int64_t defaultRowsShown = 5;
-    static constexpr IntRange rowsShownRange{3, 10};  // both included
-    static constexpr double defaultPollInterval = 5;  // seconds
+    static constexpr IntRange rowsShownRange{3, 10};                           // both included
+    static constexpr double defaultPollInterval = 5;                           // seconds
     static constexpr std::array<double, 4> pollIntervalChoices{2, 5, 10, 30};  // seconds
     static constexpr const char* defaultSkinID = "symbol";
 

@@ -15,13 +15,12 @@ inline Entity appWithMembers(const std::string& bundleID, const std::vector<doub
     std::vector<ProcessSample> members;
     int32_t pid = 100;
     for (double cpu : memberCPU) {
-        members.push_back(sample(rawProcess(pid, "/opt/" + bundleID, 0,
-                                            members.empty() ? memoryBytes : 0),
-                                 cpu));
+        members.push_back(
+            sample(rawProcess(pid, "/opt/" + bundleID, 0, members.empty() ? memoryBytes : 0), cpu));
         ++pid;
     }
-    return Entity(EntityKey::app(bundleID), bundleID, "/opt/" + bundleID + ".app",
-                  std::nullopt, std::move(members), true);
+    return Entity(EntityKey::app(bundleID), bundleID, "/opt/" + bundleID + ".app", std::nullopt,
+                  std::move(members), true);
 }
 
 // An app with one member process that uses all of the CPU and memory.

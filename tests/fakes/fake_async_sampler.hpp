@@ -22,7 +22,9 @@ public:
 
     void sample(double now, std::function<void(std::optional<Snapshot>)> done) override {
         sampleTimes.push_back(now);
-        auto answer = [this, now, done = std::move(done)] { done(produce ? produce(now) : snapshot); };
+        auto answer = [this, now, done = std::move(done)] {
+            done(produce ? produce(now) : snapshot);
+        };
         if (hold) {
             pending.push_back(std::move(answer));
         } else {

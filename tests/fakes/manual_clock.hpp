@@ -12,8 +12,8 @@ namespace yipp::testing {
 // with the clock set to each task's due time; tasks scheduled meanwhile run too when due.
 class ManualClock : public Clock, public Timers {
 public:
-    double uptimeNow = 1000.0;            // seconds
-    Date date = Date{800'000'000.0};      // wall clock; moves with uptime in advance()
+    double uptimeNow = 1000.0;        // seconds
+    Date date = Date{800'000'000.0};  // wall clock; moves with uptime in advance()
 
     double uptime() const override { return uptimeNow; }
     Date now() const override { return date; }

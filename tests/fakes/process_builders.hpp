@@ -8,8 +8,9 @@
 namespace yipp::testing {
 
 // A raw process with the fields tests usually care about.
-inline RawProcess rawProcess(int32_t pid, std::optional<std::string> path, uint64_t cpuTimeNanos = 0,
-                             uint64_t memoryBytes = 0, std::string name = "proc", uint32_t uid = 501,
+inline RawProcess rawProcess(int32_t pid, std::optional<std::string> path,
+                             uint64_t cpuTimeNanos = 0, uint64_t memoryBytes = 0,
+                             std::string name = "proc", uint32_t uid = 501,
                              std::optional<int32_t> responsiblePID = std::nullopt) {
     RawProcess process;
     process.identity = ProcessIdentity{pid, 1'000'000ULL * static_cast<uint64_t>(pid)};

@@ -5,7 +5,8 @@ namespace yipp {
 std::optional<AppInfo> LinuxAppInfoProvider::app(const std::string& bundlePath) {
     {
         std::lock_guard lock(mutex_);
-        if (const auto cached = cache_.find(bundlePath); cached != cache_.end()) return cached->second;
+        if (const auto cached = cache_.find(bundlePath); cached != cache_.end())
+            return cached->second;
     }
     auto info = readBundle(bundlePath);
     std::lock_guard lock(mutex_);

@@ -10,7 +10,8 @@ constexpr const char* thermalFolder = "class/thermal";
 constexpr const char* powerFolder = "class/power_supply";
 constexpr int maximumTripPoints = 32;
 
-std::optional<int64_t> readInteger(const ProcDirectory& root, const std::string& path, std::string& text) {
+std::optional<int64_t> readInteger(const ProcDirectory& root, const std::string& path,
+                                   std::string& text) {
     if (!root.read(path.c_str(), text)) return std::nullopt;
     return linux_text::parseInteger<int64_t>(linux_text::trim(text));
 }
@@ -20,7 +21,8 @@ std::string readWord(const ProcDirectory& root, const std::string& path, std::st
     return std::string(linux_text::trim(text));
 }
 
-std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path, std::string& text) {
+std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path,
+                             std::string& text) {
     const auto value = readInteger(root, path, text);
     if (!value) return std::nullopt;
     return *value != 0;
@@ -28,7 +30,8 @@ std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path,
 
 }  // namespace
 
-LinuxMachineStateSource::LinuxMachineStateSource(const std::string& procRoot, const std::string& sysRoot,
+LinuxMachineStateSource::LinuxMachineStateSource(const std::string& procRoot,
+                                                 const std::string& sysRoot,
                                                  std::function<bool()> powerSaverActive)
     : proc_(procRoot), sys_(sysRoot), powerSaverActive_(std::move(powerSaverActive)) {}
 
@@ -51,7 +54,8 @@ void LinuxMachineStateSource::reset() {
 }
 
 MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) const {
-    const auto pressure = proc_.read("pressure/memory", text) ? procfs::parsePressure(text) : std::nullopt;
+    const auto pressure =
+        proc_.read("pressure/memory", text) ? procfs::parsePressure(text) : std::nullopt;
     const auto meminfo = proc_.read("meminfo", text) ? procfs::parseMeminfo(text) : std::nullopt;
     return linux_rules::memoryPressure(pressure, meminfo);
 }
@@ -60,7 +64,8 @@ ThermalLevel LinuxMachineStateSource::readThermal(std::string& text) const {
     return linux_rules::thermalLevel(readThermalZones(text), processorCoolingActive(text));
 }
 
-std::vector<linux_rules::ThermalZone> LinuxMachineStateSource::readThermalZones(std::string& text) const {
+std::vector<linux_rules::ThermalZone> LinuxMachineStateSource::readThermalZones(
+    std::string& text) const {
     std::vector<linux_rules::ThermalZone> zones;
     for (const std::string& name : sys_.entriesStartingWith(thermalFolder, "thermal_zone")) {
         const std::string zone = std::string(thermalFolder) + "/" + name + "/";
@@ -94,16 +99,18 @@ bool LinuxMachineStateSource::readOnBattery(std::string& text) const {
     for (const std::string& name : sys_.entriesStartingWith(powerFolder, "")) {
         if (name.starts_with(".")) continue;
         const std::string supply = std::string(powerFolder) + "/" + name + "/";
-        supplies.push_back({readWord(sys_, supply + "type", text), readWord(sys_, supply + "scope", text),
-                            readWord(sys_, supply + "status", text), readFlag(sys_, supply + "present", text),
-                            readFlag(sys_, supply + "online", text)});
+        supplies.push_back(
+            {readWord(sys_, supply + "type", text), readWord(sys_, supply + "scope", text),
+             readWord(sys_, supply + "status", text), readFlag(sys_, supply + "present", text),
+             readFlag(sys_, supply + "online", text)});
     }
     return linux_rules::onBattery(supplies);
 }
 
 bool LinuxMachineStateSource::readLowPowerMode(std::string& text) const {
     if (powerSaverActive_ && powerSaverActive_()) return true;
-    return sys_.read("firmware/acpi/platform_profile", text) && linux_rules::isLowPowerProfile(text);
+    return sys_.read("firmware/acpi/platform_profile", text) &&
+           linux_rules::isLowPowerProfile(text);
 }
 
 double LinuxMachineStateSource::readCPUBusy(std::string& text) {

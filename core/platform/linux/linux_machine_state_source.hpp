@@ -16,7 +16,8 @@ class LinuxMachineStateSource : public MachineStateSource {
 public:
     // `powerSaverActive` reports the desktop's power-saver profile; it must be safe to call
     // from the sampler's thread. An empty callable means "not active".
-    LinuxMachineStateSource(const std::string& procRoot = "/proc", const std::string& sysRoot = "/sys",
+    LinuxMachineStateSource(const std::string& procRoot = "/proc",
+                            const std::string& sysRoot = "/sys",
                             std::function<bool()> powerSaverActive = {});
 
     MachineState read() override;

@@ -10,7 +10,9 @@ namespace yipp {
 
 namespace {
 
-int resultOrErrno(long result) { return result < 0 ? -errno : static_cast<int>(result); }
+int resultOrErrno(long result) {
+    return result < 0 ? -errno : static_cast<int>(result);
+}
 
 }  // namespace
 
@@ -24,9 +26,13 @@ int LinuxSignalSystem::pidfdSendSignal(int pidfd, int signal) {
     return resultOrErrno(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0U));
 }
 
-int LinuxSignalSystem::kill(int32_t pid, int signal) { return resultOrErrno(::kill(pid, signal)); }
+int LinuxSignalSystem::kill(int32_t pid, int signal) {
+    return resultOrErrno(::kill(pid, signal));
+}
 
-void LinuxSignalSystem::closeDescriptor(int fd) { ::close(fd); }
+void LinuxSignalSystem::closeDescriptor(int fd) {
+    ::close(fd);
+}
 
 std::optional<uint64_t> LinuxSignalSystem::startMicros(int32_t pid) {
     return startReader_.startMicros(pid);

@@ -17,12 +17,12 @@ MemoryPressure memoryPressure(const std::optional<procfs::Pressure>& pressure,
                               const std::optional<procfs::Meminfo>& meminfo);
 
 struct TripPoint {
-    std::string type;           // "critical", "hot", "passive", "active"
-    int64_t temperature = 0;    // milli-°C
+    std::string type;         // "critical", "hot", "passive", "active"
+    int64_t temperature = 0;  // milli-°C
 };
 
 struct ThermalZone {
-    int64_t temperature = 0;    // milli-°C
+    int64_t temperature = 0;  // milli-°C
     std::vector<TripPoint> trips;
 };
 
@@ -30,10 +30,10 @@ struct ThermalZone {
 ThermalLevel thermalLevel(const std::vector<ThermalZone>& zones, bool processorCoolingActive);
 
 struct PowerSupply {
-    std::string type;                // "Battery", "Mains", "USB", …
-    std::string scope;               // "Device" for a mouse or headset battery
-    std::string status;              // "Discharging", "Charging", …
-    std::optional<bool> present;     // absent when the file is missing
+    std::string type;             // "Battery", "Mains", "USB", …
+    std::string scope;            // "Device" for a mouse or headset battery
+    std::string status;           // "Discharging", "Charging", …
+    std::optional<bool> present;  // absent when the file is missing
     std::optional<bool> online;
 };
 

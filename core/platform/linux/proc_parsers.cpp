@@ -57,7 +57,8 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     // The name may hold spaces and ")", so it ends at the last ")".
     const auto open = text.find('(');
     const auto close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return {};
     const auto pid = parseInteger<int32_t>(trim(text.substr(0, open)));
     if (!pid) return {};
 
@@ -101,7 +102,8 @@ std::optional<PidStatm> parsePidStatm(std::string_view text) {
 namespace {
 
 // "Key:   value ..." → the fields after the key, when the line has that key.
-std::optional<std::vector<std::string_view>> fieldsAfter(std::string_view line, std::string_view key) {
+std::optional<std::vector<std::string_view>> fieldsAfter(std::string_view line,
+                                                         std::string_view key) {
     if (!line.starts_with(key)) return {};
     return splitFields(line.substr(key.size()));
 }

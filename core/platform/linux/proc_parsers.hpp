@@ -11,7 +11,7 @@ namespace yipp::procfs {
 // /proc/<pid>/stat
 struct PidStat {
     int32_t pid = 0;
-    std::string comm;        // raw bytes between the first "(" and the last ")"
+    std::string comm;  // raw bytes between the first "(" and the last ")"
     int32_t ppid = 0;
     uint32_t flags = 0;      // PF_* flags
     uint64_t minflt = 0;     // minor page faults

@@ -59,7 +59,8 @@ std::vector<RawProcess> ProcfsProcessSource::snapshot() {
     std::vector<RawProcess> records;
     for (const int32_t pid : proc_.numericEntries()) {
         if (pid < 1) continue;
-        if (auto record = readProcess(pid, scratch, previous, next)) records.push_back(std::move(*record));
+        if (auto record = readProcess(pid, scratch, previous, next))
+            records.push_back(std::move(*record));
     }
 
     std::lock_guard lock(cacheMutex_);
@@ -78,11 +79,13 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
 
     const auto ticksToNanos = [&](uint64_t ticks, uint32_t unitsPerSecond) {
-        return TickTime::nanoseconds(ticks, unitsPerSecond, static_cast<uint32_t>(clockTicksPerSecond_));
+        return TickTime::nanoseconds(ticks, unitsPerSecond,
+                                     static_cast<uint32_t>(clockTicksPerSecond_));
     };
     RawProcess record;
     record.identity.pid = pid;
-    record.identity.startMicros = procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
+    record.identity.startMicros =
+        procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
     record.ppid = stat->ppid;
     record.uid = *owner;
     record.name = repairUtf8(stat->comm);
@@ -115,7 +118,8 @@ std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& sc
     if (!proc_.read(scratch.file(pid, "statm"), scratch.text)) return std::nullopt;
     const auto statm = procfs::parsePidStatm(scratch.text);
     if (!statm) return std::nullopt;
-    const uint64_t anonymousPages = statm->resident > statm->shared ? statm->resident - statm->shared : 0;
+    const uint64_t anonymousPages =
+        statm->resident > statm->shared ? statm->resident - statm->shared : 0;
     uint64_t bytes = anonymousPages * pageSize_;
     if (swapInUse(scratch) && proc_.read(scratch.file(pid, "status"), scratch.text)) {
         bytes += procfs::parsePidStatus(scratch.text).vmSwapKiB.value_or(0) * 1024;
@@ -124,7 +128,7 @@ std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& sc
 }
 
 std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                                        Scratch& scratch) const {
+                                                         Scratch& scratch) const {
     const auto owner = statFile.owner();
     if (!owner) return std::nullopt;
     if (*owner == uid_) return uid_;

@@ -37,7 +37,8 @@ private:
 
     std::optional<RawProcess> readProcess(int32_t pid, Scratch& scratch, Cache& previous,
                                           Cache& next) const;
-    std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid, Scratch& scratch) const;
+    std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid,
+                                        Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     bool swapInUse(Scratch& scratch) const;
 

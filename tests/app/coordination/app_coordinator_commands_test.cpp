@@ -35,7 +35,8 @@ TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatExitsClearsTheStatus) {
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
     rig.clock.advance(5);
     EXPECT_EQ(status(hogRow), std::nullopt);
-    EXPECT_EQ(rig.log->lines.at(0).message, "action on app(bundleID: \"hog\") force=false result=sent");
+    EXPECT_EQ(rig.log->lines.at(0).message,
+              "action on app(bundleID: \"hog\") force=false result=sent");
 }
 
 TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatKeepsRunningSaysStillAlive) {
@@ -70,7 +71,8 @@ TEST_F(CoordinatorCommands, OutcomesMapToRowStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.coordinator->handle(SignalResult::failed(1), hogRow, false, std::nullopt);  // any earlier status
+        rig.coordinator->handle(SignalResult::failed(1), hogRow, false,
+                                std::nullopt);  // any earlier status
         rig.coordinator->handle(c.result, hogRow, c.force, 100);
         EXPECT_EQ(status(hogRow), c.expected);
     }
@@ -78,7 +80,8 @@ TEST_F(CoordinatorCommands, OutcomesMapToRowStatuses) {
 
 TEST_F(CoordinatorCommands, PoliteQuitWithNothingToWatchClearsAfterFiveSeconds) {
     Entity empty = testing::memberlessApp("empty", 0, 0);
-    rig.coordinator->handle(SignalResult::sent(), RowID{empty.key, std::nullopt}, false, std::nullopt);
+    rig.coordinator->handle(SignalResult::sent(), RowID{empty.key, std::nullopt}, false,
+                            std::nullopt);
     rig.clock.advance(5);
     EXPECT_TRUE(rig.coordinator->rowStatus().empty());
 }
@@ -114,7 +117,8 @@ TEST_F(CoordinatorCommands, IgnoreCoversBothResourcesOfThatEntityOnly) {
 
     rig.coordinator->ignore(hog);
     ASSERT_EQ(rig.coordinator->activeBreaches().size(), 2u);
-    for (const Breach& breach : rig.coordinator->activeBreaches()) EXPECT_EQ(breach.key.entity, other.key);
+    for (const Breach& breach : rig.coordinator->activeBreaches())
+        EXPECT_EQ(breach.key.entity, other.key);
 }
 
 TEST_F(CoordinatorCommands, ABiggerBowlEndsAMemoryBreachItCovers) {

@@ -17,9 +17,12 @@ using testing::keysOf;
 
 // A real sampler over fake sources, so CPU figures come from cumulative counters.
 struct RealSampling {
-    std::shared_ptr<testing::FakeProcessSource> source = std::make_shared<testing::FakeProcessSource>();
-    std::shared_ptr<testing::FakeMachineStateSource> machine = std::make_shared<testing::FakeMachineStateSource>();
-    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()), machine};
+    std::shared_ptr<testing::FakeProcessSource> source =
+        std::make_shared<testing::FakeProcessSource>();
+    std::shared_ptr<testing::FakeMachineStateSource> machine =
+        std::make_shared<testing::FakeMachineStateSource>();
+    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
+                    machine};
     uint64_t busyNanos = 0;
 
     explicit RealSampling(testing::FakeAsyncSampler& fake) {
@@ -47,7 +50,11 @@ TEST(CoordinatorLoop, FirstTickPublishesZerosAndLearnsNothing) {
     rig.clock.advance(5);
     EXPECT_EQ(ticks, 2);
     EXPECT_DOUBLE_EQ(rig.coordinator->entities()[0].cpuPercent, 20.0);
-    EXPECT_EQ(rig.coordinator->usual().stats().at({EntityKey::process("/usr/bin/busy"), Resource::cpu}).observed, 5.0);
+    EXPECT_EQ(rig.coordinator->usual()
+                  .stats()
+                  .at({EntityKey::process("/usr/bin/busy"), Resource::cpu})
+                  .observed,
+              5.0);
 }
 
 TEST(CoordinatorLoop, FollowsThePaceAndPicksUpAChangeAtTheNextSleep) {
@@ -95,10 +102,12 @@ TEST(CoordinatorLoop, SortsByAlertThenProgressThenValueAndResortsOnSwitch) {
     rig.show({small, big, hog});
     rig.coordinator->start();
     rig.clock.advance(5);
-    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()), (std::vector<std::string>{"hog", "big", "small"}));
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()),
+              (std::vector<std::string>{"hog", "big", "small"}));
 
     rig.coordinator->setSortResource(SortResource::memory);
-    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()), (std::vector<std::string>{"hog", "small", "big"}))
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()),
+              (std::vector<std::string>{"hog", "small", "big"}))
         << "the breaching entity stays first; the rest follow memory at once";
 }
 
@@ -117,7 +126,8 @@ TEST(CoordinatorLoop, SnoozingAnAlertingEntityQuietsItAtOnce) {
     EXPECT_FALSE(rig.coordinator->breaches().empty()) << "the breach itself goes on";
     EXPECT_TRUE(rig.coordinator->activeBreaches().empty());
     EXPECT_FALSE(rig.coordinator->breach(EntityKey::app("hog")));
-    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()).front(), "quiet") << "no progress to sort by";
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()).front(), "quiet")
+        << "no progress to sort by";
     EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
 }
 
@@ -148,10 +158,13 @@ TEST(CoordinatorLoop, AGapLongerThanThreeTicksTeachesNothing) {
     rig.coordinator->pause(9);  // the next real tick comes 10 s after the first
     rig.clock.advance(10);
     ASSERT_EQ(rig.sampler->sampleTimes.size(), 2u);
-    EXPECT_TRUE(rig.coordinator->usual().stats().empty()) << "at most 3 × 2 s may count as one tick";
+    EXPECT_TRUE(rig.coordinator->usual().stats().empty())
+        << "at most 3 × 2 s may count as one tick";
 
     rig.clock.advance(2);
-    EXPECT_EQ(rig.coordinator->usual().stats().at({EntityKey::app("steady"), Resource::cpu}).observed, 2.0);
+    EXPECT_EQ(
+        rig.coordinator->usual().stats().at({EntityKey::app("steady"), Resource::cpu}).observed,
+        2.0);
 }
 
 TEST(CoordinatorLoop, SavesUsualEveryFiveMinutesAndLogsAFailureWithoutRetrying) {
@@ -182,8 +195,10 @@ TEST(CoordinatorLoop, LoadsAndPrunesLearnedUsageAtStart) {
     ASSERT_FALSE(UsualUsageStore(rig.dataFolder.root()).save(known));
 
     rig.coordinator->start();
-    EXPECT_TRUE(rig.coordinator->usual().stats().contains({EntityKey::app("recent"), Resource::cpu}));
-    EXPECT_FALSE(rig.coordinator->usual().stats().contains({EntityKey::app("stale"), Resource::cpu}));
+    EXPECT_TRUE(
+        rig.coordinator->usual().stats().contains({EntityKey::app("recent"), Resource::cpu}));
+    EXPECT_FALSE(
+        rig.coordinator->usual().stats().contains({EntityKey::app("stale"), Resource::cpu}));
 }
 
 TEST(CoordinatorLoop, SleepStopsTheLoopAndWakeResetsBeforeStartingAgain) {
@@ -201,7 +216,8 @@ TEST(CoordinatorLoop, SleepStopsTheLoopAndWakeResetsBeforeStartingAgain) {
 
     rig.coordinator->didWake();
     EXPECT_EQ(rig.sampler->resets, 1);
-    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore + 1) << "a fresh tick right after waking";
+    EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore + 1)
+        << "a fresh tick right after waking";
     EXPECT_EQ(rig.coordinator->breaches().at(0).overTime, 0.0) << "breach timers start again";
     EXPECT_EQ(rig.clock.pendingCount(), 1u) << "exactly one loop runs";
 }

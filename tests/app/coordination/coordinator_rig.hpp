@@ -5,12 +5,12 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "core/settings/in_memory_defaults_store.hpp"
+#include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/entity_builders.hpp"
 #include "tests/fakes/fake_async_sampler.hpp"
 #include "tests/fakes/fake_process_signaller.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
-#include "tests/core/platform/linux/fixture_tree.hpp"
 
 namespace yipp::testing {
 
@@ -33,7 +33,8 @@ inline LimitsSetting quickLimits() {
 struct CoordinatorRig {
     ManualClock clock;
     std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
-    std::shared_ptr<SettingsStore> settings = std::make_shared<SettingsStore>(defaults, clock.now());
+    std::shared_ptr<SettingsStore> settings =
+        std::make_shared<SettingsStore>(defaults, clock.now());
     std::shared_ptr<FakeAsyncSampler> sampler = std::make_shared<FakeAsyncSampler>();
     std::shared_ptr<FakeProcessSignaller> signaller = std::make_shared<FakeProcessSignaller>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();

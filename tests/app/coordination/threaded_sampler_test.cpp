@@ -6,18 +6,20 @@
 #include <atomic>
 #include <future>
 
-#include "tests/support/event_loop.hpp"
 #include "tests/fakes/fake_app_info_provider.hpp"
 #include "tests/fakes/fake_machine_state_source.hpp"
 #include "tests/fakes/fake_process_source.hpp"
 #include "tests/fakes/process_builders.hpp"
+#include "tests/support/event_loop.hpp"
 
 namespace yipp {
 namespace {
 
 struct Rig {
-    std::shared_ptr<testing::FakeProcessSource> source = std::make_shared<testing::FakeProcessSource>();
-    std::shared_ptr<testing::FakeMachineStateSource> machine = std::make_shared<testing::FakeMachineStateSource>();
+    std::shared_ptr<testing::FakeProcessSource> source =
+        std::make_shared<testing::FakeProcessSource>();
+    std::shared_ptr<testing::FakeMachineStateSource> machine =
+        std::make_shared<testing::FakeMachineStateSource>();
     std::unique_ptr<ThreadedSampler> sampler;
 
     Rig() {
@@ -54,7 +56,8 @@ TEST(ThreadedSampler, ASlowSampleDoesNotBlockTheMainThread) {
     rig.sampler->sample(1.0, [&](std::optional<Snapshot>) { answered = true; });
     // The request returned at once; the main thread keeps running other work.
     bool commandRan = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { commandRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { commandRan = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(testing::spinUntil([&] { return commandRan; }));
     EXPECT_FALSE(answered);
 

@@ -6,14 +6,16 @@ namespace yipp {
 namespace {
 
 TEST(JournalLogSink, EncodesTheNativeProtocol) {
-    EXPECT_EQ(JournalLogSink::encode(LogLevel::error, "coordinator", "saving usual usage failed: full"),
-              "MESSAGE=saving usual usage failed: full\nPRIORITY=3\nSYSLOG_IDENTIFIER=yippYippCPU\n"
-              "YIPP_CATEGORY=coordinator\n");
+    EXPECT_EQ(
+        JournalLogSink::encode(LogLevel::error, "coordinator", "saving usual usage failed: full"),
+        "MESSAGE=saving usual usage failed: full\nPRIORITY=3\nSYSLOG_IDENTIFIER=yippYippCPU\n"
+        "YIPP_CATEGORY=coordinator\n");
 }
 
 TEST(JournalLogSink, MultiLineValuesUseTheLengthPrefixedForm) {
     const std::string datagram = JournalLogSink::encode(LogLevel::info, "sound", "a\nb");
-    const std::string expected = std::string("MESSAGE\n") + std::string("\x03\0\0\0\0\0\0\0", 8) + "a\nb\n";
+    const std::string expected =
+        std::string("MESSAGE\n") + std::string("\x03\0\0\0\0\0\0\0", 8) + "a\nb\n";
     EXPECT_EQ(datagram.substr(0, expected.size()), expected);
 }
 

@@ -12,7 +12,8 @@ TEST(OptionKeyMonitor, PollsOnlyWhileStartedAndNotifiesOnChange) {
     bool alt = true;
     OptionKeyMonitor monitor(clock, [&] { return alt; });
     std::vector<bool> changes;
-    QObject::connect(&monitor, &OptionKeyMonitor::optionDownChanged, [&](bool down) { changes.push_back(down); });
+    QObject::connect(&monitor, &OptionKeyMonitor::optionDownChanged,
+                     [&](bool down) { changes.push_back(down); });
 
     clock.advance(1.0);
     EXPECT_FALSE(monitor.isOptionDown()) << "not started: no polling";

@@ -35,11 +35,12 @@ TEST(PowerProfileWatcher, ReadsAndFollowsTheActiveProfileOnTheOlderName) {
     const auto flag = watcher.flag();
     ASSERT_TRUE(testing::spinUntil([&] { return flag(); }));
 
-    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/net/hadess/PowerProfiles"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("PropertiesChanged"));
+    QDBusMessage changed = QDBusMessage::createSignal(
+        QStringLiteral("/net/hadess/PowerProfiles"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     changed << QStringLiteral("net.hadess.PowerProfiles")
-            << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("balanced")}} << QStringList{};
+            << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("balanced")}}
+            << QStringList{};
     daemon.send(changed);
     EXPECT_TRUE(testing::spinUntil([&] { return !flag(); }));
 }

@@ -3,8 +3,8 @@
 
 #include "app/desktop/quit_signals.hpp"
 #include "app/desktop/single_instance.hpp"
-#include "tests/support/event_loop.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/support/event_loop.hpp"
 
 namespace yipp {
 namespace {
@@ -23,7 +23,8 @@ TEST(QuitSignals, ATerminationSignalBecomesAQuitRequest) {
     QuitSignals quitSignals;
     ASSERT_TRUE(quitSignals.isInstalled());
     std::vector<int> received;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, [&](int number) { received.push_back(number); });
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested,
+                     [&](int number) { received.push_back(number); });
     ::raise(SIGTERM);
     ASSERT_TRUE(testing::spinUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received, (std::vector<int>{SIGTERM}));

@@ -41,9 +41,10 @@ TEST_F(QSettingsStoreTest, ANewReaderGetsEveryTypeBack) {
 }
 
 TEST_F(QSettingsStoreTest, GarbageReadsAsAbsentAndTheStoreFallsBackToDefaults) {
-    std::ofstream(path.toStdString()) << "[General]\nrowsShown=lots\npollInterval=fast\nsoundMuted=maybe\n"
-                                         "skinID=pixel\nlimitsSetting=not bytes\nsnoozes=@ByteArray([1,2,3])\n"
-                                         "pausedUntil=@ByteArray(soon)\n";
+    std::ofstream(path.toStdString())
+        << "[General]\nrowsShown=lots\npollInterval=fast\nsoundMuted=maybe\n"
+           "skinID=pixel\nlimitsSetting=not bytes\nsnoozes=@ByteArray([1,2,3])\n"
+           "pausedUntil=@ByteArray(soon)\n";
     auto defaults = std::make_shared<QSettingsDefaultsStore>(path);
     EXPECT_EQ(defaults->integer("rowsShown"), std::nullopt);
     EXPECT_EQ(defaults->number("pollInterval"), std::nullopt);
@@ -60,7 +61,8 @@ TEST_F(QSettingsStoreTest, GarbageReadsAsAbsentAndTheStoreFallsBackToDefaults) {
 }
 
 TEST_F(QSettingsStoreTest, HandWrittenNumbersAreConvertedExplicitly) {
-    std::ofstream(path.toStdString()) << "[General]\nrowsShown=4.0\npollInterval=10\nbig=1e300\nhalf=3.5\n";
+    std::ofstream(path.toStdString())
+        << "[General]\nrowsShown=4.0\npollInterval=10\nbig=1e300\nhalf=3.5\n";
     const QSettingsDefaultsStore store(path);
     EXPECT_EQ(store.integer("rowsShown"), 4);
     EXPECT_EQ(store.number("pollInterval"), 10.0);
@@ -70,7 +72,8 @@ TEST_F(QSettingsStoreTest, HandWrittenNumbersAreConvertedExplicitly) {
 
 TEST_F(QSettingsStoreTest, AHandWrittenCustomLimitLoads) {
     std::ofstream(path.toStdString())
-        << "[General]\nlimitsSetting=\"@ByteArray({\\\"custom\\\":{\\\"_0\\\":{\\\"cpu\\\":{\\\"threshold\\\":50,"
+        << "[General]\nlimitsSetting=\"@ByteArray({\\\"custom\\\":{\\\"_0\\\":{\\\"cpu\\\":{"
+           "\\\"threshold\\\":50,"
            "\\\"window\\\":10},\\\"memory\\\":{\\\"threshold\\\":0.15,\\\"window\\\":300},"
            "\\\"runawayWindow\\\":10}}})\"\n";
     const SettingsStore settings(std::make_shared<QSettingsDefaultsStore>(path), Date{});

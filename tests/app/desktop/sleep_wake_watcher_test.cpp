@@ -23,9 +23,9 @@ TEST(SleepWakeWatcher, FollowsLogindsPrepareForSleep) {
     QObject::connect(&watcher, &SleepWakeWatcher::didWake, [&] { events.push_back("wake"); });
 
     for (bool sleeping : {true, false}) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
         signal << sleeping;
         logind.send(signal);
     }

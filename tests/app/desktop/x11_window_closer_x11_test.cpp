@@ -1,11 +1,10 @@
-#include "app/desktop/x11_window_closer.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <functional>
 
+#include "app/desktop/x11_window_closer.hpp"
 #include "tests/support/spawned_process.hpp"
 #include "tests/support/test_display.hpp"
 

@@ -1,8 +1,8 @@
+#include "app/popover/app_icons.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QPixmap>
-
-#include "app/popover/app_icons.hpp"
 
 namespace yipp {
 namespace {
@@ -16,7 +16,8 @@ QIcon solid(const QColor& color) {
 TEST(AppIcons, TriesTheFileNameWithAndWithoutAppInEitherCase) {
     EXPECT_EQ(AppIcons::candidateNames("/Applications/Zed Edit.app"),
               (std::vector<QString>{"Zed Edit.app", "Zed Edit", "zed edit.app", "zed edit"}));
-    EXPECT_EQ(AppIcons::candidateNames("/usr/lib/firefox/firefox"), (std::vector<QString>{"firefox"}));
+    EXPECT_EQ(AppIcons::candidateNames("/usr/lib/firefox/firefox"),
+              (std::vector<QString>{"firefox"}));
     EXPECT_TRUE(AppIcons::candidateNames("").empty());
 }
 
@@ -29,7 +30,8 @@ TEST(AppIcons, LooksEachPathUpOnceAndFallsBackToAGenericIcon) {
     const QIcon gimp = icons.icon("/opt/GIMP.app");
     EXPECT_EQ(gimp.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
     EXPECT_EQ(icons.icon("/opt/GIMP.app").cacheKey(), gimp.cacheKey());
-    EXPECT_EQ(asked, (std::vector<QString>{"GIMP.app", "GIMP", "gimp.app", "gimp"})) << "once per path";
+    EXPECT_EQ(asked, (std::vector<QString>{"GIMP.app", "GIMP", "gimp.app", "gimp"}))
+        << "once per path";
 
     const QIcon unknown = icons.icon("/opt/unknown");
     EXPECT_FALSE(unknown.isNull()) << "our own glyph without a theme";

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/popover/display_text.hpp"
+
+#include <gtest/gtest.h>
 
 namespace yipp {
 namespace {
@@ -38,9 +38,12 @@ TEST(DisplayText, ShortensByReadableCharacters) {
     EXPECT_EQ(DisplayText::shortened("abcde", 4), QString::fromUtf8("abc\u2026"));
     EXPECT_EQ(DisplayText::shortened("", 4), "");
     // A flag is two code points and an emoji is two UTF-16 units; neither is split.
-    const QString flags = QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F9B4\U0001F9B4");
-    EXPECT_EQ(DisplayText::shortened(flags, 3), QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\u2026"));
-    EXPECT_EQ(DisplayText::forSentence(std::string(100, 'x')).size(), 63u + 3u) << "63 letters and a 3-byte ellipsis";
+    const QString flags =
+        QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F9B4\U0001F9B4");
+    EXPECT_EQ(DisplayText::shortened(flags, 3),
+              QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\u2026"));
+    EXPECT_EQ(DisplayText::forSentence(std::string(100, 'x')).size(), 63u + 3u)
+        << "63 letters and a 3-byte ellipsis";
 }
 
 }  // namespace

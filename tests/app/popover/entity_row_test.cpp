@@ -17,7 +17,9 @@ using testing::PopoverRig;
 
 constexpr uint64_t twoPointOneGiB = 2'254'857'830ULL;
 
-MachineState calm() { return MachineState::calm(2, testing::eightGiB); }
+MachineState calm() {
+    return MachineState::calm(2, testing::eightGiB);
+}
 
 MachineState memoryStrained() {
     MachineState machine = testing::strainedMachine();
@@ -27,7 +29,8 @@ MachineState memoryStrained() {
 
 std::vector<std::string> titles(const QMenu& menu) {
     std::vector<std::string> result;
-    for (const QAction* action : menu.actions()) result.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    for (const QAction* action : menu.actions())
+        result.push_back(action->isSeparator() ? "-" : action->text().toStdString());
     return result;
 }
 
@@ -42,21 +45,24 @@ class EntityRowTest : public ::testing::Test {
 protected:
     PopoverRig popover;
 
-    EntityRow& row(const std::string& bundleID) { return *popover.view->row(EntityKey::app(bundleID)); }
+    EntityRow& row(const std::string& bundleID) {
+        return *popover.view->row(EntityKey::app(bundleID));
+    }
 };
 
 TEST_F(EntityRowTest, SubtitlesShowTheRowsResourceTheBowlForMemoryAndTheTimeOver) {
     popover.rig.settings->setRowsShown(10);
     popover.rig.settings->setBowl(Bowl::big, EntityKey::app("fed"));
     popover.rig.settings->setBowl(Bowl::big, EntityKey::app("hog"));
-    popover.start({app("hog", 150, 1000), app("fed", 1, twoPointOneGiB), app("plain", 1, twoPointOneGiB),
-                   app("fat", 0, 5'000'000'000ULL)},
+    popover.start({app("hog", 150, 1000), app("fed", 1, twoPointOneGiB),
+                   app("plain", 1, twoPointOneGiB), app("fat", 0, 5'000'000'000ULL)},
                   memoryStrained());
     popover.open();
     popover.advance(5);
     EXPECT_EQ(row("hog").subtitle(), "150% \u00B7 over for 5s") << "a CPU row never shows its bowl";
     EXPECT_EQ(row("fed").subtitle(), "1%");
-    EXPECT_EQ(row("fat").subtitle(), "4.66 GB \u00B7 over for 5s") << "its memory breach beats the CPU sort";
+    EXPECT_EQ(row("fat").subtitle(), "4.66 GB \u00B7 over for 5s")
+        << "its memory breach beats the CPU sort";
 
     popover.rig.coordinator->setSortResource(SortResource::memory);
     popover.settle();
@@ -80,7 +86,8 @@ TEST_F(EntityRowTest, TheSparklineCoversTheWindowAndDrawsTheLimitOnlyUnderStrain
     EXPECT_EQ(row("hog").sparkline().limit(), 50.0) << "its own CPU threshold";
     popover.rig.coordinator->setSortResource(SortResource::memory);
     popover.settle();
-    EXPECT_EQ(row("fed").sparkline().limit(), 0.5 * 1.5 * static_cast<double>(testing::eightGiB)) << "bowl applied";
+    EXPECT_EQ(row("fed").sparkline().limit(), 0.5 * 1.5 * static_cast<double>(testing::eightGiB))
+        << "bowl applied";
 
     popover.rig.settings->setBowl(Bowl::bottomless, EntityKey::app("fed"));
     popover.settle();
@@ -93,7 +100,8 @@ TEST_F(EntityRowTest, ARunawayShowsNoLimitLineEvenUnderCPUStrain) {
     popover.rig.show({appWithMembers("spinner", {95, 5})}, testing::strainedMachine());
     popover.advance(5);
     ASSERT_TRUE(popover.rig.coordinator->strain().cpu);
-    ASSERT_EQ(popover.rig.coordinator->breach(EntityKey::app("spinner"))->reason, BreachReason::runaway);
+    ASSERT_EQ(popover.rig.coordinator->breach(EntityKey::app("spinner"))->reason,
+              BreachReason::runaway);
     EXPECT_EQ(row("spinner").sparkline().limit(), std::nullopt);
 }
 
@@ -138,7 +146,9 @@ TEST_F(EntityRowTest, QuitButtonsFollowAltAndOwnership) {
         for (const Expected& expected : buttons) {
             EXPECT_EQ(expected.button->text(), alt ? "Kill" : "Quit");
             EXPECT_EQ(expected.button->isEnabled(), expected.enabled);
-            const char* tip = !expected.enabled ? QuitButton::notOwnedTip : alt ? QuitButton::killTip : QuitButton::quitTip;
+            const char* tip = !expected.enabled ? QuitButton::notOwnedTip
+                              : alt             ? QuitButton::killTip
+                                                : QuitButton::quitTip;
             EXPECT_EQ(expected.button->toolTip(), QString::fromUtf8(tip));
         }
     }
@@ -166,7 +176,8 @@ TEST_F(EntityRowTest, PressingQuitAsksPolitelyAndWithAltAProcessRowKills) {
     ASSERT_EQ(popover.rig.signaller->sent.size(), 1u);
     EXPECT_EQ(popover.rig.signaller->sent[0].signal, SIGKILL);
     EXPECT_EQ(popover.rig.signaller->sent[0].process.pid, 101);
-    EXPECT_EQ(row("pair").processRows()[1]->status(), nullptr) << "a kill that went through reports nothing";
+    EXPECT_EQ(row("pair").processRows()[1]->status(), nullptr)
+        << "a kill that went through reports nothing";
 }
 
 TEST_F(EntityRowTest, StatusTextsSayWhatBecameOfTheQuit) {
@@ -196,20 +207,24 @@ TEST_F(EntityRowTest, TheMenuSnoozesIgnoresAndFeeds) {
     popover.start({app("hog", 150)});
     popover.open();
     std::unique_ptr<QMenu> menu = row("hog").makeMenu();
-    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Snooze for 15 minutes", "Snooze for 1 hour",
-                                                       "Snooze until tomorrow", "-", "Ignore for now",
-                                                       "Always ignore", "-", "Bowl size"}));
+    EXPECT_EQ(titles(*menu),
+              (std::vector<std::string>{"Snooze for 15 minutes", "Snooze for 1 hour",
+                                        "Snooze until tomorrow", "-", "Ignore for now",
+                                        "Always ignore", "-", "Bowl size"}));
     const QMenu& bowls = *action(*menu, "Bowl size")->menu();
-    EXPECT_EQ(titles(bowls), (std::vector<std::string>{"Regular", "Big \u2014 a bit more", "Huge \u2014 lots more",
-                                                       "Bottomless \u2014 never bark about memory"}));
-    for (const QAction* item : bowls.actions()) EXPECT_EQ(item->isChecked(), item->text().startsWith("Huge"));
+    EXPECT_EQ(titles(bowls),
+              (std::vector<std::string>{"Regular", "Big \u2014 a bit more", "Huge \u2014 lots more",
+                                        "Bottomless \u2014 never bark about memory"}));
+    for (const QAction* item : bowls.actions())
+        EXPECT_EQ(item->isChecked(), item->text().startsWith("Huge"));
     EXPECT_EQ(row("hog").moreButton().accessibleName(), "More actions for hog");
 
     action(bowls, "Big \u2014 a bit more")->trigger();
     EXPECT_EQ(popover.rig.settings->bowl(EntityKey::app("hog")), Bowl::big);
 
     action(*menu, "Snooze for 1 hour")->trigger();
-    EXPECT_EQ(popover.rig.settings->snoozes().at(EntityKey::app("hog")), popover.rig.clock.now().adding(3600));
+    EXPECT_EQ(popover.rig.settings->snoozes().at(EntityKey::app("hog")),
+              popover.rig.clock.now().adding(3600));
     EXPECT_FALSE(popover.rig.coordinator->breach(EntityKey::app("hog"))) << "re-evaluated at once";
 
     action(*menu, "Always ignore")->trigger();
@@ -232,9 +247,10 @@ TEST_F(EntityRowTest, WithAltHeldTheBowlsReadTechnically) {
     popover.advance(0.1);
     std::unique_ptr<QMenu> menu = row("hog").makeMenu();
     // The shared memory limit is half of 8 GiB.
-    EXPECT_EQ(titles(*action(*menu, "Bowl size")->menu()),
-              (std::vector<std::string>{"Regular \u2014 up to 4 GB", "Big \u2014 up to 6 GB", "Huge \u2014 up to 8 GB",
-                                        "Bottomless \u2014 no memory limit"}));
+    EXPECT_EQ(
+        titles(*action(*menu, "Bowl size")->menu()),
+        (std::vector<std::string>{"Regular \u2014 up to 4 GB", "Big \u2014 up to 6 GB",
+                                  "Huge \u2014 up to 8 GB", "Bottomless \u2014 no memory limit"}));
 }
 
 TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
@@ -248,8 +264,8 @@ TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
     });
     popover.start({app("Web", 3), lone}, calm());
     popover.open();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Web.app", "Web", "web.app", "web", "application-x-executable",
-                                               "utilities-terminal"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Web.app", "Web", "web.app", "web",
+                                               "application-x-executable", "utilities-terminal"}));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ using testing::appWithMembers;
 
 constexpr int gap = 24;
 constexpr int labelHeight = 30;
-const PopoverController::ScreenList screen{{{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}}, 0};
+const PopoverController::ScreenList screen{{{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}},
+                                           0};
 
 // A believable desktop: a few apps whose use wobbles from tick to tick.
 std::vector<Entity> desktop(double now) {
@@ -57,7 +58,8 @@ protected:
         popover.rig.coordinator->start();
         controller = std::make_unique<PopoverController>(
             [] { return std::optional<QRect>(QRect(1500, 4, 24, 24)); }, popover.optionKey,
-            PopoverView::factory(*popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()),
+            PopoverView::factory(
+                *popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()),
             popover.rig.clock);
         controller->setScreenProvider([] { return screen; });
     }

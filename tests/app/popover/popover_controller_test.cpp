@@ -1,4 +1,6 @@
 // The panel under the dog: where it opens, how big it is, and how it closes.
+#include "app/popover/popover_controller.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -6,7 +8,6 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "app/popover/popover_controller.hpp"
 #include "tests/app/popover/popover_rig.hpp"
 
 namespace yipp {
@@ -16,7 +17,8 @@ using testing::app;
 using testing::appWithMembers;
 using testing::PopoverRig;
 
-const PopoverController::ScreenList laptop{{{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}}, 0};
+const PopoverController::ScreenList laptop{{{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}},
+                                           0};
 const QRect dog(990, 6, 20, 20);
 
 class PopoverControllerTest : public ::testing::Test {
@@ -28,18 +30,20 @@ protected:
     std::unique_ptr<PopoverController> controller;
 
     void SetUp() override {
-        popover.start({app("hog", 150), appWithMembers("pair", {3, 2})}, MachineState::calm(2, testing::eightGiB));
-        make(PopoverView::factory(*popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()));
+        popover.start({app("hog", 150), appWithMembers("pair", {3, 2})},
+                      MachineState::calm(2, testing::eightGiB));
+        make(PopoverView::factory(
+            *popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()));
     }
 
     void make(PopoverView::Factory factory) {
-        controller = std::make_unique<PopoverController>(
-            [this] { return anchor; }, popover.optionKey,
-            [this, factory](double budget) {
-                budgets.push_back(budget);
-                return factory(budget);
-            },
-            popover.rig.clock);
+        controller =
+            std::make_unique<PopoverController>([this] { return anchor; }, popover.optionKey,
+                                                [this, factory](double budget) {
+                                                    budgets.push_back(budget);
+                                                    return factory(budget);
+                                                },
+                                                popover.rig.clock);
         controller->setScreenProvider([] { return laptop; });
         controller->onUserDismiss = [this] { ++dismissals; };
     }
@@ -71,7 +75,8 @@ TEST_F(PopoverControllerTest, WithoutAnAnchorItOpensAtTheTopRightOfThePrimaryScr
 
 TEST_F(PopoverControllerTest, TheTargetIsTheScreenUnderTheDog) {
     const PopoverController::ScreenList two{
-        {{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)}, {QRect(1920, 0, 1280, 1024), QRect(1920, 28, 1280, 996)}},
+        {{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)},
+         {QRect(1920, 0, 1280, 1024), QRect(1920, 28, 1280, 996)}},
         0};
     controller->setScreenProvider([&two] { return two; });
     anchor = QRect(3000, 2, 20, 24);
@@ -96,7 +101,8 @@ TEST_F(PopoverControllerTest, ContentTallerThanTheScreenIsCutAtTheBottom) {
     });
     controller->show();
     EXPECT_EQ(controller->panel().cardGeometry(), QRect(660, 36, 380, 1072 - 36));
-    EXPECT_EQ(controller->content()->geometry(), QRect(0, 0, 380, 3000)) << "its top stays at the top";
+    EXPECT_EQ(controller->content()->geometry(), QRect(0, 0, 380, 3000))
+        << "its top stays at the top";
 }
 
 TEST_F(PopoverControllerTest, FollowsTheContentAsItGrows) {
@@ -152,8 +158,8 @@ TEST_F(PopoverControllerTest, ARealPressOutsideClosesIt) {
     QWindow* window = controller->panel().windowHandle();
     ASSERT_NE(window, nullptr);
     const QPointF outside(-50, -20);
-    QMouseEvent press(QEvent::MouseButtonPress, outside, window->mapToGlobal(outside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, outside, window->mapToGlobal(outside),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
     EXPECT_FALSE(controller->isVisible());
     EXPECT_EQ(dismissals, 1);

@@ -20,7 +20,9 @@ MachineState memoryStrained() {
     return machine;
 }
 
-MachineState calm() { return MachineState::calm(2, testing::eightGiB); }
+MachineState calm() {
+    return MachineState::calm(2, testing::eightGiB);
+}
 
 class PopoverHeadline : public ::testing::Test {
 protected:
@@ -28,7 +30,8 @@ protected:
 
     // The line a table gives for the seed of the current hour, filled with nothing.
     std::string hourLine(Lines::Table table) const {
-        return Lines::fill(Lines::pick(table, Lines::hourSeed(popover.rig.clock.now())), std::nullopt);
+        return Lines::fill(Lines::pick(table, Lines::hourSeed(popover.rig.clock.now())),
+                           std::nullopt);
     }
 };
 
@@ -36,7 +39,8 @@ TEST_F(PopoverHeadline, EachMoodSpeaksFromItsTableAboutTheBreach) {
     popover.start({app("hog", 150)});
     popover.open();
     EXPECT_EQ(popover.rig.coordinator->mood(), DogMood::sniffing);
-    EXPECT_EQ(popover.headline(), "Hmm. hog smells like trouble.") << "sniffing line 1 for breach 1";
+    EXPECT_EQ(popover.headline(), "Hmm. hog smells like trouble.")
+        << "sniffing line 1 for breach 1";
     EXPECT_EQ(popover.secondLine(), "Your Mac is working hard.");
     EXPECT_TRUE(popover.view->secondLineIsStrain());
 
@@ -61,7 +65,8 @@ TEST_F(PopoverHeadline, AProudDogAndANappingDogSpeakByTheHour) {
     ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::barking);
 
     popover.rig.show({app("hog", 1)}, calm());
-    for (int tick = 0; tick < 30 && popover.rig.coordinator->mood() != DogMood::proud; ++tick) popover.advance(5);
+    for (int tick = 0; tick < 30 && popover.rig.coordinator->mood() != DogMood::proud; ++tick)
+        popover.advance(5);
     ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::proud);
     EXPECT_EQ(popover.headline(), hourLine(Lines::proud));
 
@@ -96,13 +101,15 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
 
     popover.rig.show({appWithMembers("spinner", {95, 5})}, calm());
     popover.advance(5);
-    EXPECT_EQ(popover.secondLine(), "Barks after 10m stuck on one core") << "on mains the whole window";
+    EXPECT_EQ(popover.secondLine(), "Barks after 10m stuck on one core")
+        << "on mains the whole window";
 }
 
 TEST_F(PopoverHeadline, AStrainBreachSublineGivesItsLimit) {
     // Under memory strain the strain line takes the second line; the subline is still there.
     popover.start({app("fat", 0, 5'000'000'000ULL)}, memoryStrained());
-    EXPECT_EQ(PopoverTexts::subline(*popover.rig.coordinator, popover.environment()), "Barks at 4 GB after 10s");
+    EXPECT_EQ(PopoverTexts::subline(*popover.rig.coordinator, popover.environment()),
+              "Barks at 4 GB after 10s");
 }
 
 TEST_F(PopoverHeadline, TheCatIsAlwaysNews) {
@@ -124,8 +131,10 @@ TEST_F(PopoverHeadline, WithNobodyToBlameTheDogNamesTheBiggestEaterMemoryFirst) 
     // Neither is over its limit: 1 GB is under half of 8 GiB and 40 % under 50 %.
     const std::vector<Entity> both{app("busy", 40, 100'000'000), app("big", 1, 1'000'000'000)};
     const Case cases[] = {
-        {"memory and CPU strain", memoryStrained(), both, "Everyone's eating normally. big eats the most."},
-        {"CPU strain", testing::strainedMachine(), both, "Nobody's misbehaving. busy is just the busiest."},
+        {"memory and CPU strain", memoryStrained(), both,
+         "Everyone's eating normally. big eats the most."},
+        {"CPU strain", testing::strainedMachine(), both,
+         "Nobody's misbehaving. busy is just the busiest."},
         {"no entities", memoryStrained(), {}, "Nobody I can see is to blame."},
     };
     for (const Case& c : cases) {

@@ -13,11 +13,14 @@ using testing::app;
 using testing::appWithMembers;
 using testing::PopoverRig;
 
-MachineState calm() { return MachineState::calm(2, testing::eightGiB); }
+MachineState calm() {
+    return MachineState::calm(2, testing::eightGiB);
+}
 
 std::vector<Entity> quietApps(int count) {
     std::vector<Entity> entities;
-    for (int index = 0; index < count; ++index) entities.push_back(app("app" + std::to_string(index), 1 + index % 7));
+    for (int index = 0; index < count; ++index)
+        entities.push_back(app("app" + std::to_string(index), 1 + index % 7));
     return entities;
 }
 
@@ -43,7 +46,8 @@ TEST(PopoverListRules, ListsAtMostThirtyAndLinksToTheRest) {
     EXPECT_EQ(PopoverList::linkText(PopoverList::listing(40, false, 5)), "+25 more\u2026");
     EXPECT_EQ(PopoverList::listing(40, true, 5), (PopoverList::Listing{30, 30, Link::fewer}));
     EXPECT_EQ(PopoverList::listing(8, false, 10), (PopoverList::Listing{8, 8, Link::none}));
-    EXPECT_EQ(PopoverList::listing(8, true, 10), (PopoverList::Listing{8, 8, Link::none})) << "nothing to hide";
+    EXPECT_EQ(PopoverList::listing(8, true, 10), (PopoverList::Listing{8, 8, Link::none}))
+        << "nothing to hide";
     EXPECT_EQ(PopoverList::listing(0, false, 5), (PopoverList::Listing{0, 0, Link::none}));
 }
 
@@ -93,7 +97,8 @@ TEST(PopoverListView, HoveringFreezesTheOrderNewcomersJoinAtTheEndAndTheGoneGo) 
     hover(view.listArea(), true);
     popover.rig.show({app("a", 5), app("b", 20), app("c", 40), app("d", 50)}, calm());
     popover.advance(5);
-    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c", "d"})) << "c overtook a but stays put";
+    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c", "d"}))
+        << "c overtook a but stays put";
 
     popover.rig.show({app("a", 5), app("c", 40), app("d", 50)}, calm());
     popover.advance(5);
@@ -148,14 +153,17 @@ TEST(PopoverListView, AnOpenedAppShowsItsFirstEightProcessesAndAnEndedOneQuietly
     EXPECT_EQ(rows.front()->sample().process.pid(), 100);
     EXPECT_EQ(rows.back()->sample().process.pid(), 107);
 
-    popover.rig.coordinator->handle(SignalResult::notAllowed(), RowID{crowd.key, 101}, false, std::nullopt);
+    popover.rig.coordinator->handle(SignalResult::notAllowed(), RowID{crowd.key, 101}, false,
+                                    std::nullopt);
     Entity fewer = crowd;
     fewer.members.erase(fewer.members.begin() + 1);  // process 101 ended
-    popover.rig.show({Entity(fewer.key, fewer.displayName, fewer.bundlePath, fewer.mainPID, fewer.members, true)},
+    popover.rig.show({Entity(fewer.key, fewer.displayName, fewer.bundlePath, fewer.mainPID,
+                             fewer.members, true)},
                      calm());
     popover.advance(5);
     std::vector<int32_t> pids;
-    for (const ProcessRow* row : view.row(crowd.key)->processRows()) pids.push_back(row->sample().process.pid());
+    for (const ProcessRow* row : view.row(crowd.key)->processRows())
+        pids.push_back(row->sample().process.pid());
     EXPECT_EQ(pids, (std::vector<int32_t>{100, 102, 103, 104, 105, 106, 107, 108}));
 }
 

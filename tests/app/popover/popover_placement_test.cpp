@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/popover/popover_placement.hpp"
+
+#include <gtest/gtest.h>
 
 namespace yipp {
 namespace {
@@ -19,7 +19,8 @@ TEST(PopoverPlacement, PicksTheScreenUnderTheDogElseThePrimaryElseTheFirst) {
     EXPECT_EQ(PopoverPlacement::targetScreen(QRect(3000, 2, 20, 24), twoScreens, 0), 1u);
     EXPECT_EQ(PopoverPlacement::targetScreen(QRect(100, 2, 20, 24), twoScreens, 1), 0u);
     EXPECT_EQ(PopoverPlacement::targetScreen(std::nullopt, twoScreens, 1), 1u);
-    EXPECT_EQ(PopoverPlacement::targetScreen(QRect(9000, 9000, 20, 20), twoScreens, 1), 1u) << "off every screen";
+    EXPECT_EQ(PopoverPlacement::targetScreen(QRect(9000, 9000, 20, 20), twoScreens, 1), 1u)
+        << "off every screen";
     EXPECT_EQ(PopoverPlacement::targetScreen(std::nullopt, twoScreens, std::nullopt), 0u);
     EXPECT_EQ(PopoverPlacement::targetScreen(QRect(0, 0, 20, 20), {}, std::nullopt), std::nullopt);
 }
@@ -50,7 +51,8 @@ TEST(PopoverPlacement, KeepsThePanelInsideTheScreenUnderTheDog) {
 
 TEST(PopoverPlacement, TheListBudgetFollowsTheAvailableHeightWithinItsBounds) {
     const QRect anchor(500, 0, 20, 20);  // the panel's top lands at 26
-    for (const auto& [available, budget] : std::vector<std::pair<int, int>>{{300, 120}, {600, 360}, {1000, 520}}) {
+    for (const auto& [available, budget] :
+         std::vector<std::pair<int, int>>{{300, 120}, {600, 360}, {1000, 520}}) {
         SCOPED_TRACE(available);
         // The bottom margin is 8, so the screen is 26 + available + 8 tall.
         const int height = 26 + available + 8;
@@ -61,7 +63,8 @@ TEST(PopoverPlacement, TheListBudgetFollowsTheAvailableHeightWithinItsBounds) {
 }
 
 TEST(PopoverPlacement, ContentTallerThanTheScreenTakesTheAvailableHeight) {
-    const QRect card = PopoverPlacement::place(QSize(380, 5000), twoScreens[0], QRect(990, 6, 20, 20));
+    const QRect card =
+        PopoverPlacement::place(QSize(380, 5000), twoScreens[0], QRect(990, 6, 20, 20));
     EXPECT_EQ(card.top(), 36);
     EXPECT_EQ(card.height(), 1080 - 8 - 36);
 }
@@ -74,7 +77,8 @@ TEST(PopoverPlacement, OverABottomPanelItOpensAboveTheDogWithTheMarginsMirrored)
     // limit 8 under the available top.
     EXPECT_EQ(PopoverPlacement::availableHeight(bottomPanel, dog), 1036 - 8);
     EXPECT_EQ(PopoverPlacement::place(content, bottomPanel, dog), QRect(1472, 536, 380, 500));
-    EXPECT_EQ(PopoverPlacement::place(QSize(380, 5000), bottomPanel, dog), QRect(1472, 8, 380, 1028));
+    EXPECT_EQ(PopoverPlacement::place(QSize(380, 5000), bottomPanel, dog),
+              QRect(1472, 8, 380, 1028));
     EXPECT_FALSE(PopoverPlacement::opensAbove(bottomPanel, std::nullopt));
 }
 

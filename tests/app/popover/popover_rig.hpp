@@ -23,7 +23,8 @@ struct PopoverRig {
     OptionKeyMonitor optionKey{rig.clock, [this] { return altHeld; }};
     std::shared_ptr<SkinRegistry> skins = std::make_shared<SkinRegistry>();
     // No icon theme: rows show the bundled glyphs, the same on every machine.
-    std::shared_ptr<AppIcons> icons = std::make_shared<AppIcons>([](const QString&) { return QIcon(); });
+    std::shared_ptr<AppIcons> icons =
+        std::make_shared<AppIcons>([](const QString&) { return QIcon(); });
     int settingsOpened = 0;
     std::unique_ptr<PopoverView> view;
 
@@ -35,7 +36,9 @@ struct PopoverRig {
         environment.localHour = [this](Date) { return hour; };
         environment.shortTime = [](Date date) {
             const auto seconds = static_cast<qint64>(date.unixSeconds());
-            return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("HH:mm")).toStdString();
+            return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
+                .toString(QStringLiteral("HH:mm"))
+                .toStdString();
         };
         environment.currentUID = user;
         environment.physicalMemory = eightGiB;
@@ -52,8 +55,9 @@ struct PopoverRig {
     // A new view, as the panel makes for each opening.
     PopoverView& open(double maxListHeight = PopoverView::defaultMaxListHeight) {
         view.reset();
-        view = std::make_unique<PopoverView>(*rig.coordinator, optionKey, [this] { ++settingsOpened; },
-                                             environment(), maxListHeight);
+        view = std::make_unique<PopoverView>(
+            *rig.coordinator, optionKey, [this] { ++settingsOpened; }, environment(),
+            maxListHeight);
         return *view;
     }
 

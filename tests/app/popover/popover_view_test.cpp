@@ -14,7 +14,9 @@ namespace {
 using testing::app;
 using testing::PopoverRig;
 
-MachineState calm() { return MachineState::calm(2, testing::eightGiB); }
+MachineState calm() {
+    return MachineState::calm(2, testing::eightGiB);
+}
 
 std::vector<std::string> titles(const QMenu& menu) {
     std::vector<std::string> result;
@@ -29,7 +31,8 @@ TEST(PopoverFooter, PausesResumesMutesAndOpensSettings) {
 
     emit view.pauseMenu().aboutToShow();
     ASSERT_EQ(titles(view.pauseMenu()),
-              (std::vector<std::string>{"Pause for 30 minutes", "Pause for 1 hour", "Pause until I resume"}));
+              (std::vector<std::string>{"Pause for 30 minutes", "Pause for 1 hour",
+                                        "Pause until I resume"}));
     view.pauseMenu().actions()[1]->trigger();
     EXPECT_EQ(popover.rig.settings->pausedUntil(), popover.rig.clock.now().adding(3600));
     popover.settle();
@@ -91,9 +94,12 @@ TEST(PopoverBadNames, StayOnOneLineElidedWithinTheirRow) {
     const Case cases[] = {
         {"empty", "", ""},
         {"very long", longName, QString::fromStdString(longName)},
-        {"right to left with an override", "\u202E\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
-         QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")},
-        {"control characters", "evil\nname\tx\x01y\x7f", QString::fromUtf8("evil\uFFFDname x\uFFFDy\uFFFD")},
+        {"right to left with an override",
+         "\u202E\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+         QString::fromUtf8(
+             "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")},
+        {"control characters", "evil\nname\tx\x01y\x7f",
+         QString::fromUtf8("evil\uFFFDname x\uFFFDy\uFFFD")},
         {"invalid UTF-8", "bad\xff\xfe", QString::fromUtf8("bad\uFFFD\uFFFD")},
     };
     for (const Case& c : cases) {
@@ -121,7 +127,8 @@ TEST(PopoverBadNames, StayOnOneLineElidedWithinTheirRow) {
         // The headline wraps beside the 64-pixel portrait, inside the 12-pixel padding.
         EXPECT_EQ(view.headlineLabel().width(), 380 - 2 * 12 - 64 - 10);
         EXPECT_LE(view.headlineLabel().lineCount(), 6) << "the name is shortened in sentences";
-        EXPECT_GE(view.headlineLabel().height(), view.headlineLabel().heightForWidth(view.headlineLabel().width()))
+        EXPECT_GE(view.headlineLabel().height(),
+                  view.headlineLabel().heightForWidth(view.headlineLabel().width()))
             << "every line of the headline shows";
         view.hide();
     }

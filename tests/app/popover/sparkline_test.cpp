@@ -1,12 +1,11 @@
+#include "app/popover/sparkline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QWidget>
-
 #include <cmath>
 #include <limits>
-
-#include "app/popover/sparkline.hpp"
 
 namespace yipp {
 namespace {
@@ -59,7 +58,8 @@ TEST(Sparkline, ALimitThatIsNoNumberCountsAsNone) {
 
 TEST(Sparkline, PaintsWithoutTroubleWhateverItIsGiven) {
     Sparkline sparkline;
-    for (const auto& [values, limit] : std::vector<std::pair<std::vector<double>, std::optional<double>>>{
+    for (const auto& [values, limit] :
+         std::vector<std::pair<std::vector<double>, std::optional<double>>>{
              {{}, std::nullopt}, {{0, 0}, std::nullopt}, {{1, 5, 3}, 4.0}, {{7}, 2.0}}) {
         sparkline.setValues(values, limit, Qt::red);
         EXPECT_FALSE(sparkline.grab().isNull());

@@ -11,10 +11,11 @@ struct ReminderRig {
     testing::ManualClock clock;
     bool barking = true;
     bool muted = false;
-    std::vector<double> barks;   // uptimes of the sounds that played
-    std::vector<double> asked;   // uptimes of reminders that found the dog still barking
+    std::vector<double> barks;  // uptimes of the sounds that played
+    std::vector<double> asked;  // uptimes of reminders that found the dog still barking
     double start = clock.uptimeNow;
-    BarkReminders reminders{clock, [this] { return barking; }, [this] {
+    BarkReminders reminders{clock, [this] { return barking; },
+                            [this] {
                                 asked.push_back(clock.uptimeNow - start);
                                 if (!muted) barks.push_back(clock.uptimeNow - start);
                             }};

@@ -19,11 +19,13 @@ TEST(StatusMenu, UnpausedOffersThePauseSubmenu) {
     StatusMenuActions actions;
     actions.pauseFor = [&](double seconds) { pauses.push_back(seconds); };
     fillStatusMenu(menu, false, false, actions);
-    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Pause watching", "---", "Mute bark", "Settings…", "---",
-                                                      "About yippYippCPU", "Quit yippYippCPU"}));
+    EXPECT_EQ(titles(menu),
+              (std::vector<std::string>{"Pause watching", "---", "Mute bark", "Settings…", "---",
+                                        "About yippYippCPU", "Quit yippYippCPU"}));
     QMenu* submenu = menu.actions().at(0)->menu();
     ASSERT_NE(submenu, nullptr);
-    EXPECT_EQ(titles(*submenu), (std::vector<std::string>{"For 30 minutes", "For 1 hour", "Until I resume"}));
+    EXPECT_EQ(titles(*submenu),
+              (std::vector<std::string>{"For 30 minutes", "For 1 hour", "Until I resume"}));
     submenu->actions().at(0)->trigger();
     submenu->actions().at(1)->trigger();
     EXPECT_EQ(pauses, (std::vector<double>{1800, 3600}));

@@ -12,8 +12,8 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 TEST(FormattingValue, RoundsCPUHalfAwayFromZero) {
     const std::pair<double, const char*> cases[] = {
-        {99.5, "100%"}, {0, "0%"}, {149.6, "150%"}, {149.4, "149%"}, {0.5, "1%"},
-        {-0.4, "0%"},   {-1.5, "-2%"}, {812.0, "812%"}, {nan, "0%"}, {infinity, "0%"}};
+        {99.5, "100%"}, {0, "0%"},     {149.6, "150%"}, {149.4, "149%"}, {0.5, "1%"},
+        {-0.4, "0%"},   {-1.5, "-2%"}, {812.0, "812%"}, {nan, "0%"},     {infinity, "0%"}};
     for (const auto& [x, expected] : cases) {
         EXPECT_EQ(Formatting::value(x, Resource::cpu), expected) << x;
     }
@@ -44,9 +44,9 @@ TEST(FormattingValue, WritesMemoryInBinaryUnits) {
 
 TEST(FormattingDuration, ShowsNonzeroUnitsAndSwitchesToHoursAtOneHour) {
     const std::pair<double, const char*> cases[] = {
-        {90, "1m 30s"},  {3900, "1h 5m"}, {7200, "2h"},  {45, "45s"},    {-5, "0s"},
-        {0, "0s"},       {60, "1m"},      {59.9, "59s"}, {3599, "59m 59s"}, {3600, "1h"},
-        {3659, "1h"},    {90000, "25h"},  {nan, ""},     {infinity, ""},  {-infinity, ""}};
+        {90, "1m 30s"}, {3900, "1h 5m"}, {7200, "2h"},  {45, "45s"},       {-5, "0s"},
+        {0, "0s"},      {60, "1m"},      {59.9, "59s"}, {3599, "59m 59s"}, {3600, "1h"},
+        {3659, "1h"},   {90000, "25h"},  {nan, ""},     {infinity, ""},    {-infinity, ""}};
     for (const auto& [seconds, expected] : cases) {
         EXPECT_EQ(Formatting::duration(seconds), expected) << seconds;
     }
@@ -76,7 +76,8 @@ TEST(FormattingBowl, PlainFormNamesTheBowlAndTechnicalFormGivesTheAllowance) {
     }
     Limits unlimited;
     unlimited.memory.threshold = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(Formatting::bowl(Bowl::regular, unlimited, true, 0), "Regular \u2014 no memory limit");
+    EXPECT_EQ(Formatting::bowl(Bowl::regular, unlimited, true, 0),
+              "Regular \u2014 no memory limit");
 }
 
 TEST(FormattingLimit, GivesTheThresholdAndTheWindow) {

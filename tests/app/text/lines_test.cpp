@@ -10,8 +10,8 @@ namespace {
 const std::vector<std::string> twoSkinLines{"{app} bark one", "{app} bark two"};
 
 std::vector<Lines::Table> allTables() {
-    return {Lines::napping,     Lines::proud,   Lines::sulking,        Lines::sniffing,
-            Lines::memoryGrowl, Lines::cpuGrowl, Lines::memoryBark,    Lines::cpuBark,
+    return {Lines::napping,     Lines::proud,           Lines::sulking,     Lines::sniffing,
+            Lines::memoryGrowl, Lines::cpuGrowl,        Lines::memoryBark,  Lines::cpuBark,
             Lines::runaway,     Lines::memoryNoCulprit, Lines::cpuNoCulprit};
 }
 
@@ -22,7 +22,8 @@ TEST(LinesTables, HaveTheirSizesAndUseTheExactCharacters) {
         actual.push_back(table.size());
         for (std::string_view line : table) {
             EXPECT_EQ(line.find("..."), std::string_view::npos) << line;
-            EXPECT_EQ(line.find("\u2019"), std::string_view::npos) << line;  // typographic apostrophe
+            EXPECT_EQ(line.find("\u2019"), std::string_view::npos)
+                << line;  // typographic apostrophe
         }
     }
     EXPECT_EQ(actual, sizes);
@@ -40,13 +41,14 @@ TEST(LinesPick, UsesTheSeedModuloThePoolSize) {
         std::string_view expected;
     };
     const Case cases[] = {
-        {extendedBark, 13, Lines::cpuBark[4]},  // 13 mod 9
+        {extendedBark, 13, Lines::cpuBark[4]},                                    // 13 mod 9
         {{Lines::cpuBark.begin(), Lines::cpuBark.end()}, 13, Lines::cpuBark[6]},  // 13 mod 7
         {{Lines::cpuBark.begin(), Lines::cpuBark.end()}, -13, Lines::cpuBark[6]},
         {extendedBark, -13, Lines::cpuBark[4]},
         {extendedBark, 8, "{app} bark two"},
         {{Lines::napping.begin(), Lines::napping.end()}, 0, Lines::napping[0]},
-        {{Lines::napping.begin(), Lines::napping.end()}, std::numeric_limits<int64_t>::min(),
+        {{Lines::napping.begin(), Lines::napping.end()},
+         std::numeric_limits<int64_t>::min(),
          Lines::napping[2]},  // 2^63 mod 6
         {{}, 5, ""},
     };
@@ -66,8 +68,9 @@ TEST(LinesPick, OnlyTheBarkPoolGrowsBySkinLines) {
 
 TEST(LinesPick, HourSeedCountsWholeHoursTowardZero) {
     const std::pair<double, int64_t> cases[] = {
-        {0, 0}, {3599.9, 0}, {7200.5, 2}, {-3599, 0}, {-3600, -1},
-        {std::numeric_limits<double>::quiet_NaN(), 0}, {1e300, 0}};
+        {0, 0},     {3599.9, 0}, {7200.5, 2},
+        {-3599, 0}, {-3600, -1}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e300, 0}};
     for (const auto& [seconds, expected] : cases) {
         EXPECT_EQ(Lines::hourSeed(Date{seconds}), expected) << seconds;
     }
@@ -114,7 +117,8 @@ TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
         {{false, false}, machine(TL::critical, true, true), std::nullopt},
         {{false, true}, machine(TL::serious, true, false), "Your Mac is running hot."},
         {{false, true}, machine(TL::fair, true, true), "Your Mac is working hard on battery."},
-        {{false, true}, machine(TL::nominal, false, true),
+        {{false, true},
+         machine(TL::nominal, false, true),
          "Your Mac is working hard in Low Power Mode."},
         {{false, true}, machine(TL::fair, false, false), "Your Mac is working hard."},
     };
@@ -143,7 +147,8 @@ TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
         {{false, true}, named("Xcode"), "Everyone's working normally. Xcode works hardest."},
         {{false, true}, named("Safari"), "Nobody's misbehaving. Safari is just the busiest."},
         // Five characters in thirteen bytes: line 1.
-        {{false, true}, named("Caf\u00e9\U0001F1E9\U0001F1EA"),
+        {{false, true},
+         named("Caf\u00e9\U0001F1E9\U0001F1EA"),
          "Everyone's working normally. Caf\u00e9\U0001F1E9\U0001F1EA works hardest."},
         {{false, true}, named("{value}"), "Everyone's working normally. {value} works hardest."},
     };

@@ -15,8 +15,12 @@ const BreachKey safariCPU{safari.key, Resource::cpu};
 const BreachKey safariMemory{safari.key, Resource::memory};
 const BreachKey mailCPU{mail.key, Resource::cpu};
 
-Verdict strain(double window) { return Verdict{BreachReason::strain, window}; }
-Verdict runaway(double window) { return Verdict{BreachReason::runaway, window}; }
+Verdict strain(double window) {
+    return Verdict{BreachReason::strain, window};
+}
+Verdict runaway(double window) {
+    return Verdict{BreachReason::runaway, window};
+}
 
 class BreachTrackerTest : public ::testing::Test {
 protected:
@@ -26,13 +30,13 @@ protected:
     std::vector<std::pair<BreachKey, bool>> asked;  // key and `continuing`, in call order
 
     std::vector<Breach> tick(double now, const std::vector<Entity>& entities = {safari, mail}) {
-        return tracker.update(entities, now, [&](const Entity& entity, Resource resource,
-                                                 bool continuing) {
-            const BreachKey key{entity.key, resource};
-            asked.emplace_back(key, continuing);
-            const auto found = verdicts.find(key);
-            return found == verdicts.end() ? std::vector<Verdict>{} : found->second;
-        });
+        return tracker.update(
+            entities, now, [&](const Entity& entity, Resource resource, bool continuing) {
+                const BreachKey key{entity.key, resource};
+                asked.emplace_back(key, continuing);
+                const auto found = verdicts.find(key);
+                return found == verdicts.end() ? std::vector<Verdict>{} : found->second;
+            });
     }
 };
 

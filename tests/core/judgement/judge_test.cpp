@@ -26,7 +26,8 @@ MachineState machine(double busy = 0, int cores = 8, uint64_t memory = 16 * GiB)
 
 std::vector<Verdict> judge(const Entity& entity, Resource resource, const MachineState& state,
                            bool continuing = false, Bowl bowl = Bowl::regular,
-                           const UsualUsage& usual = UsualUsage(), const Limits& limits = balanced) {
+                           const UsualUsage& usual = UsualUsage(),
+                           const Limits& limits = balanced) {
     return Judge::verdicts(entity, resource, state, Judge::strain(state, limits), limits, bowl,
                            usual, continuing);
 }
@@ -38,7 +39,7 @@ TEST(JudgeStrain, BusyBarPerPresetOnMainsAndWhenSavingPower) {
         double savingBar;
     };
     const Case cases[] = {
-        {Sensitivity::chill, 0.90, 0.65},   {Sensitivity::relaxed, 0.85, 0.60},
+        {Sensitivity::chill, 0.90, 0.65},    {Sensitivity::relaxed, 0.85, 0.60},
         {Sensitivity::balanced, 0.75, 0.50}, {Sensitivity::alert, 0.60, 0.35},
         {Sensitivity::paranoid, 0.50, 0.25},
     };
@@ -117,8 +118,8 @@ TEST(JudgeVerdicts, CPUShareBarAndTheContinuingFactor) {
         MachineState state = machine(c.busy);
         state.thermal = c.thermal;
         // Spread over members that never spin a core, so only the strain rule can fire.
-        const Entity entity = appWithMembers("com.example.App", {c.appCPU / 4, c.appCPU / 4,
-                                                                 c.appCPU / 4, c.appCPU / 4});
+        const Entity entity = appWithMembers(
+            "com.example.App", {c.appCPU / 4, c.appCPU / 4, c.appCPU / 4, c.appCPU / 4});
         const std::vector<Verdict> expected =
             c.blamed ? std::vector<Verdict>{cpuStrain} : std::vector<Verdict>{};
         EXPECT_EQ(judge(entity, Resource::cpu, state, c.continuing), expected);
@@ -151,7 +152,8 @@ TEST(JudgeVerdicts, RunawayBarAndWindow) {
         const Entity entity = appWithMembers("com.example.Spin", {c.memberCPU, 50, 50});
         EXPECT_EQ(judge(entity, Resource::cpu, state, c.continuing), c.expected);
     }
-    EXPECT_TRUE(judge(memberlessApp("com.example.None", 400, 0), Resource::cpu, machine(0)).empty());
+    EXPECT_TRUE(
+        judge(memberlessApp("com.example.None", 400, 0), Resource::cpu, machine(0)).empty());
 }
 
 TEST(JudgeVerdicts, StrainComesBeforeRunawayAndOnlyOneRunaway) {

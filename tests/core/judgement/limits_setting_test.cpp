@@ -59,9 +59,8 @@ TEST(LimitsSetting, ReadsOlderAndSparseForms) {
     EXPECT_EQ(json::parse(R"({"preset":{"_0":1.0},"other":true})").get<LimitsSetting>(),
               LimitsSetting::preset(Sensitivity::relaxed));
 
-    const char* beforeStrainMembers =
-        R"({"custom":{"_0":{"cpu":{"threshold":80,"window":60},)"
-        R"("memory":{"threshold":0.2,"window":120}}}})";
+    const char* beforeStrainMembers = R"({"custom":{"_0":{"cpu":{"threshold":80,"window":60},)"
+                                      R"("memory":{"threshold":0.2,"window":120}}}})";
     EXPECT_EQ(json::parse(beforeStrainMembers).get<LimitsSetting>(),
               LimitsSetting::custom(Limits({80, 60}, {0.2, 120})));
 
@@ -97,7 +96,8 @@ TEST(LimitsSetting, RejectsMalformedForms) {
 
 TEST(Limits, RejectsMissingMembersWrongTypesAndLevelsOutOfRange) {
     using Kind = DecodingError::Kind;
-    const std::string limitsOK = R"("cpu":{"threshold":1,"window":2},"memory":{"threshold":0.1,"window":3})";
+    const std::string limitsOK =
+        R"("cpu":{"threshold":1,"window":2},"memory":{"threshold":0.1,"window":3})";
     const auto with = [&](const std::string& extra) { return "{" + limitsOK + "," + extra + "}"; };
     struct Case {
         std::string text;
@@ -123,9 +123,9 @@ TEST(Limits, RejectsMissingMembersWrongTypesAndLevelsOutOfRange) {
     for (const Case& c : cases) {
         expectRejected<Limits>(c.text.c_str(), c.kind);
     }
-    EXPECT_EQ(json::parse(with(R"("memoryStrainAt":1,"cpuStrainThermal":3)")).get<Limits>(),
-              Limits({1, 2}, {0.1, 3}, MemoryPressure::warning, ThermalLevel::critical, 0.75,
-                     0.33, 600));
+    EXPECT_EQ(
+        json::parse(with(R"("memoryStrainAt":1,"cpuStrainThermal":3)")).get<Limits>(),
+        Limits({1, 2}, {0.1, 3}, MemoryPressure::warning, ThermalLevel::critical, 0.75, 0.33, 600));
 }
 
 TEST(BowlAndSensitivity, StandaloneFormsAreTextAndCode) {

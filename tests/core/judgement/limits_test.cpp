@@ -109,7 +109,8 @@ TEST(Limits, FedScalesOnlyTheMemoryThreshold) {
 
 TEST(Limits, ThresholdValueIsBytesForMemoryAndPercentForCPU) {
     const Limits balanced = limits(Sensitivity::balanced);
-    EXPECT_DOUBLE_EQ(balanced.thresholdValue(Resource::memory, sixteenGiB), 0.15 * 17'179'869'184.0);
+    EXPECT_DOUBLE_EQ(balanced.thresholdValue(Resource::memory, sixteenGiB),
+                     0.15 * 17'179'869'184.0);
     EXPECT_EQ(balanced.thresholdValue(Resource::cpu, sixteenGiB), 100);
     EXPECT_EQ(balanced.thresholdValue(Resource::cpu, 0), 100);
 }

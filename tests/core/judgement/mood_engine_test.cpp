@@ -32,8 +32,8 @@ protected:
 
     std::vector<Breach> evaluate(const std::vector<Breach>& breaches, double now,
                                  bool paused = false) {
-        return engine.evaluate(breaches, [&](const EntityKey& key) { return muted.contains(key); },
-                               paused, now);
+        return engine.evaluate(
+            breaches, [&](const EntityKey& key) { return muted.contains(key); }, paused, now);
     }
 };
 

@@ -34,7 +34,9 @@ std::string contents(const fs::path& path) {
     return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void put(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+void put(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 class UsualUsageStoreTest : public ::testing::Test {
 protected:
@@ -66,8 +68,8 @@ TEST_F(UsualUsageStoreTest, SaveCreatesTheFolderAndLoadReadsItBack) {
 }
 
 TEST_F(UsualUsageStoreTest, FileFormatIsAFlatArrayOfSlotsAndStats) {
-    const UsualUsage one(UsualUsage::Stats{
-        {UsualUsage::Slot{editor, Resource::cpu}, UsualUsage::Stat{100, 400, 7200, Date{7e8 + 0.5}}}});
+    const UsualUsage one(UsualUsage::Stats{{UsualUsage::Slot{editor, Resource::cpu},
+                                            UsualUsage::Stat{100, 400, 7200, Date{7e8 + 0.5}}}});
     EXPECT_EQ(UsualUsageStore::encode(one),
               R"({"stats":[{"key":{"app":{"bundleID":"com.example.Editor"}},"resource":"cpu"},)"
               R"({"lastSeen":700000000.5,"mean":100.0,"observed":7200.0,"variance":400.0}]})");
@@ -125,8 +127,9 @@ TEST_F(UsualUsageStoreTest, DecoderReportsFailuresAsDecodingErrors) {
 
 TEST_F(UsualUsageStoreTest, EntriesJSONCannotHoldAreLeftOutOfTheFile) {
     UsualUsage::Stats stats = learned().stats();
-    stats[UsualUsage::Slot{EntityKey::process("/opt/bad\xff" "name"), Resource::cpu}] =
-        UsualUsage::Stat{1, 0, 5, Date{}};
+    stats[UsualUsage::Slot{EntityKey::process("/opt/bad\xff"
+                                              "name"),
+                           Resource::cpu}] = UsualUsage::Stat{1, 0, 5, Date{}};
     stats[UsualUsage::Slot{EntityKey::app("com.example.Inf"), Resource::memory}] =
         UsualUsage::Stat{INFINITY, 0, 5, Date{}};
     EXPECT_EQ(store().save(UsualUsage(stats)), std::nullopt);

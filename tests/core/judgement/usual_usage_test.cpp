@@ -55,8 +55,8 @@ TEST(UsualUsage, WeightTurnsExponentialOnceElapsedOverObservedFallsBelowTheDecay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UsualUsage usual(UsualUsage::Stats{
-            {UsualUsage::Slot{key, Resource::cpu}, UsualUsage::Stat{0, 0, c.observedBefore, start}}});
+        UsualUsage usual(UsualUsage::Stats{{UsualUsage::Slot{key, Resource::cpu},
+                                            UsualUsage::Stat{0, 0, c.observedBefore, start}}});
         usual.record({app("com.example.Busy", 100)}, 5, 15, start);
         const UsualUsage::Stat stat = statOf(usual, Resource::cpu);
         EXPECT_NEAR(stat.mean, 100 * c.expectedWeight, 1e-12);
@@ -95,16 +95,15 @@ TEST(UsualUsage, UsualHighIsTheLargerOfTwoDeviationsAndAQuarterMore) {
         double expected;
     };
     const Case cases[] = {
-        {100, 400, 140},
-        {100, 0, 125},
-        {100, 100, 125},    // 100 + 2·10 = 120 < 125
-        {100, -400, 125},   // a damaged file must not give NaN
+        {100, 400, 140},  {100, 0, 125}, {100, 100, 125},  // 100 + 2·10 = 120 < 125
+        {100, -400, 125},                                  // a damaged file must not give NaN
         {0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variance);
-        const UsualUsage usual(UsualUsage::Stats{
-            {UsualUsage::Slot{key, Resource::memory}, UsualUsage::Stat{c.mean, c.variance, 7200, start}}});
+        const UsualUsage usual(
+            UsualUsage::Stats{{UsualUsage::Slot{key, Resource::memory},
+                               UsualUsage::Stat{c.mean, c.variance, 7200, start}}});
         EXPECT_EQ(usual.usualHigh(key, Resource::memory), c.expected);
         EXPECT_EQ(usual.usualHigh(key, Resource::cpu), std::nullopt);
     }
@@ -118,8 +117,12 @@ TEST(UsualUsage, PruneKeepsWhatWasSeenAtOrAfterTheDateAndForgetAllEmpties) {
     usual.record({app("com.example.Edge", 1)}, 5, 15, cutoff);
     usual.record({app("com.example.New", 1)}, 5, 15, now);
     usual.prune(cutoff);
-    EXPECT_EQ(usual.stats().count(UsualUsage::Slot{EntityKey::app("com.example.Old"), Resource::cpu}), 0u);
-    EXPECT_EQ(usual.stats().count(UsualUsage::Slot{EntityKey::app("com.example.Edge"), Resource::cpu}), 1u);
+    EXPECT_EQ(
+        usual.stats().count(UsualUsage::Slot{EntityKey::app("com.example.Old"), Resource::cpu}),
+        0u);
+    EXPECT_EQ(
+        usual.stats().count(UsualUsage::Slot{EntityKey::app("com.example.Edge"), Resource::cpu}),
+        1u);
     EXPECT_EQ(usual.stats().size(), 4u);
 
     usual.forgetAll();

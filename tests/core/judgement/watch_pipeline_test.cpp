@@ -41,7 +41,9 @@ protected:
     WatchPipeline::Step step(double now) {
         return pipeline.step(entities, strained(), limits, bowls, usual, isMuted(), paused, now);
     }
-    WatchPipeline::Step reevaluate(double now) { return pipeline.reevaluate(isMuted(), paused, now); }
+    WatchPipeline::Step reevaluate(double now) {
+        return pipeline.reevaluate(isMuted(), paused, now);
+    }
     // Steps every 10 seconds from `from` to `to`; returns the last step.
     WatchPipeline::Step stepRange(double from, double to) {
         WatchPipeline::Step last;

@@ -16,7 +16,8 @@ constexpr uint32_t user = 501;
 
 class AppGrouperTest : public ::testing::Test {
 protected:
-    std::shared_ptr<testing::FakeAppInfoProvider> info = std::make_shared<testing::FakeAppInfoProvider>();
+    std::shared_ptr<testing::FakeAppInfoProvider> info =
+        std::make_shared<testing::FakeAppInfoProvider>();
     AppGrouper grouper{selfPID, user, info};
 
     const Entity& only(const std::vector<Entity>& entities) {
@@ -29,7 +30,8 @@ TEST_F(AppGrouperTest, NestedAuxiliaryAppJoinsTheOutermostApp) {
     info->bundles["/Applications/A.app"] = AppInfo{"com.a", "A Pro", std::string("A")};
     const auto entities = grouper.group({
         sample(rawProcess(10, "/Applications/A.app/Contents/MacOS/A"), 5),
-        sample(rawProcess(11, "/Applications/A.app/Contents/Frameworks/H.app/Contents/MacOS/H"), 20),
+        sample(rawProcess(11, "/Applications/A.app/Contents/Frameworks/H.app/Contents/MacOS/H"),
+               20),
     });
     const Entity& app = only(entities);
     EXPECT_EQ(app.key, EntityKey::app("com.a"));
@@ -44,8 +46,8 @@ TEST_F(AppGrouperTest, NestedAuxiliaryAppJoinsTheOutermostApp) {
 TEST_F(AppGrouperTest, XpcServiceJoinsItsResponsibleApp) {
     const auto entities = grouper.group({
         sample(rawProcess(20, "/Applications/B.app/Contents/MacOS/B")),
-        sample(rawProcess(21, "/System/Library/X.framework/XPCServices/S.xpc/Contents/MacOS/S", 0, 0,
-                          "S", user, 20)),
+        sample(rawProcess(21, "/System/Library/X.framework/XPCServices/S.xpc/Contents/MacOS/S", 0,
+                          0, "S", user, 20)),
     });
     const Entity& app = only(entities);
     EXPECT_EQ(app.key, EntityKey::app("/Applications/B.app"));
@@ -59,9 +61,11 @@ TEST_F(AppGrouperTest, XpcServiceStaysAloneWithoutAUsableResponsibleProcess) {
         const char* name;
         std::optional<int32_t> responsible;
     };
-    for (const Case& c : {Case{"absent from the tick", 77}, Case{"itself", 21}, Case{"none", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"absent from the tick", 77}, Case{"itself", 21}, Case{"none", std::nullopt}}) {
         SCOPED_TRACE(c.name);
-        const auto entities = grouper.group({sample(rawProcess(21, service, 0, 0, "S", user, c.responsible))});
+        const auto entities =
+            grouper.group({sample(rawProcess(21, service, 0, 0, "S", user, c.responsible))});
         EXPECT_EQ(only(entities).key, EntityKey::process(service));
     }
 }
@@ -86,7 +90,8 @@ TEST_F(AppGrouperTest, PathlessProcessIsKeyedByName) {
 }
 
 TEST_F(AppGrouperTest, BundleWithoutInfoFallsBackToItsPath) {
-    const auto entities = grouper.group({sample(rawProcess(40, "/Applications/Odd.app/Contents/MacOS/Odd"))});
+    const auto entities =
+        grouper.group({sample(rawProcess(40, "/Applications/Odd.app/Contents/MacOS/Odd"))});
     const Entity& entity = only(entities);
     EXPECT_EQ(entity.key, EntityKey::app("/Applications/Odd.app"));
     EXPECT_EQ(entity.displayName, "Odd");
@@ -102,12 +107,23 @@ TEST_F(AppGrouperTest, MainProcessChoice) {
         std::optional<int32_t> expected;
     };
     const Case cases[] = {
-        {"executable runs twice: first in input order", "M", {{51, macos + "M"}, {50, macos + "M"}}, 51},
-        {"named executable beats an earlier helper", "M", {{52, macos + "Helper"}, {53, macos + "M"}}, 53},
-        {"unknown name: first direct candidate", std::nullopt, {{54, macos + "Helper"}, {55, macos + "M"}}, 54},
+        {"executable runs twice: first in input order",
+         "M",
+         {{51, macos + "M"}, {50, macos + "M"}},
+         51},
+        {"named executable beats an earlier helper",
+         "M",
+         {{52, macos + "Helper"}, {53, macos + "M"}},
+         53},
+        {"unknown name: first direct candidate",
+         std::nullopt,
+         {{54, macos + "Helper"}, {55, macos + "M"}},
+         54},
         {"named executable absent: first candidate", "M", {{56, macos + "Other"}}, 56},
-        {"only auxiliary processes", "M",
-         {{57, macos + "sub/M"}, {58, "/Applications/M.app/Contents/Frameworks/H.app/Contents/MacOS/H"}},
+        {"only auxiliary processes",
+         "M",
+         {{57, macos + "sub/M"},
+          {58, "/Applications/M.app/Contents/Frameworks/H.app/Contents/MacOS/H"}},
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -130,8 +146,7 @@ TEST_F(AppGrouperTest, SelfAndPidZeroNeverAppear) {
 
 TEST_F(AppGrouperTest, EntitiesKeepFirstSeenOrderAndSumTheirMembers) {
     const auto entities = grouper.group({
-        sample(rawProcess(70, "/bin/b", 0, 100), 1),
-        sample(rawProcess(71, "/bin/a", 0, 10), 2),
+        sample(rawProcess(70, "/bin/b", 0, 100), 1), sample(rawProcess(71, "/bin/a", 0, 10), 2),
         sample(rawProcess(72, "/bin/b", 0, 200), 3),
         sample(rawProcess(72, "/bin/b", 0, 1), 0),  // a duplicate pid still counts as a member
     });
@@ -155,7 +170,8 @@ TEST_F(AppGrouperTest, OwnershipIsReportedNotFiltered) {
 }
 
 TEST(AppGrouperPaths, OutermostAppAndFallbackName) {
-    EXPECT_EQ(AppGrouper::outermostApp("/Applications/Outer.app/Contents/Frameworks/Inner.app/Contents/MacOS/Inner"),
+    EXPECT_EQ(AppGrouper::outermostApp(
+                  "/Applications/Outer.app/Contents/Frameworks/Inner.app/Contents/MacOS/Inner"),
               "/Applications/Outer.app");
     EXPECT_EQ(AppGrouper::outermostApp("/Applications/Solo.app"), "/Applications/Solo.app");
     EXPECT_EQ(AppGrouper::outermostApp("/usr/bin/app"), std::nullopt);

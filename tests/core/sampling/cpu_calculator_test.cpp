@@ -24,7 +24,8 @@ TEST_P(CPUCalculatorCases, SecondCallMeasuresTheDelta) {
     CPUCalculator calculator;
     const auto first = calculator.samples({rawProcess(10, "/bin/a", c.firstNanos)}, 100.0);
     EXPECT_EQ(first.at(0).cpuPercent, 0.0);
-    const auto second = calculator.samples({rawProcess(10, "/bin/a", c.secondNanos)}, 100.0 + c.elapsed);
+    const auto second =
+        calculator.samples({rawProcess(10, "/bin/a", c.secondNanos)}, 100.0 + c.elapsed);
     EXPECT_DOUBLE_EQ(second.at(0).cpuPercent, c.expectedPercent);
 }
 
@@ -59,7 +60,8 @@ TEST(CPUCalculator, ResetMakesTheNextCallAFirstCall) {
     CPUCalculator calculator;
     calculator.samples({rawProcess(10, "/bin/a", 0)}, 1.0);
     calculator.reset();
-    EXPECT_EQ(calculator.samples({rawProcess(10, "/bin/a", 500'000'000)}, 2.0).at(0).cpuPercent, 0.0);
+    EXPECT_EQ(calculator.samples({rawProcess(10, "/bin/a", 500'000'000)}, 2.0).at(0).cpuPercent,
+              0.0);
     EXPECT_DOUBLE_EQ(
         calculator.samples({rawProcess(10, "/bin/a", 1'000'000'000)}, 3.0).at(0).cpuPercent, 50.0);
 }
@@ -69,7 +71,8 @@ TEST(CPUCalculator, VanishedProcessesDropOutAndAnEmptyTickStillMovesTheClock) {
     calculator.samples({rawProcess(10, "/bin/a", 0)}, 1.0);
     EXPECT_TRUE(calculator.samples({}, 2.0).empty());
     // The reading of pid 10 was forgotten by the empty tick.
-    EXPECT_EQ(calculator.samples({rawProcess(10, "/bin/a", 500'000'000)}, 3.0).at(0).cpuPercent, 0.0);
+    EXPECT_EQ(calculator.samples({rawProcess(10, "/bin/a", 500'000'000)}, 3.0).at(0).cpuPercent,
+              0.0);
 }
 
 TEST(CPUCalculator, KeepsTheRecordsInOrder) {

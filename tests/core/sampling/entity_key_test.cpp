@@ -12,8 +12,10 @@ namespace {
 using nlohmann::json;
 
 TEST(EntityKey, EncodesBothCasesInTheirNestedForm) {
-    EXPECT_EQ(json(EntityKey::app("com.example.A")).dump(), R"({"app":{"bundleID":"com.example.A"}})");
-    EXPECT_EQ(json(EntityKey::process("/usr/bin/x")).dump(), R"({"process":{"path":"/usr/bin/x"}})");
+    EXPECT_EQ(json(EntityKey::app("com.example.A")).dump(),
+              R"({"app":{"bundleID":"com.example.A"}})");
+    EXPECT_EQ(json(EntityKey::process("/usr/bin/x")).dump(),
+              R"({"process":{"path":"/usr/bin/x"}})");
 }
 
 TEST(EntityKey, RoundTripsAndIgnoresUnknownOuterKeys) {

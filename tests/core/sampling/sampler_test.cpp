@@ -14,12 +14,16 @@ using testing::rawProcess;
 
 class SamplerTest : public ::testing::Test {
 protected:
-    std::shared_ptr<testing::FakeProcessSource> source = std::make_shared<testing::FakeProcessSource>();
+    std::shared_ptr<testing::FakeProcessSource> source =
+        std::make_shared<testing::FakeProcessSource>();
     std::shared_ptr<testing::FakeMachineStateSource> machine =
         std::make_shared<testing::FakeMachineStateSource>();
-    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()), machine};
+    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
+                    machine};
 
-    void setCPU(uint64_t nanos) { source->processes = {rawProcess(10, "/usr/bin/busy", nanos, 4096)}; }
+    void setCPU(uint64_t nanos) {
+        source->processes = {rawProcess(10, "/usr/bin/busy", nanos, 4096)};
+    }
 };
 
 TEST_F(SamplerTest, FirstSampleHasZeroCPUAndTheSecondHasRealFigures) {

@@ -16,7 +16,8 @@ constexpr ProcessIdentity seen{42, 1'700'000'000'000'000ULL};
 
 class PosixSignallerTest : public ::testing::Test {
 protected:
-    std::shared_ptr<testing::FakeSignalSystem> system = std::make_shared<testing::FakeSignalSystem>();
+    std::shared_ptr<testing::FakeSignalSystem> system =
+        std::make_shared<testing::FakeSignalSystem>();
     std::vector<int32_t> handled;
     bool appAnswers = true;
     PosixSignaller signaller{[this](int32_t pid) {

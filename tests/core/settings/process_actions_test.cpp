@@ -17,8 +17,8 @@ using testing::sample;
 Entity entityWith(std::vector<int32_t> pids, std::optional<int32_t> mainPID) {
     std::vector<ProcessSample> members;
     for (int32_t pid : pids) members.push_back(sample(rawProcess(pid, "/opt/app/bin")));
-    return Entity(EntityKey::app("com.example.app"), "App", "/opt/app", mainPID,
-                  std::move(members), true);
+    return Entity(EntityKey::app("com.example.app"), "App", "/opt/app", mainPID, std::move(members),
+                  true);
 }
 
 class ProcessActionsTest : public ::testing::Test {

@@ -53,9 +53,17 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaultsAndWritesBackOnlyThePause)
 
 TEST_F(SettingsStoreTest, RowsShownLoadsClampedAndFallsBackWhenNotAnInteger) {
     const std::pair<Value, int64_t> cases[] = {
-        {int64_t{12}, 10},   {int64_t{1}, 3},     {int64_t{-5}, 3},     {int64_t{7}, 7},
-        {7.0, 7},            {7.5, 5},            {std::string("7"), 5}, {true, 5},
-        {Data{"7"}, 5},      {std::numeric_limits<int64_t>::min(), 3},   {1e300, 5},
+        {int64_t{12}, 10},
+        {int64_t{1}, 3},
+        {int64_t{-5}, 3},
+        {int64_t{7}, 7},
+        {7.0, 7},
+        {7.5, 5},
+        {std::string("7"), 5},
+        {true, 5},
+        {Data{"7"}, 5},
+        {std::numeric_limits<int64_t>::min(), 3},
+        {1e300, 5},
     };
     for (const auto& [value, expected] : cases) {
         plant("rowsShown", value);
@@ -67,8 +75,8 @@ TEST_F(SettingsStoreTest, PollIntervalSnapsToTheNearestChoiceWithTiesGoingDown) 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const std::pair<Value, double> cases[] = {
-        {20.0, 10}, {25.0, 30},  {0.0, 5},   {-3.0, 5},   {std::string("fast"), 5},
-        {3.5, 2},   {7.5, 5},    {0.1, 2},   {1000.0, 30}, {int64_t{10}, 10},
+        {20.0, 10}, {25.0, 30},    {0.0, 5},  {-3.0, 5},       {std::string("fast"), 5},
+        {3.5, 2},   {7.5, 5},      {0.1, 2},  {1000.0, 30},    {int64_t{10}, 10},
         {nan, 5},   {infinity, 5}, {true, 5}, {Data{"10"}, 5}, {6.0, 5},
     };
     for (const auto& [value, expected] : cases) {
@@ -122,8 +130,8 @@ TEST_F(SettingsStoreTest, CollectionsDecodeWholeOrNotAtAll) {
         {"[" + safariJSON + "," + toolJSON + "," + safariJSON + "]",
          "[" + safariJSON + ",800000100.5," + toolJSON + ",799999999]",
          "[" + safariJSON + ",\"huge\"," + toolJSON + ",\"bottomless\"]", 2, 1, 2},
-        {"[" + safariJSON + ",{}]", "[" + safariJSON + "]", "[" + safariJSON + ",\"giant\"]", 0,
-         0, 0},
+        {"[" + safariJSON + ",{}]", "[" + safariJSON + "]", "[" + safariJSON + ",\"giant\"]", 0, 0,
+         0},
         {safariJSON, "[" + safariJSON + ",\"tomorrow\"]", "[" + safariJSON + ",2]", 0, 0, 0},
         {"null", "{}", "[1,\"big\"]", 0, 0, 0},
     };
@@ -179,12 +187,15 @@ TEST_F(SettingsStoreTest, OneBadKeyLeavesTheOthersLoadingNormally) {
         {"pausedUntil", Data{"900000000"}},
     };
     const auto fingerprint = [](const SettingsStore& store) {
-        return std::vector<bool>{
-            store.limitsSetting() == LimitsSetting::preset(Sensitivity::chill),
-            store.rowsShown() == 8, store.skinID() == "pixel", store.soundMuted(),
-            store.pollInterval() == 30, store.ignoreList().size() == 1,
-            store.snoozes().size() == 1, store.bowls().size() == 1,
-            store.pausedUntil().has_value()};
+        return std::vector<bool>{store.limitsSetting() == LimitsSetting::preset(Sensitivity::chill),
+                                 store.rowsShown() == 8,
+                                 store.skinID() == "pixel",
+                                 store.soundMuted(),
+                                 store.pollInterval() == 30,
+                                 store.ignoreList().size() == 1,
+                                 store.snoozes().size() == 1,
+                                 store.bowls().size() == 1,
+                                 store.pausedUntil().has_value()};
     };
     for (std::size_t broken = 0; broken < good.size(); ++broken) {
         for (const auto& [key, value] : good) plant(key, value);
@@ -226,8 +237,8 @@ TEST_F(SettingsStoreTest, WhatCannotBeEncodedRemovesItsKey) {
     SettingsStore store = load();
     store.setLimitsSetting(LimitsSetting::preset(Sensitivity::chill));
     ASSERT_TRUE(stored("limitsSetting").has_value());
-    store.setLimitsSetting(LimitsSetting::custom(
-        Limits({std::numeric_limits<double>::infinity(), 60}, {0.1, 60})));
+    store.setLimitsSetting(
+        LimitsSetting::custom(Limits({std::numeric_limits<double>::infinity(), 60}, {0.1, 60})));
     EXPECT_FALSE(stored("limitsSetting").has_value());
     store.setPausedUntil(Date{std::numeric_limits<double>::quiet_NaN()});
     EXPECT_FALSE(stored("pausedUntil").has_value());
@@ -269,16 +280,16 @@ TEST_F(SettingsStoreTest, ObserversHearOnlyRealChanges) {
     SettingsStore store = load();
     std::vector<SettingsField> heard;
     const auto token = store.addObserver([&](SettingsField field) { heard.push_back(field); });
-    store.setRowsShown(5);        // unchanged
-    store.setRowsShown(2);        // becomes 3
-    store.setRowsShown(1);        // still 3
-    store.setSkinID("symbol");    // unchanged
+    store.setRowsShown(5);                 // unchanged
+    store.setRowsShown(2);                 // becomes 3
+    store.setRowsShown(1);                 // still 3
+    store.setSkinID("symbol");             // unchanged
     store.setBowl(Bowl::regular, safari);  // no entry either way
     store.setBowl(Bowl::big, safari);
     store.setBowl(Bowl::big, safari);
-    store.cancelSnooze(safari);   // nothing to cancel
+    store.cancelSnooze(safari);  // nothing to cancel
     store.snooze(safari, now.adding(60));
-    store.pruneExpired(now);      // nothing ended
+    store.pruneExpired(now);  // nothing ended
     store.alwaysIgnore(tool);
     store.alwaysIgnore(tool);
     store.setPausedUntil(std::nullopt);

@@ -12,7 +12,8 @@ namespace yipp::testing {
 class FixtureTree {
 public:
     FixtureTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yipp-fixture-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "yipp-fixture-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
     }
     ~FixtureTree() {

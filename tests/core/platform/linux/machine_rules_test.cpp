@@ -24,9 +24,12 @@ TEST(MemoryPressureRule, FromPressureStallAndMeminfo) {
         {"no full line", Pressure{40.0, std::nullopt}, tight, MemoryPressure::warning},
         {"half the memory free wins", Pressure{90.0, 90.0}, roomy, MemoryPressure::normal},
         {"stall without meminfo", Pressure{0.0, 12.0}, std::nullopt, MemoryPressure::critical},
-        {"no PSI: 10% free, no swap", std::nullopt, Meminfo{1000, 100, 0, 0}, MemoryPressure::critical},
-        {"no PSI: 10% free, swap left", std::nullopt, Meminfo{1000, 100, 1000, 500}, MemoryPressure::warning},
-        {"no PSI: 10% free, swap gone", std::nullopt, Meminfo{1000, 100, 1000, 100}, MemoryPressure::critical},
+        {"no PSI: 10% free, no swap", std::nullopt, Meminfo{1000, 100, 0, 0},
+         MemoryPressure::critical},
+        {"no PSI: 10% free, swap left", std::nullopt, Meminfo{1000, 100, 1000, 500},
+         MemoryPressure::warning},
+        {"no PSI: 10% free, swap gone", std::nullopt, Meminfo{1000, 100, 1000, 100},
+         MemoryPressure::critical},
         {"no PSI: 20% free", std::nullopt, Meminfo{1000, 200, 0, 0}, MemoryPressure::warning},
         {"no PSI: 21% free", std::nullopt, Meminfo{1000, 210, 0, 0}, MemoryPressure::normal},
         {"nothing readable", std::nullopt, std::nullopt, MemoryPressure::normal},
@@ -44,8 +47,8 @@ TEST(ThermalRule, WorstZoneDecides) {
         bool cooling;
         ThermalLevel expected;
     };
-    const std::vector<TripPoint> laptop{{"active", 60000}, {"active", 50000}, {"passive", 90000},
-                                        {"critical", 105000}};
+    const std::vector<TripPoint> laptop{
+        {"active", 60000}, {"active", 50000}, {"passive", 90000}, {"critical", 105000}};
     const Case cases[] = {
         {"no zones", {}, false, ThermalLevel::nominal},
         {"cool", {{40000, laptop}}, false, ThermalLevel::nominal},
@@ -55,8 +58,14 @@ TEST(ThermalRule, WorstZoneDecides) {
         {"within 5 of critical", {{100000, laptop}}, false, ThermalLevel::critical},
         {"at hot", {{70000, {{"hot", 70000}}}}, false, ThermalLevel::critical},
         {"processor throttled", {{30000, laptop}}, true, ThermalLevel::serious},
-        {"one hot zone among cool ones", {{30000, laptop}, {95000, laptop}}, false, ThermalLevel::serious},
-        {"unused zero trips", {{30000, {{"active", 0}, {"critical", -273000}}}}, false, ThermalLevel::nominal},
+        {"one hot zone among cool ones",
+         {{30000, laptop}, {95000, laptop}},
+         false,
+         ThermalLevel::serious},
+        {"unused zero trips",
+         {{30000, {{"active", 0}, {"critical", -273000}}}},
+         false,
+         ThermalLevel::nominal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

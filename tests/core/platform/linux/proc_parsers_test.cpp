@@ -9,7 +9,8 @@ namespace {
 
 // Fields 3–22 of a stat line, after the name: state ppid … flags … utime stime … starttime.
 constexpr const char* statTail =
-    " S 77 1234 1234 0 -1 4194304 100 0 0 0 250 50 0 0 20 0 1 0 98765 12345678 300 18446744073709551615";
+    " S 77 1234 1234 0 -1 4194304 100 0 0 0 250 50 0 0 20 0 1 0 98765 12345678 300 "
+    "18446744073709551615";
 
 TEST(PidStat, NameRunsToTheLastParenthesis) {
     const auto stat = parsePidStat(std::string("4321 (a) b (c)") + statTail);
@@ -21,10 +22,10 @@ TEST(PidStat, OddLinesGiveNothing) {
     const std::string full = std::string("12 (x y)") + statTail;
     const std::string cases[] = {
         "",
-        "12 (x y",                                   // no closing parenthesis
-        full.substr(0, full.find(" 98765")),         // truncated before starttime
-        full.substr(0, full.find(" 300 ")),          // truncated before rss
-        "abc (x)" + std::string(statTail),           // pid is not a number
+        "12 (x y",                            // no closing parenthesis
+        full.substr(0, full.find(" 98765")),  // truncated before starttime
+        full.substr(0, full.find(" 300 ")),   // truncated before rss
+        "abc (x)" + std::string(statTail),    // pid is not a number
         std::string("12 (x)") + " S 77 1234 1234 0 -1 flags 100 0 0 0 250 50 0 0 20 0 1 0 98765",
     };
     for (const std::string& text : cases) {
@@ -35,7 +36,8 @@ TEST(PidStat, OddLinesGiveNothing) {
 }
 
 TEST(PidStat, KernelThreadFlagIsVisible) {
-    const auto stat = parsePidStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 0");
+    const auto stat =
+        parsePidStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 0");
     ASSERT_TRUE(stat);
     EXPECT_NE(stat->flags & kernelThreadFlag, 0u);
 }
@@ -47,7 +49,8 @@ TEST(PidStatm, ReadsPagesAndRejectsShortLines) {
 }
 
 TEST(PidStatus, EffectiveUidAndSwap) {
-    const auto status = parsePidStatus("Name:\tx\nUid:\t1000\t1001\t1001\t1001\nVmSwap:\t    2048 kB\n");
+    const auto status =
+        parsePidStatus("Name:\tx\nUid:\t1000\t1001\t1001\t1001\nVmSwap:\t    2048 kB\n");
     EXPECT_EQ(status.effectiveUID, 1001u);
     EXPECT_EQ(status.vmSwapKiB, 2048u);
 
@@ -61,7 +64,8 @@ TEST(Meminfo, NeedsTotalAndAvailable) {
     EXPECT_EQ(parseMeminfo("MemTotal: 1000 kB\nMemFree: 10 kB\nMemAvailable: 400 kB\n"
                            "SwapTotal: 200 kB\nSwapFree: 50 kB\n"),
               (Meminfo{1000, 400, 200, 50}));
-    EXPECT_EQ(parseMeminfo("MemTotal: 1000 kB\nMemAvailable: 400 kB\n"), (Meminfo{1000, 400, 0, 0}));
+    EXPECT_EQ(parseMeminfo("MemTotal: 1000 kB\nMemAvailable: 400 kB\n"),
+              (Meminfo{1000, 400, 0, 0}));
     EXPECT_EQ(parseMeminfo("MemTotal: 1000 kB\n"), std::nullopt);
 }
 
@@ -69,14 +73,16 @@ TEST(Pressure, SomeLineIsRequiredFullIsOptional) {
     EXPECT_EQ(parsePressure("some avg10=12.50 avg60=1.00 avg300=0.00 total=1\n"
                             "full avg10=3.25 avg60=0.00 avg300=0.00 total=0\n"),
               (Pressure{12.5, 3.25}));
-    EXPECT_EQ(parsePressure("some avg10=0.40 avg60=0.00 avg300=0.00 total=5\n"), (Pressure{0.4, std::nullopt}));
+    EXPECT_EQ(parsePressure("some avg10=0.40 avg60=0.00 avg300=0.00 total=5\n"),
+              (Pressure{0.4, std::nullopt}));
     EXPECT_EQ(parsePressure("full avg10=3.25 avg60=0.00 avg300=0.00 total=0\n"), std::nullopt);
     EXPECT_EQ(parsePressure(""), std::nullopt);
 }
 
 TEST(HostStat, TicksAndBootTime) {
     const char* text =
-        "cpu  100 10 50 800 40 5 5 0 7 0\ncpu0 50 5 25 400 20 2 3 0 0 0\nintr 1 2\nbtime 1700000000\n";
+        "cpu  100 10 50 800 40 5 5 0 7 0\ncpu0 50 5 25 400 20 2 3 0 0 0\nintr 1 2\nbtime "
+        "1700000000\n";
     // busy = user + nice + system + irq + softirq + steal; idle = idle + iowait; guest left out.
     EXPECT_EQ(parseHostTicks(text), (HostTicks{170, 1010}));
     EXPECT_EQ(parseBootTime(text), 1700000000u);
@@ -93,9 +99,12 @@ TEST(Utf8Repair, InvalidBytesBecomeReplacementCharacters) {
     const Case cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},      // truncated sequence at the end
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong "/"
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // truncated sequence at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
     };
     for (const Case& c : cases) EXPECT_EQ(repairUtf8(c.input), c.expected);

@@ -14,7 +14,8 @@ namespace {
 TEST(ProcessStartReader, AgreesWithTheProcessSourceOnAFixture) {
     testing::FixtureTree proc;
     proc.write("stat", "cpu  1 1 1 1 1 1 1 1 0 0\nbtime 1700000000\n");
-    proc.write("42/stat", "42 (a) b) S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 5000 1234 56\n");
+    proc.write("42/stat",
+               "42 (a) b) S 1 1 1 0 -1 4194560 100 0 0 0 3 4 0 0 20 0 1 0 5000 1234 56\n");
     proc.write("42/statm", "10 5 1\n");
     EXPECT_EQ(ProcessStartReader(proc.path()).startMicros(42), 1'700'000'050'000'000ULL);
     ProcfsProcessSource source(proc.path(), ::getuid());

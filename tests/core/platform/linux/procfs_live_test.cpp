@@ -1,8 +1,7 @@
 // Sampling against this machine's real /proc with real child processes.
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,8 +12,8 @@
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/sampler.hpp"
-#include "tests/support/child_process.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace yipp {
 namespace {
@@ -22,7 +21,8 @@ namespace {
 using testing::ChildProcess;
 
 double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<RawProcess> find(const std::vector<RawProcess>& records, pid_t pid) {
@@ -52,8 +52,9 @@ TEST(LiveProc, BusyChildShowsAboutOneCore) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto samples = calculator.samples(source.snapshot(), monotonicSeconds());
 
-    const auto child = std::find_if(samples.begin(), samples.end(),
-                                    [&](const ProcessSample& s) { return s.process.pid() == spinner.pid(); });
+    const auto child = std::find_if(samples.begin(), samples.end(), [&](const ProcessSample& s) {
+        return s.process.pid() == spinner.pid();
+    });
     ASSERT_NE(child, samples.end());
     EXPECT_GT(child->cpuPercent, 70.0);
     EXPECT_LT(child->cpuPercent, 130.0);
@@ -62,7 +63,8 @@ TEST(LiveProc, BusyChildShowsAboutOneCore) {
 TEST(LiveProc, ChildTouching200MBReportsAtLeastThat) {
     constexpr std::size_t size = 200u << 20;
     ChildProcess holder([&](const auto& ready) {
-        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) ::_exit(1);
         std::memset(memory, 1, size);
         ready();
@@ -105,12 +107,14 @@ TEST(LiveProc, TheWatchdogNeverAppearsInAnEntity) {
     auto source = std::make_shared<ProcfsProcessSource>();
     ASSERT_TRUE(find(source->snapshot(), ::getpid())) << "the raw table does hold this process";
 
-    Sampler sampler(source, AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
+    Sampler sampler(source,
+                    AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
                     std::make_shared<LinuxMachineStateSource>());
     const Snapshot snapshot = sampler.sample(monotonicSeconds());
     EXPECT_FALSE(snapshot.entities.empty());
     for (const Entity& entity : snapshot.entities) {
-        for (const ProcessSample& member : entity.members) EXPECT_NE(member.process.pid(), ::getpid());
+        for (const ProcessSample& member : entity.members)
+            EXPECT_NE(member.process.pid(), ::getpid());
         EXPECT_TRUE(entity.ownedByCurrentUser);
     }
 }
@@ -120,8 +124,9 @@ TEST(LiveProc, RecordsAreAscendingWithStableIdentities) {
     const auto first = source.snapshot();
     const auto second = source.snapshot();
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(std::is_sorted(first.begin(), first.end(),
-                               [](const RawProcess& a, const RawProcess& b) { return a.pid() < b.pid(); }));
+    EXPECT_TRUE(
+        std::is_sorted(first.begin(), first.end(),
+                       [](const RawProcess& a, const RawProcess& b) { return a.pid() < b.pid(); }));
     const auto self = find(first, ::getpid());
     const auto selfAgain = find(second, ::getpid());
     ASSERT_TRUE(self && selfAgain);

@@ -25,12 +25,12 @@ protected:
         if (!exe.empty()) proc.link(dir + "exe", exe);
     }
 
-    void writeStat(int pid, const std::string& comm, uint64_t starttime, uint32_t flags, uint64_t minorFaults,
-                   uint64_t residentPages = 300) {
+    void writeStat(int pid, const std::string& comm, uint64_t starttime, uint32_t flags,
+                   uint64_t minorFaults, uint64_t residentPages = 300) {
         proc.write(std::to_string(pid) + "/stat",
-                   std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 " + std::to_string(flags) + " " +
-                       std::to_string(minorFaults) + " 0 0 0 150 50 0 0 20 0 1 0 " + std::to_string(starttime) +
-                       " 0 " + std::to_string(residentPages) + " 0\n");
+                   std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 " + std::to_string(flags) +
+                       " " + std::to_string(minorFaults) + " 0 0 0 150 50 0 0 20 0 1 0 " +
+                       std::to_string(starttime) + " 0 " + std::to_string(residentPages) + " 0\n");
     }
 
     ProcfsProcessSource source() { return ProcfsProcessSource(proc.path(), ::getuid()); }
@@ -51,7 +51,7 @@ TEST_F(ProcfsFixture, ReadsEveryFieldInAscendingPidOrder) {
     EXPECT_EQ(first.path, "/opt/app/bin/app");
     EXPECT_EQ(first.responsiblePID, std::nullopt);
     EXPECT_EQ(first.identity.startMicros, 1000u * 1'000'000 + 1'000'000);  // 100 ticks = 1 s
-    EXPECT_EQ(first.cpuTimeNanos, 2'000'000'000u);                          // 200 ticks = 2 s
+    EXPECT_EQ(first.cpuTimeNanos, 2'000'000'000u);                         // 200 ticks = 2 s
     EXPECT_EQ(first.memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)))
         << "resident − shared pages; no swap in use, so VmSwap is not read";
 
@@ -60,9 +60,11 @@ TEST_F(ProcfsFixture, ReadsEveryFieldInAscendingPidOrder) {
 
 TEST_F(ProcfsFixture, AddsSwappedMemoryOnlyWhileSwapIsInUse) {
     addProcess(20, "app", 100, "/bin/app");
-    proc.write("meminfo", "MemTotal: 1000 kB\nMemAvailable: 500 kB\nSwapTotal: 100 kB\nSwapFree: 60 kB\n");
+    proc.write("meminfo",
+               "MemTotal: 1000 kB\nMemAvailable: 500 kB\nSwapTotal: 100 kB\nSwapFree: 60 kB\n");
     auto live = source();
-    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + 8192u);
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes,
+              200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + 8192u);
 }
 
 TEST_F(ProcfsFixture, MemoryIsReadAgainOnlyWhenTheProcessTouchedItsPages) {
@@ -72,22 +74,24 @@ TEST_F(ProcfsFixture, MemoryIsReadAgainOnlyWhenTheProcessTouchedItsPages) {
     EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page);
 
     proc.write("20/statm", "900 500 100 1 0 100 0\n");
-    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page) << "no faults and the same resident set";
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 200 * page)
+        << "no faults and the same resident set";
 
     writeStat(20, "app", 100, 4194304, 7);
     EXPECT_EQ(live.snapshot().at(0).memoryBytes, 400 * page) << "new page faults";
 
     proc.write("20/statm", "900 250 100 1 0 100 0\n");
     writeStat(20, "app", 100, 4194304, 7, 250);
-    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 150 * page) << "pages were unmapped or swapped out";
+    EXPECT_EQ(live.snapshot().at(0).memoryBytes, 150 * page)
+        << "pages were unmapped or swapped out";
 }
 
 TEST_F(ProcfsFixture, SkipsKernelThreadsBrokenAndVanishedEntries) {
     addProcess(2, "kthreadd", 1, "", 2129984);
     addProcess(30, "ok", 100, "/bin/ok");
-    proc.write("31/stat", "31 (half) S 1 1");                 // truncated
-    proc.write("32/statm", "1 1 1\n");                        // vanished before its stat was read
-    addProcess(33, "nostatm", 100, "/bin/x", 4194304, "");    // empty statm
+    proc.write("31/stat", "31 (half) S 1 1");               // truncated
+    proc.write("32/statm", "1 1 1\n");                      // vanished before its stat was read
+    addProcess(33, "nostatm", 100, "/bin/x", 4194304, "");  // empty statm
     proc.write("self/stat", "not a pid directory");
     auto live = source();
     const auto records = live.snapshot();
@@ -102,7 +106,8 @@ TEST_F(ProcfsFixture, OtherUsersProcessesAreLeftOut) {
         // Root-owned entries are confirmed through status, whose Uid line says root here.
         proc.write("40/status", "Uid:\t7\t4242\t4242\t4242\n");
         ProcfsProcessSource user4242(proc.path(), 4242);
-        ASSERT_EQ(user4242.snapshot().size(), 1u) << "a non-dumpable process is confirmed by status";
+        ASSERT_EQ(user4242.snapshot().size(), 1u)
+            << "a non-dumpable process is confirmed by status";
         EXPECT_EQ(user4242.snapshot().at(0).uid, 4242u);
     }
     EXPECT_TRUE(someoneElse.snapshot().empty());
@@ -114,7 +119,8 @@ TEST_F(ProcfsFixture, PathIsCachedPerIdentity) {
     EXPECT_EQ(live.snapshot().at(0).path, "/bin/first");
 
     proc.link("50/exe", "/bin/second");
-    EXPECT_EQ(live.snapshot().at(0).path, "/bin/first") << "a known identity is not looked up again";
+    EXPECT_EQ(live.snapshot().at(0).path, "/bin/first")
+        << "a known identity is not looked up again";
 
     addProcess(50, "app", 101, "/bin/second");  // same pid, new start time: a new process
     EXPECT_EQ(live.snapshot().at(0).path, "/bin/second");
