@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "app/desktop/sleep_wake_watcher.hpp"
-
 namespace yipp {
 
 namespace {
@@ -32,16 +30,10 @@ bool AppCoordinator::assign(T& field, const T& value, void (AppCoordinator::*cha
     return true;
 }
 
-// MARK: the watch loop
-
-void AppCoordinator::start(SleepWakeWatcher* sleepWake) {
+void AppCoordinator::start() {
     usual_ = services_.usualStore ? services_.usualStore->load() : UsualUsage{};
     usual_.prune(clock_.now().adding(-usualForgetAfter));
     lastUsualSave_ = clock_.uptime();
-    if (sleepWake) {
-        connect(sleepWake, &SleepWakeWatcher::willSleep, this, &AppCoordinator::willSleep);
-        connect(sleepWake, &SleepWakeWatcher::didWake, this, &AppCoordinator::didWake);
-    }
     startLoop();
 }
 
@@ -117,8 +109,6 @@ void AppCoordinator::didWake() {
     });
 }
 
-// MARK: one tick
-
 WatchPipeline::MutedPredicate AppCoordinator::mutedAt(Date date) const {
     return [settings = services_.settings, date](const EntityKey& key) {
         return settings->isMuted(key, date);
@@ -170,11 +160,10 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
 
     if (!step.newAlerts.empty()) {
         setPopoverMode(PopoverMode::alert);
-        if (onAlert) onAlert();
+        emit alerted();
     } else if (popoverMode_ == PopoverMode::alert && alertingKeys_.empty()) {
         setPopoverMode(PopoverMode::list);
     }
-    if (onTick) onTick();
     emit published();
 }
 
@@ -187,7 +176,7 @@ void AppCoordinator::resort() {
 }
 
 void AppCoordinator::updateMood(DogMood mood) {
-    if (assign(mood_, mood, &AppCoordinator::moodChanged) && onMoodChange) onMoodChange(mood);
+    assign(mood_, mood, &AppCoordinator::moodChanged);
 }
 
 void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
@@ -223,8 +212,6 @@ void AppCoordinator::setPopoverMode(PopoverMode mode) {
 void AppCoordinator::setSortResource(SortResource resource) {
     if (assign(sortResource_, resource, &AppCoordinator::sortResourceChanged)) resort();
 }
-
-// MARK: commands
 
 void AppCoordinator::quit(const Entity& entity, bool force) {
     const SignalResult result =
@@ -355,8 +342,6 @@ void AppCoordinator::forgetUsual() {
     usual_.forgetAll();
     saveUsual();
 }
-
-// MARK: queries
 
 std::optional<std::pair<Entity, Breach>> AppCoordinator::headlineEntity() const {
     return popover_order::headline(sortedEntities_, alertingKeys_, breachByEntity_, mood_);

@@ -23,8 +23,6 @@
 
 namespace yipp {
 
-class SleepWakeWatcher;
-
 // What the coordinator needs from the rest of the program.
 struct CoordinatorServices {
     std::shared_ptr<SettingsStore> settings;
@@ -54,8 +52,8 @@ public:
 
     explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
 
-    // Loads learned usage, follows sleep and wake (when a watcher is given) and starts the loop.
-    void start(SleepWakeWatcher* sleepWake = nullptr);
+    // Loads learned usage and starts the loop.
+    void start();
 
     // Published state.
     const std::vector<Entity>& entities() const { return entities_; }
@@ -77,11 +75,6 @@ public:
     SettingsStore& settings() const { return *services_.settings; }
     const WatchPipeline& pipeline() const { return pipeline_; }
     const UsualUsage& usual() const { return usual_; }
-
-    // Called on the main thread by the shell.
-    std::function<void(DogMood)> onMoodChange;
-    std::function<void()> onAlert;
-    std::function<void()> onTick;
 
     // Commands.
     void quit(const Entity& entity, bool force);
@@ -123,6 +116,8 @@ signals:
     void breachByEntityChanged();
     void popoverModeChanged();
     void sortResourceChanged();
+    // A tick brought new alerts: the dog barks.
+    void alerted();
     // After every publication, changed or not: the usage history grows each tick.
     void published();
 

@@ -78,8 +78,8 @@ void StatusItemController::clicked(QSystemTrayIcon::ActivationReason reason) {
             clickPoint_ = desktop_.pointer();
             if (desktop_.controlHeld()) {
                 popUpMenu();
-            } else if (onLeftClick) {
-                onLeftClick();
+            } else {
+                emit leftClicked();
             }
             return;
         default:

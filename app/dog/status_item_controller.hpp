@@ -23,7 +23,7 @@ struct StatusItemDesktop {
     std::function<QPoint()> pointer = {};      // where the pointer is, in screen coordinates
 };
 
-// The dog's tray icon. A left click calls `onLeftClick`; a right click, or a left click with
+// The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with
 // Control held, shows the status menu, which `menuProvider` fills afresh every time it opens.
 //
 // The menu stays attached to the tray icon for good and is refilled when it is about to show.
@@ -44,9 +44,6 @@ public:
 
     StatusItemController(Timers& timers, Logger log, StatusItemDesktop desktop = {},
                          QObject* parent = nullptr);
-
-    // Opens or closes the popover; set by the shell.
-    std::function<void()> onLeftClick;
 
     // Builds the status menu into the (emptied) menu it is given. Without one, the tray icon
     // has no menu and a right click does nothing.
@@ -70,6 +67,10 @@ public:
 
     // The tray icon's activation (connected at creation; public so tests can click).
     void clicked(QSystemTrayIcon::ActivationReason reason);
+
+signals:
+    // A plain left click on the dog: the shell opens or closes the popover.
+    void leftClicked();
 
 private:
     void popUpMenu();

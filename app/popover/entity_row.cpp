@@ -65,9 +65,8 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     QSizePolicy keepSpace = expand_->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);  // a row without processes keeps the gap
     expand_->setSizePolicy(keepSpace);
-    connect(expand_, &QToolButton::clicked, this, [this] {
-        if (onExpandedChange) onExpandedChange(!expanded_);
-    });
+    connect(expand_, &QToolButton::clicked, this,
+            [this] { emit expandedChangeRequested(!expanded_); });
     icon_->setFixedSize(iconSize, iconSize);
     name_->setFont(PopoverStyle::font(nameSize));
     subtitle_->setFont(PopoverStyle::font(subtitleSize));

@@ -26,6 +26,8 @@ namespace yipp {
 // limit, a quit button and a menu of the rarer actions; opened, its busiest processes.
 // Rows keep no state of their own: `present` redraws them from the coordinator.
 class EntityRow : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr std::size_t maxProcessRows = 8;
     static constexpr int indent = 36;
@@ -34,8 +36,6 @@ public:
               QWidget* parent = nullptr);
 
     void present(const Entity& entity, bool optionDown, bool expanded);
-    // The user flipped the expand control; the list owns the state.
-    std::function<void(bool expanded)> onExpandedChange;
 
     const Entity& entity() const { return entity_; }
     bool isAlerting() const { return alerting_; }
@@ -63,6 +63,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+signals:
+    // The user flipped the expand control; the list owns the state.
+    void expandedChangeRequested(bool expanded);
 
 private:
     void presentExpandControl();

@@ -35,16 +35,16 @@ PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& op
       clock_(clock),
       screens_(applicationScreens),
       panel_(std::make_unique<PopoverPanel>(PopoverPanel::desktopComposites())) {
-    panel_->onCancel = [this] { userCancelled(); };
-    panel_->onHidden = [this] { panelHidden(); };
-    panel_->onContentResize = [this] {
+    connect(panel_.get(), &PopoverPanel::cancelled, this, &PopoverController::userCancelled);
+    connect(panel_.get(), &PopoverPanel::hidden, this, &PopoverController::panelHidden);
+    connect(panel_.get(), &PopoverPanel::contentResizeRequested, this, [this] {
         if (open_) place();
-    };
+    });
 }
 
 PopoverController::~PopoverController() {
-    panel_->onHidden = nullptr;
-    panel_->onContentResize = nullptr;
+    // The panel hides as it is destroyed, after this object has stopped being one.
+    panel_->disconnect(this);
     if (open_) optionKey_.stop();
 }
 
@@ -114,7 +114,7 @@ void PopoverController::close() {
 void PopoverController::toggle(const std::function<void()>& beforeShow) {
     if (isVisible()) {
         close();
-        if (onUserDismiss) onUserDismiss();
+        emit userDismissed();
         return;
     }
     if (wasJustDismissedByClick()) return;
@@ -129,7 +129,7 @@ bool PopoverController::wasJustDismissedByClick() const {
 void PopoverController::userCancelled() {
     if (!isVisible()) return;
     close();
-    if (onUserDismiss) onUserDismiss();
+    emit userDismissed();
 }
 
 void PopoverController::panelHidden() {
@@ -137,7 +137,7 @@ void PopoverController::panelHidden() {
     // Qt closed the pop-up itself: the user pressed a mouse button outside it.
     lastClickDismissal_ = clock_.uptime();
     tearDown();
-    if (onUserDismiss) onUserDismiss();
+    emit userDismissed();
 }
 
 void PopoverController::tearDown() {

@@ -21,6 +21,8 @@ namespace yipp {
 // outside, Escape, or a second click on the dog close it as the user's dismissal; a close by
 // command does not count as one. The Alt monitor runs only while the panel is on screen.
 class PopoverController : public QObject {
+    Q_OBJECT
+
 public:
     // The dog's rectangle on screen, when known.
     using AnchorProvider = std::function<std::optional<QRect>()>;
@@ -56,19 +58,21 @@ public:
     };
     std::optional<Target> targetScreen() const;
 
-    // A left click on the dog: closes an open panel as a dismissal (calling onUserDismiss),
+    // A left click on the dog: closes an open panel as a dismissal (emitting userDismissed),
     // else runs `beforeShow` and opens it, unless this click is the one that just closed it.
     void toggle(const std::function<void()>& beforeShow = {});
     // The panel closed itself on a click outside less than clickDismissGrace ago.
     bool wasJustDismissedByClick() const;
-
-    std::function<void()> onUserDismiss;
 
     // By default the application's screens; tests give their own.
     void setScreenProvider(ScreenProvider screens) { screens_ = std::move(screens); }
     PopoverPanel& panel() const { return *panel_; }
     QWidget* content() const { return content_; }
     double maxListHeight() const { return maxListHeight_; }
+
+signals:
+    // The user closed the panel: a click outside, Escape, or a second click on the dog.
+    void userDismissed();
 
 private:
     void place();

@@ -116,7 +116,7 @@ void PopoverPanel::paintEvent(QPaintEvent*) {
 void PopoverPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (onCancel) onCancel();
+        emit cancelled();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -124,13 +124,12 @@ void PopoverPanel::keyPressEvent(QKeyEvent* event) {
 
 void PopoverPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (onHidden) onHidden();
+    emit hidden();
 }
 
 bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
     // A content without a layout of ours above it asks its parent, the card, to lay out again.
-    if (watched == card_ && event->type() == QEvent::LayoutRequest && onContentResize)
-        onContentResize();
+    if (watched == card_ && event->type() == QEvent::LayoutRequest) emit contentResizeRequested();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QWidget>
-#include <functional>
 
 namespace yipp {
 
@@ -11,6 +10,8 @@ namespace yipp {
 // left at its own size; a card shorter than the content cuts it at the bottom, never the top.
 // As a pop-up it takes the pointer and keyboard while open and Qt closes it on a click outside.
 class PopoverPanel : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int cornerRadius = 12;
     static constexpr int shadowMargin = 12;  // around the card, only when composited
@@ -31,9 +32,10 @@ public:
     bool isComposited() const { return composited_; }
     int margin() const { return composited_ ? shadowMargin : 0; }
 
-    std::function<void()> onCancel;         // Escape
-    std::function<void()> onHidden;         // hidden for whatever reason
-    std::function<void()> onContentResize;  // the content asked for another size
+signals:
+    void cancelled();               // Escape
+    void hidden();                  // hidden for whatever reason
+    void contentResizeRequested();  // the content asked for another size
 
 protected:
     void paintEvent(QPaintEvent* event) override;

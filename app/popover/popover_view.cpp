@@ -37,23 +37,6 @@ constexpr int dividerAlpha = 40;
 constexpr double pauseHalfHour = 1800;  // seconds
 constexpr double pauseHour = 3600;      // seconds
 
-// Reports the pointer coming and going over the list, its rows and its link.
-class HoverArea : public QWidget {
-public:
-    std::function<void()> onEnter;
-    std::function<void()> onLeave;
-
-protected:
-    void enterEvent(QEnterEvent* event) override {
-        if (onEnter) onEnter();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        if (onLeave) onLeave();
-        QWidget::leaveEvent(event);
-    }
-};
-
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -119,8 +102,6 @@ PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, OptionKey
     };
 }
 
-// MARK: building
-
 QWidget* PopoverView::makeHeader() {
     auto* header = new QWidget(this);
     portrait_ = new DogPortrait(header);
@@ -181,10 +162,8 @@ QWidget* PopoverView::makeSortSwitch() {
 }
 
 QWidget* PopoverView::makeList() {
-    auto* area = new HoverArea;
-    area->setParent(this);
-    area->onEnter = [this] { pointerEnteredList(); };
-    area->onLeave = [this] { pointerLeftList(); };
+    auto* area = new QWidget(this);
+    area->installEventFilter(this);  // the pointer coming and going over the list
     listArea_ = area;
 
     rowsWidget_ = new QWidget;
@@ -275,8 +254,6 @@ QWidget* PopoverView::makeFooter() {
     return footer;
 }
 
-// MARK: redrawing
-
 void PopoverView::scheduleRefresh() {
     if (refreshPending_) return;
     refreshPending_ = true;
@@ -313,6 +290,12 @@ void PopoverView::refreshHeader() {
     secondLine_->setVisible(second.has_value());
 }
 
+bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listArea_ && event->type() == QEvent::Enter) pointerEnteredList();
+    if (watched == listArea_ && event->type() == QEvent::Leave) pointerLeftList();
+    return QWidget::eventFilter(watched, event);
+}
+
 bool PopoverView::opensExpanded(const Entity& entity) const {
     return PopoverList::opensExpanded(entity, coordinator_.breach(entity.key));
 }
@@ -334,9 +317,8 @@ void PopoverView::refreshRows() {
             rows_.erase(found);
         } else {
             row = new EntityRow(coordinator_, environment_, rowsWidget_);
-            row->onExpandedChange = [this, key = entity.key](bool expanded) {
-                setExpanded(key, expanded);
-            };
+            connect(row, &EntityRow::expandedChangeRequested, this,
+                    [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
         }
         row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
         if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
@@ -391,8 +373,6 @@ void PopoverView::rebuildPauseMenu() {
                           [coordinator] { coordinator->pauseUntilResumed(); });
 }
 
-// MARK: view state
-
 void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
     const auto row = rows_.find(key);
     if (row == rows_.end()) return;
@@ -418,8 +398,6 @@ void PopoverView::pointerLeftList() {
     frozenOrder_.reset();
     scheduleRefresh();
 }
-
-// MARK: observation
 
 QString PopoverView::headline() const {
     return headline_->text();

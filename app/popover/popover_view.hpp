@@ -75,6 +75,9 @@ public:
     void pointerEnteredList();
     void pointerLeftList();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeHeader();
     QWidget* makeSortSwitch();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/desktop/about_dialog.hpp"
+#include "app/desktop/sleep_wake_watcher.hpp"
 #include "app/popover/popover_controller.hpp"
 #include "app/popover/popover_view.hpp"
 #include "app/settings/settings_window_controller.hpp"
@@ -17,31 +18,44 @@ AppDelegate::AppDelegate(ShellServices services, QObject* parent)
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch() {
-    Clock& clock = *services_.clock;
-    Timers& timers = *services_.timers;
-    QPointer<AppDelegate> self(this);
+    buildSettings();
+    buildCoordinator();
+    buildSettingsWindow();
+    buildDog();
+    buildPopover();
+    wireClicksAndMenu();
+    wireCoordinator();
+    observeSkin();
+    refreshDog();
+    coordinator_->start();
+}
 
-    // 1. Settings.
-    settings_ = std::make_shared<SettingsStore>(services_.defaults, clock.now());
+void AppDelegate::buildSettings() {
+    settings_ = std::make_shared<SettingsStore>(services_.defaults, services_.clock->now());
     settingsNotifier_ = std::make_unique<SettingsNotifier>(settings_);
     skins_ = std::make_shared<SkinRegistry>(DogPalette::fromApplication());
+}
 
-    // 2–4. Sampling, actions and the coordinator.
+// The coordinator over the sampler and the process actions.
+void AppDelegate::buildCoordinator() {
     CoordinatorServices coordination;
     coordination.settings = settings_;
     coordination.sampler = services_.sampler;
     coordination.actions = std::make_shared<ProcessActions>(services_.signaller);
     coordination.usualStore = services_.usualStore;
-    coordination.clock = &clock;
-    coordination.timers = &timers;
+    coordination.clock = services_.clock;
+    coordination.timers = services_.timers;
     coordination.log = services_.log;
     coordination.physicalMemory = services_.physicalMemory;
     coordinator_ = std::make_unique<AppCoordinator>(std::move(coordination));
+}
 
-    // 5. The settings window, made on first use.
+// The settings window's controller; the window itself is made on first use.
+void AppDelegate::buildSettingsWindow() {
+    QPointer<AppDelegate> self(this);
     settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsServices{
         .settings = settings_,
-        .timers = timers,
+        .timers = *services_.timers,
         .skins = skins_,
         .autostart = services_.autostart ? *services_.autostart : AutostartEntry::forCurrentUser(),
         .forgetUsual =
@@ -50,20 +64,28 @@ void AppDelegate::launch() {
             },
         .physicalMemory = services_.physicalMemory,
     });
+}
 
-    // 6–8. The tray dog and the application icon.
-    status_ = std::make_unique<StatusItemController>(timers, log_, services_.trayDesktop);
+// The tray dog, its animation and the application icon.
+void AppDelegate::buildDog() {
+    status_ =
+        std::make_unique<StatusItemController>(*services_.timers, log_, services_.trayDesktop);
     QPointer<StatusItemController> weakStatus(status_.get());
     animator_ = std::make_unique<DogAnimator>(
-        timers,
+        *services_.timers,
         [weakStatus](const SkinImage& frame) {
             if (weakStatus) weakStatus->setImage(frame);
         },
         currentSkin());
     iconUpdater_.apply(*currentSkin());
+}
 
-    // 9–10. The popover under the dog, whose footer can open the settings.
-    optionKey_ = std::make_unique<OptionKeyMonitor>(timers);
+// The popover under the dog, whose footer can open the settings, and the bark with its
+// reminders.
+void AppDelegate::buildPopover() {
+    QPointer<AppDelegate> self(this);
+    QPointer<StatusItemController> weakStatus(status_.get());
+    optionKey_ = std::make_unique<OptionKeyMonitor>(*services_.timers);
     popover_ = std::make_unique<PopoverController>(
         [weakStatus]() -> std::optional<QRect> {
             return weakStatus ? weakStatus->anchorRect() : std::nullopt;
@@ -74,46 +96,45 @@ void AppDelegate::launch() {
             [self] {
                 if (self) self->openSettingsFromPopover();
             },
-            PopoverEnvironment::system(clock, skins_, std::make_shared<AppIcons>())),
-        clock);
-    // 13. Closing it by hand acknowledges the alert.
-    popover_->onUserDismiss = [self] {
-        if (self) self->coordinator_->popoverDismissedByUser();
-    };
+            PopoverEnvironment::system(*services_.clock, skins_, std::make_shared<AppIcons>())),
+        *services_.clock);
     bark_ = std::make_unique<BarkPlayer>(services_.sound, services_.soundResolver, services_.log);
     reminders_ = std::make_unique<BarkReminders>(
-        timers, [self] { return self && self->coordinator_->mood() == DogMood::barking; },
+        *services_.timers,
+        [self] { return self && self->coordinator_->mood() == DogMood::barking; },
         [self] {
             if (self && !self->settings_->soundMuted()) self->playBark();
         });
+}
 
-    // 11–13. Clicks and the menu.
-    status_->onLeftClick = [self] {
-        if (self) self->leftClick();
-    };
+void AppDelegate::wireClicksAndMenu() {
+    connect(status_.get(), &StatusItemController::leftClicked, this, &AppDelegate::leftClick);
+    QPointer<AppDelegate> self(this);
     status_->setMenuProvider([self](QMenu& menu) {
         if (self) self->makeMenu(menu);
     });
+    // Closing the panel by hand acknowledges the alert.
+    connect(popover_.get(), &PopoverController::userDismissed, coordinator_.get(),
+            &AppCoordinator::popoverDismissedByUser);
+}
 
-    // 14–16. The coordinator's callbacks.
-    coordinator_->onMoodChange = [self](DogMood mood) {
-        if (!self) return;
-        if (mood != DogMood::barking) self->reminders_->cancel();
-        self->refreshDog();
-    };
-    coordinator_->onTick = [self] {
-        if (self) self->refreshDog();
-    };
-    coordinator_->onAlert = [self] {
-        if (!self) return;
-        self->playBark();
-        self->scheduleReminders();
-    };
-
-    // 17–18.
-    observeSkin();
-    refreshDog();
-    coordinator_->start(services_.sleepWake);
+// Every tick and mood change redraws the dog; a new alert barks and schedules reminders; the
+// watch stops for sleep and starts again on waking.
+void AppDelegate::wireCoordinator() {
+    AppCoordinator* coordinator = coordinator_.get();
+    connect(coordinator, &AppCoordinator::moodChanged, this, [this] {
+        if (coordinator_->mood() != DogMood::barking) reminders_->cancel();
+        refreshDog();
+    });
+    connect(coordinator, &AppCoordinator::published, this, &AppDelegate::refreshDog);
+    connect(coordinator, &AppCoordinator::alerted, this, [this] {
+        playBark();
+        scheduleReminders();
+    });
+    if (SleepWakeWatcher* sleepWake = services_.sleepWake) {
+        connect(sleepWake, &SleepWakeWatcher::willSleep, coordinator, &AppCoordinator::willSleep);
+        connect(sleepWake, &SleepWakeWatcher::didWake, coordinator, &AppCoordinator::didWake);
+    }
 }
 
 void AppDelegate::terminate() {

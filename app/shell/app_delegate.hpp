@@ -65,6 +65,13 @@ public:
     const BarkReminders* reminders() const { return reminders_.get(); }
 
 private:
+    void buildSettings();
+    void buildCoordinator();
+    void buildSettingsWindow();
+    void buildDog();
+    void buildPopover();
+    void wireClicksAndMenu();
+    void wireCoordinator();
     void leftClick();
     void showSettings();
     void openSettingsFromPopover();

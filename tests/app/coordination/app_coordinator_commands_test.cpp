@@ -145,7 +145,8 @@ TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
     rig.clock.advance(15);
     ASSERT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
     std::vector<DogMood> moods;
-    rig.coordinator->onMoodChange = [&](DogMood mood) { moods.push_back(mood); };
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::moodChanged,
+                     [&] { moods.push_back(rig.coordinator->mood()); });
     rig.coordinator->popoverDismissedByUser();
     EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::list);
     EXPECT_TRUE(rig.coordinator->alertingKeys().empty());

@@ -39,7 +39,7 @@ TEST(CoordinatorLoop, FirstTickPublishesZerosAndLearnsNothing) {
     CoordinatorRig rig;
     RealSampling sampling(*rig.sampler);
     int ticks = 0;
-    rig.coordinator->onTick = [&] { ++ticks; };
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::published, [&] { ++ticks; });
 
     rig.coordinator->start();
     EXPECT_EQ(ticks, 1) << "the first tick runs at once";
@@ -72,8 +72,9 @@ TEST(CoordinatorLoop, NewAlertsSwitchToAlertModeOnceAndCalmReturnsToList) {
     rig.show({app("hog", 150)});
     int alerts = 0;
     std::vector<DogMood> moods;
-    rig.coordinator->onAlert = [&] { ++alerts; };
-    rig.coordinator->onMoodChange = [&](DogMood mood) { moods.push_back(mood); };
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::alerted, [&] { ++alerts; });
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::moodChanged,
+                     [&] { moods.push_back(rig.coordinator->mood()); });
 
     rig.coordinator->start();
     rig.clock.advance(15);

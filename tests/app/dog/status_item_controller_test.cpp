@@ -45,7 +45,7 @@ TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {
     auto controller = makeController();
     int leftClicks = 0;
     int menusBuilt = 0;
-    controller->onLeftClick = [&] { ++leftClicks; };
+    QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
     controller->setMenuProvider([&](QMenu&) { ++menusBuilt; });
     menusBuilt = 0;
 
@@ -62,7 +62,7 @@ TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {
 TEST_F(StatusItemControllerTest, RightAndControlClicksBuildTheMenuAtThatMoment) {
     auto controller = makeController();
     int leftClicks = 0;
-    controller->onLeftClick = [&] { ++leftClicks; };
+    QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
     std::string muteTitle = "Mute bark";
     controller->setMenuProvider([&](QMenu& menu) {
         menu.addAction(QString::fromStdString(muteTitle));
@@ -121,7 +121,6 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
     ASSERT_TRUE(controller->trayIcon().geometry().isEmpty()) << "like a StatusNotifierItem host";
     EXPECT_EQ(controller->anchorRect(), std::nullopt) << "no click to go by";
 
-    controller->onLeftClick = [] {};
     controller->clicked(QSystemTrayIcon::Trigger);
     pointer = QPoint(5, 700);  // the pointer moves on after the click
     EXPECT_EQ(controller->anchorRect(), QRect(640, 12, 1, 1));

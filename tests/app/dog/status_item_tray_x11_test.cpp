@@ -84,7 +84,7 @@ TEST(StatusItemInXEmbedTray, DocksWhenTheTrayAppearsAndAnswersClicks) {
     std::string title = "Mute bark";
     int fills = 0;
     int leftClicks = 0;
-    controller.onLeftClick = [&] { ++leftClicks; };
+    QObject::connect(&controller, &StatusItemController::leftClicked, [&] { ++leftClicks; });
     controller.setMenuProvider([&](QMenu& menu) {
         ++fills;
         menu.addAction(QString::fromStdString(title));

@@ -45,7 +45,8 @@ protected:
                                                 },
                                                 popover.rig.clock);
         controller->setScreenProvider([] { return laptop; });
-        controller->onUserDismiss = [this] { ++dismissals; };
+        QObject::connect(controller.get(), &PopoverController::userDismissed,
+                         [this] { ++dismissals; });
     }
 
     PopoverView& view() const { return *dynamic_cast<PopoverView*>(controller->content()); }
