@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/coordination/threaded_sampler.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
@@ -27,10 +28,18 @@ namespace {
 
 using namespace yipp;
 
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
 std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles) {
+    auto appInfo = std::make_shared<LinuxAppInfoProvider>(
+        DesktopEntryIndex::fromEnvironment(environmentVariable));
     return std::make_unique<Sampler>(
         std::make_shared<ProcfsProcessSource>(),
-        AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
+        AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
 }
 
