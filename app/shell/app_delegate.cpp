@@ -49,6 +49,7 @@ void AppDelegate::launch() {
                 if (self) self->coordinator_->forgetUsual();
             },
         .physicalMemory = services_.physicalMemory,
+        .appName = services_.appName,
     });
 
     // 6–8. The tray dog and the application icon.

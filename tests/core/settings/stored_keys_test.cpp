@@ -42,8 +42,9 @@ TEST(StoredKeys, OldProcessKeysKeepLoadingAndSurviveWritesOfNewAppKeys) {
     ASSERT_TRUE(ignored && std::holds_alternative<Data>(*ignored));
     EXPECT_NE(std::get<Data>(*ignored).bytes.find(oldJSON), std::string::npos)
         << "the old key is written back in its own form";
-    EXPECT_NE(std::get<Data>(*ignored).bytes.find(R"({"app":{"bundleID":"firefox_firefox.desktop"}})"),
-              std::string::npos);
+    EXPECT_NE(
+        std::get<Data>(*ignored).bytes.find(R"({"app":{"bundleID":"firefox_firefox.desktop"}})"),
+        std::string::npos);
 }
 
 }  // namespace

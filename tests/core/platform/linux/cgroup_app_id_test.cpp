@@ -26,17 +26,18 @@ TEST(CgroupAppID, FindsTheAppIDOfTheUserUnit) {
          "org.example.Tool"},
         {"Flatpak", "0::" + app + "app-flatpak-org.mozilla.firefox-123456.scope\n",
          "org.mozilla.firefox"},
-        {"autostart", "0::" + app + "app-org.example.Sync@autostart.service\n",
-         "org.example.Sync"},
+        {"autostart", "0::" + app + "app-org.example.Sync@autostart.service\n", "org.example.Sync"},
         {"D-Bus activated (dbus-broker)",
-         "0::" + app + "app-dbus\\x2d:1.2\\x2dorg.gnome.Calculator.slice/"
-                       "dbus-:1.2-org.gnome.Calculator@0.service\n",
+         "0::" + app +
+             "app-dbus\\x2d:1.2\\x2dorg.gnome.Calculator.slice/"
+             "dbus-:1.2-org.gnome.Calculator@0.service\n",
          "org.gnome.Calculator"},
         {"snap", "0::" + app + "snap.firefox.firefox-2f8b5c7e-1a2b-4c3d-9e8f-0123456789ab.scope\n",
          "firefox_firefox"},
         {"snap with an escaped dash",
          "0::" + app +
-             "snap.code\\x2dinsiders.code\\x2dinsiders-2f8b5c7e-1a2b-4c3d-9e8f-0123456789ab.scope\n",
+             "snap.code\\x2dinsiders.code\\x2dinsiders-2f8b5c7e-1a2b-4c3d-9e8f-0123456789ab."
+             "scope\n",
          "code-insiders_code-insiders"},
         {"child cgroup below the unit",
          "0::" + app + "app-flatpak-org.gimp.GIMP-99.scope/instance/leaf\n", "org.gimp.GIMP"},
@@ -67,7 +68,8 @@ TEST(CgroupAppID, FindsNoAppWhereTheDesktopLaunchedNone) {
         {"login session", "0::/user.slice/user-1000.slice/session-3.scope\n", std::nullopt},
         {"plain user service", "0::" + user + "/session.slice/pipewire.service\n", std::nullopt},
         {"user manager's init", "0::" + user + "/init.scope\n", std::nullopt},
-        {"snap hook", "0::" + app + "snap.firefox.hook.configure-2f8b5c7e-1a2b-4c3d-9e8f-0123456789ab.scope\n",
+        {"snap hook",
+         "0::" + app + "snap.firefox.hook.configure-2f8b5c7e-1a2b-4c3d-9e8f-0123456789ab.scope\n",
          std::nullopt},
         {"snap scope without uuid", "0::" + app + "snap.firefox.firefox.scope\n", std::nullopt},
         {"root only", "0::/\n", std::nullopt},

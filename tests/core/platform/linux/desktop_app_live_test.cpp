@@ -34,10 +34,10 @@ class AppScope {
 public:
     AppScope() {
         const std::string uid = std::to_string(::getuid());
-        const fs::path relative = fs::path("user.slice") / ("user-" + uid + ".slice") /
-                                  ("user@" + uid + ".service") / "app.slice" /
-                                  ("app-gnome-" + std::string(appID) + "-" +
-                                   std::to_string(::getpid()) + ".scope");
+        const fs::path relative =
+            fs::path("user.slice") / ("user-" + uid + ".slice") / ("user@" + uid + ".service") /
+            "app.slice" /
+            ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) + ".scope");
         for (const char* root :
              {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/systemd", "/sys/fs/cgroup"}) {
             if (!fs::exists(fs::path(root) / "cgroup.procs")) continue;
@@ -139,7 +139,7 @@ TEST(LiveDesktopApp, ThreeBusyProgramsInOneAppScopeAreOneApp) {
     }
 
     const std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", dataHome.path()},
-                                                             {"XDG_DATA_DIRS", "/nonexistent"}};
+                                                            {"XDG_DATA_DIRS", "/nonexistent"}};
     auto provider = std::make_shared<LinuxAppInfoProvider>(DesktopEntryIndex::fromEnvironment(
         [&environment](const char* name) -> std::optional<std::string> {
             const auto found = environment.find(name);

@@ -14,7 +14,8 @@ using linux_apps::DesktopEntry;
 using testing::FixtureTree;
 
 std::string entry(const std::string& body) {
-    return "# comment\n[Desktop Entry]\nType=Application\n" + body + "\n[Desktop Action new]\nName=New\n";
+    return "# comment\n[Desktop Entry]\nType=Application\n" + body +
+           "\n[Desktop Action new]\nName=New\n";
 }
 
 // User data, system data and a Flatpak export, as on a desktop.
@@ -42,10 +43,10 @@ protected:
     }
 
     DesktopEntryIndex index(std::vector<std::string> locales = {}) {
-        return DesktopEntryIndex({tree.path() + "/user/applications",
-                                  tree.path() + "/system/applications",
-                                  tree.path() + "/flatpak/applications"},
-                                 std::move(locales));
+        return DesktopEntryIndex(
+            {tree.path() + "/user/applications", tree.path() + "/system/applications",
+             tree.path() + "/flatpak/applications"},
+            std::move(locales));
     }
 };
 
@@ -60,25 +61,65 @@ TEST_F(DesktopEntryFixture, FindsEntriesByAppID) {
         std::optional<std::string> executable;
     };
     const Case cases[] = {
-        {"plain name", {}, "org.example.Busy", "Busy", "system/applications/org.example.Busy.desktop",
-         "busy", "busy"},
-        {"language", {"de_DE", "de"}, "org.example.Busy", "Fleißig", std::nullopt, "busy", "busy"},
-        {"country before language", {"de_AT", "de"}, "org.example.Busy", "Fleissig Wien",
-         std::nullopt, "busy", "busy"},
-        {"unknown language", {"fr_FR", "fr"}, "org.example.Busy", "Busy", std::nullopt, "busy",
+        {"plain name",
+         {},
+         "org.example.Busy",
+         "Busy",
+         "system/applications/org.example.Busy.desktop",
+         "busy",
          "busy"},
-        {"user Hidden=true hides the system entry", {}, "org.example.Gone", std::nullopt,
-         std::nullopt, std::nullopt, std::nullopt},
-        {"subfolder", {}, "kde-org.example.Nested", "Nested",
-         "system/applications/kde/org.example.Nested.desktop", "/opt/nested/icon.png", "nested"},
+        {"language", {"de_DE", "de"}, "org.example.Busy", "Fleißig", std::nullopt, "busy", "busy"},
+        {"country before language",
+         {"de_AT", "de"},
+         "org.example.Busy",
+         "Fleissig Wien",
+         std::nullopt,
+         "busy",
+         "busy"},
+        {"unknown language",
+         {"fr_FR", "fr"},
+         "org.example.Busy",
+         "Busy",
+         std::nullopt,
+         "busy",
+         "busy"},
+        {"user Hidden=true hides the system entry",
+         {},
+         "org.example.Gone",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"subfolder",
+         {},
+         "kde-org.example.Nested",
+         "Nested",
+         "system/applications/kde/org.example.Nested.desktop",
+         "/opt/nested/icon.png",
+         "nested"},
         {"quoted program", {}, "org.example.Term", "Term", std::nullopt, std::nullopt, "term"},
-        {"Flatpak export", {}, "org.gimp.GIMP", "GNU Image Manipulation Program",
-         "flatpak/applications/org.gimp.GIMP.desktop", "org.gimp.GIMP", "flatpak"},
-        {"not an application", {}, "org.example.Link", std::nullopt, std::nullopt, std::nullopt,
+        {"Flatpak export",
+         {},
+         "org.gimp.GIMP",
+         "GNU Image Manipulation Program",
+         "flatpak/applications/org.gimp.GIMP.desktop",
+         "org.gimp.GIMP",
+         "flatpak"},
+        {"not an application",
+         {},
+         "org.example.Link",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          std::nullopt},
         {"no entry", {}, "xdg-open", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"no escaping the folders", {}, "../system/applications/org.example.Busy", std::nullopt,
-         std::nullopt, std::nullopt, std::nullopt},
+        {"no escaping the folders",
+         {},
+         "../system/applications/org.example.Busy",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +172,8 @@ TEST(DesktopEntryIndexEnvironment, FoldersAndLocaleComeFromTheXdgVariables) {
         {"defaults",
          {{"HOME", "/home/u"}},
          with({"/home/u/.local/share/applications", "/usr/local/share/applications",
-               "/usr/share/applications", "/home/u/.local/share/flatpak/exports/share/applications"}),
+               "/usr/share/applications",
+               "/home/u/.local/share/flatpak/exports/share/applications"}),
          {}},
         {"set, with exports already listed and a relative entry dropped",
          {{"XDG_DATA_HOME", "/d"},
@@ -176,8 +218,8 @@ TEST(DesktopEntryParsing, ExecLinesNameTheirProgram) {
 }
 
 TEST(DesktopEntryParsing, NameValuesAreUnescapedAndRequired) {
-    const auto parsed = linux_apps::parseDesktopEntry(
-        "[Desktop Entry]\nName=A\\sB\\\\C\nExec=a\n", {});
+    const auto parsed =
+        linux_apps::parseDesktopEntry("[Desktop Entry]\nName=A\\sB\\\\C\nExec=a\n", {});
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->name, "A B\\C");
     EXPECT_EQ(linux_apps::parseDesktopEntry("[Desktop Entry]\nExec=a\n", {}), std::nullopt);
