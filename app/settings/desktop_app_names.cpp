@@ -5,8 +5,8 @@
 namespace yipp {
 
 AppNameLookup desktopAppNames(std::shared_ptr<AppInfoProvider> appInfo) {
-    return [appInfo = std::move(appInfo)](
-               const std::string& bundleID) -> std::optional<std::string> {
+    return [appInfo =
+                std::move(appInfo)](const std::string& bundleID) -> std::optional<std::string> {
         constexpr std::string_view suffix = ".desktop";
         if (!appInfo || !bundleID.ends_with(suffix) || bundleID.size() == suffix.size())
             return std::nullopt;

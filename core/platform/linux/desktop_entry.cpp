@@ -16,7 +16,11 @@ std::string unescapeValue(std::string_view value) {
             continue;
         }
         const char next = value[++i];
-        plain.push_back(next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next);
+        plain.push_back(next == 's'   ? ' '
+                        : next == 'n' ? '\n'
+                        : next == 't' ? '\t'
+                        : next == 'r' ? '\r'
+                                      : next);
     }
     return plain;
 }
@@ -35,17 +39,22 @@ std::vector<std::string> execWords(std::string_view exec) {
     for (std::size_t i = 0; i < exec.size(); ++i) {
         const char c = exec[i];
         if (quoted) {
-            if (c == '"') quoted = false;
-            else if (c == '\\' && i + 1 < exec.size()) word.push_back(exec[++i]);
-            else word.push_back(c);
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < exec.size())
+                word.push_back(exec[++i]);
+            else
+                word.push_back(c);
         } else if (c == ' ' || c == '\t') {
             if (inWord) words.push_back(std::move(word));
             word.clear();
             inWord = false;
         } else {
             inWord = true;
-            if (c == '"') quoted = true;
-            else word.push_back(c);
+            if (c == '"')
+                quoted = true;
+            else
+                word.push_back(c);
         }
     }
     if (inWord) words.push_back(std::move(word));
@@ -90,7 +99,8 @@ std::vector<std::string> localeVariants(std::string_view messagesLocale) {
     const bool hasCountry = language.size() != messagesLocale.size();
 
     std::vector<std::string> variants;
-    if (hasCountry && !modifier.empty()) variants.push_back(std::string(messagesLocale) + std::string(modifier));
+    if (hasCountry && !modifier.empty())
+        variants.push_back(std::string(messagesLocale) + std::string(modifier));
     if (hasCountry) variants.emplace_back(messagesLocale);
     if (!modifier.empty()) variants.push_back(std::string(language) + std::string(modifier));
     variants.emplace_back(language);

@@ -12,8 +12,10 @@ KeyFileEntries keyFileGroup(std::string_view text, std::string_view group) {
         if (where == Where::after || line.empty() || line.front() == '#') return;
         if (line.front() == '[') {
             const bool named = line.back() == ']' && line.substr(1, line.size() - 2) == group;
-            if (where == Where::inside) where = Where::after;
-            else if (named) where = Where::inside;
+            if (where == Where::inside)
+                where = Where::after;
+            else if (named)
+                where = Where::inside;
             return;
         }
         if (where != Where::inside) return;

@@ -10,9 +10,9 @@ namespace {
 
 TEST(DesktopAppNames, ExceptionsNameDesktopAppsByTheirEntry) {
     auto info = std::make_shared<testing::FakeAppInfoProvider>();
-    info->desktopApps["org.gnome.Terminal"] = DesktopAppInfo{
-        "org.gnome.Terminal.desktop", "Terminal", "/usr/share/applications/org.gnome.Terminal.desktop",
-        std::nullopt};
+    info->desktopApps["org.gnome.Terminal"] =
+        DesktopAppInfo{"org.gnome.Terminal.desktop", "Terminal",
+                       "/usr/share/applications/org.gnome.Terminal.desktop", std::nullopt};
     const AppNameLookup names = desktopAppNames(info);
     const std::pair<EntityKey, std::string> cases[] = {
         {EntityKey::app("org.gnome.Terminal.desktop"), "Terminal"},
