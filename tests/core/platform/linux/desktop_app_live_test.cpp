@@ -1,5 +1,6 @@
 // A real app scope in this machine's cgroup hierarchy, made the way a desktop session makes one,
 // with real busy children in it: the sampling chain must fold them into one app.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/support/child_process.hpp"
 
 extern char** environ;
 
@@ -113,6 +115,14 @@ private:
     pid_t pid_ = -1;
 };
 
+// The far end of a fresh pseudo-terminal, or an empty name.
+std::string openPseudoTerminal(int& master) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {};
+    const char* name = ::ptsname(master);
+    return name ? name : "";
+}
+
 double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -137,6 +147,19 @@ TEST(LiveDesktopApp, ThreeBusyProgramsInOneAppScopeAreOneApp) {
         ASSERT_GT(child->pid(), 0);
         ASSERT_TRUE(scope.add(child->pid()));
     }
+    // A command typed in a terminal of the app: a pseudo-terminal is its controlling terminal.
+    int master = -1;
+    const std::string terminal = openPseudoTerminal(master);
+    ASSERT_FALSE(terminal.empty());
+    testing::ChildProcess typed([&terminal](const auto& ready) {
+        ::setsid();
+        if (::open(terminal.c_str(), O_RDWR) < 0) ::_exit(1);  // becomes the controlling tty
+        ready();
+        ::execl("/usr/bin/dash", "dash", "-c", "exec sleep 60", nullptr);
+        ::_exit(1);
+    });
+    ASSERT_TRUE(typed.waitUntilReady());
+    ASSERT_TRUE(scope.add(typed.pid()));
 
     const std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", dataHome.path()},
                                                             {"XDG_DATA_DIRS", "/nonexistent"}};
@@ -167,6 +190,15 @@ TEST(LiveDesktopApp, ThreeBusyProgramsInOneAppScopeAreOneApp) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"dash", "mawk", "perl"}));
     EXPECT_GT(app->cpuPercent, 0.0);
+
+    const auto command = std::find_if(entities.begin(), entities.end(), [&](const Entity& entity) {
+        return entity.members.size() == 1 && entity.members[0].process.pid() == typed.pid();
+    });
+    ASSERT_NE(command, entities.end()) << "the terminal's command is a lone process";
+    EXPECT_FALSE(command->isApp());
+    EXPECT_TRUE(command->members[0].process.onPseudoTerminal);
+    EXPECT_EQ(command->members[0].process.appID, appID) << "its unit is still the app's";
+    ::close(master);
 }
 
 }  // namespace
