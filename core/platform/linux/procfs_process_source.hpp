@@ -19,6 +19,7 @@ namespace yipp {
 // shows that the process faulted pages in or its resident set changed; otherwise it cannot differ.
 // The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
 // second tick if the first read found none; never again for a known pid.
+// The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
