@@ -1,5 +1,6 @@
 // One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
-// at this machine's process count and with 1,000 extra sleeping children.
+// at this machine's process count and with 1,000 extra sleeping children. The first tick of a
+// fresh source, which also reads every process's executable link and cgroup, is timed beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,10 +51,22 @@ double seconds() {
         .count();
 }
 
+std::shared_ptr<AppInfoProvider> desktopApps() {
+    return std::make_shared<LinuxAppInfoProvider>(
+        DesktopEntryIndex::fromEnvironment([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            if (value == nullptr) return std::nullopt;
+            return std::string(value);
+        }));
+}
+
 void liveTick(benchmark::State& state) {
     ProcfsProcessSource source;
     CPUCalculator calculator;
-    AppGrouper grouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>());
+    AppGrouper grouper(::getpid(), ::getuid(), desktopApps());
+    // The first two ticks look up every process's app; the steady state is timed.
+    calculator.samples(source.snapshot(), seconds());
+    calculator.samples(source.snapshot(), seconds());
     LinuxMachineStateSource machine;
     std::size_t processes = 0;
     for (auto _ : state) {
@@ -63,6 +77,16 @@ void liveTick(benchmark::State& state) {
         processes = records.size();
     }
     state.counters["processes"] = static_cast<double>(processes);
+}
+
+void firstTick(benchmark::State& state) {
+    const AppGrouper grouper(::getpid(), ::getuid(), desktopApps());
+    for (auto _ : state) {
+        ProcfsProcessSource source;
+        CPUCalculator calculator;
+        const auto entities = grouper.group(calculator.samples(source.snapshot(), seconds()));
+        benchmark::DoNotOptimize(entities);
+    }
 }
 
 void statFloor(benchmark::State& state) {
@@ -80,10 +104,10 @@ void statFloor(benchmark::State& state) {
 }
 
 BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints tick ÷ floor for each process count after the usual table.
-// Prints tick ÷ floor after each round.
+// Prints tick ÷ floor (and the first tick ÷ floor) after each round.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -95,10 +119,16 @@ public:
     }
     void printRatio(int extraChildren) const {
         const auto tick = times_.find("liveTick");
+        const auto first = times_.find("firstTick");
         const auto floor = times_.find("statFloor");
         if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
-        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n\n",
+        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n",
                     extraChildren, tick->second, floor->second, tick->second / floor->second);
+        if (first != times_.end()) {
+            std::printf("extra children %-5d first tick %.3f ms, first tick / floor = %.2f\n",
+                        extraChildren, first->second, first->second / floor->second);
+        }
+        std::printf("\n");
     }
 
 private:

@@ -7,7 +7,7 @@
 
 namespace yipp {
 
-// Whether Alt (the "⌥" of the texts) is held, polled every 0.1 s while started.
+// Whether Alt is held, polled every 0.1 s while started.
 // Several monitors may run at once: the popover shares one, settings tabs make their own.
 class OptionKeyMonitor : public QObject {
     Q_OBJECT

@@ -2,9 +2,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "app/popover/popover_style.hpp"
+#include "core/platform/linux/desktop_entry.hpp"
 
 namespace yipp {
 
@@ -14,6 +17,16 @@ constexpr double bundledGlyphPixels = 18;
 
 QIcon themeIcon(const QString& name) {
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+}
+
+// The Icon of a desktop entry: a theme icon name or an absolute path.
+std::optional<std::string> entryIcon(const std::string& entryPath) {
+    std::ifstream file(entryPath, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto entry = linux_apps::parseDesktopEntry(text.str(), {});
+    return entry ? entry->icon : std::nullopt;
 }
 
 }  // namespace
@@ -27,7 +40,10 @@ std::vector<QString> AppIcons::candidateNames(const std::string& bundlePath) {
         if (!name.isEmpty() && std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     };
-    const QString bare = file.endsWith(QStringLiteral(".app")) ? file.chopped(4) : file;
+    QString bare = file;
+    for (const QLatin1String suffix : {QLatin1String(".app"), QLatin1String(".desktop")}) {
+        if (file.endsWith(suffix)) bare = file.chopped(suffix.size());
+    }
     add(file);
     add(bare);
     add(file.toLower());
@@ -38,8 +54,9 @@ std::vector<QString> AppIcons::candidateNames(const std::string& bundlePath) {
 QIcon AppIcons::icon(const std::string& bundlePath) {
     const auto cached = cache_.find(bundlePath);
     if (cached != cache_.end()) return cached->second;
-    QIcon found;
+    QIcon found = desktopEntryIcon(bundlePath);
     for (const QString& name : candidateNames(bundlePath)) {
+        if (!found.isNull()) break;
         found = theme_(name);
         if (!found.isNull()) break;
     }
@@ -49,6 +66,15 @@ QIcon AppIcons::icon(const std::string& bundlePath) {
     }
     cache_.emplace(bundlePath, found);
     return found;
+}
+
+QIcon AppIcons::desktopEntryIcon(const std::string& bundlePath) {
+    if (!bundlePath.ends_with(".desktop")) return {};
+    const auto icon = entryIcon(bundlePath);
+    if (!icon) return {};
+    const QString name = QString::fromStdString(*icon);
+    if (!name.startsWith(QLatin1Char('/'))) return theme_(name);
+    return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
 }
 
 QIcon AppIcons::terminal() {

@@ -22,7 +22,8 @@ public:
     // By default the desktop's current icon theme.
     explicit AppIcons(ThemeLookup theme = {});
 
-    // The theme icon named after the file at `bundlePath` (as is, without ".app", lower case),
+    // For a desktop entry its Icon (a theme name or an absolute file); else the theme icon
+    // named after the file at `bundlePath` (as is, without ".app" or ".desktop", lower case);
     // else a generic application icon.
     QIcon icon(const std::string& bundlePath);
     // For lone processes.
@@ -32,6 +33,7 @@ public:
     static std::vector<QString> candidateNames(const std::string& bundlePath);
 
 private:
+    QIcon desktopEntryIcon(const std::string& bundlePath);
     QIcon themed(const QString& name, const std::string& bundledGlyph);
 
     ThemeLookup theme_;

@@ -23,7 +23,7 @@ struct PopoverTexts {
     static constexpr std::string_view lateLine = "It's late. Even I'm asleep.";
     static constexpr std::string_view morningLine = "Morning. Nothing chewed overnight.";
     static constexpr std::string_view bottomlessLine = "Dreaming of a bottomless bowl.";
-    static constexpr std::string_view catLine = "A CAT?! In MY Mac?! YIPP!";
+    static constexpr std::string_view catLine = "A CAT?! In MY computer?! YIPP!";
     static constexpr std::string_view catName = "prrtPrrtCPU";
 
     static std::string headline(const AppCoordinator& coordinator,

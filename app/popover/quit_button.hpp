@@ -10,7 +10,7 @@ class QuitButton : public QPushButton {
 public:
     static constexpr const char* notOwnedTip = "Belongs to the system or another user";
     static constexpr const char* killTip = "Force quit now. Unsaved work is lost.";
-    static constexpr const char* quitTip = "Ask it to quit (hold \u2325 to Kill)";
+    static constexpr const char* quitTip = "Ask it to quit (hold Alt to Kill)";
 
     explicit QuitButton(bool compact, QWidget* parent = nullptr);
 

@@ -24,7 +24,7 @@ QString StatusText::textFor(const RowStatus& status) {
         case RowStatus::Kind::askingPolitely:
             return QStringLiteral("Asking politely\u2026");
         case RowStatus::Kind::stillAlive:
-            return QStringLiteral("Still here \u2014 hold \u2325 to Kill");
+            return QStringLiteral("Still here \u2014 hold Alt to Kill");
         case RowStatus::Kind::notAllowed:
             return QStringLiteral("Not allowed: it belongs to another user");
         case RowStatus::Kind::gone:

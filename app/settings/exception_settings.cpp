@@ -86,7 +86,7 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
     if (!confirm_) confirm_ = showMessageBox;
     auto* layout = new QVBoxLayout(this);
     bowlRows_ = addSection(layout, "Bigger bowls", "bowlRows");
-    bowlRows_->parentWidget()->setToolTip("Hold ⌥ to see memory limits");
+    bowlRows_->parentWidget()->setToolTip("Hold Alt to see memory limits");
     ignoredRows_ = addSection(layout, "Always ignored", "ignoredRows");
     snoozedRows_ = addSection(layout, "Snoozed", "snoozedRows");
     layout->addWidget(makeForgetSection());

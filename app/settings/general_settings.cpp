@@ -203,7 +203,7 @@ QWidget* GeneralSettings::makeHabitsSection() {
 
 QWidget* GeneralSettings::makePace() {
     auto* pace = new QWidget(this);
-    pace->setToolTip("Hold ⌥ to see seconds");
+    pace->setToolTip("Hold Alt to see seconds");
     paceHeading_ = new QLabel(pace);
     paceHeading_->setObjectName("paceHeading");
     paceHeading_->setTextFormat(Qt::RichText);
@@ -231,7 +231,7 @@ QWidget* GeneralSettings::makeLaunchErrorRow() {
     launchErrorText_->setWordWrap(true);
     SettingsStyle::makeCaption(launchErrorText_);
     SettingsStyle::makeSecondary(launchErrorText_);
-    auto* open = new QPushButton("Open Login Items…", launchErrorRow_);
+    auto* open = new QPushButton("Open Autostart Folder…", launchErrorRow_);
     open->setObjectName("openLoginItems");
     SettingsStyle::makeCaption(open);
     connect(open, &QPushButton::clicked, this, &GeneralSettings::openLoginItems);

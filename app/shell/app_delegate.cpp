@@ -63,6 +63,7 @@ void AppDelegate::buildSettingsWindow() {
                 if (self) self->coordinator_->forgetUsual();
             },
         .physicalMemory = services_.physicalMemory,
+        .appName = services_.appName,
     });
 }
 

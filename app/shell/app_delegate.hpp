@@ -15,6 +15,7 @@
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
 #include "app/dog/status_item_controller.hpp"
+#include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "core/settings/defaults_store.hpp"
 #include "core/settings/process_signaller.hpp"
@@ -41,6 +42,7 @@ struct ShellServices {
     std::function<void()> quitApplication;    // ends the event loop
     std::optional<AutostartEntry> autostart;  // none: the current user's
     uint64_t physicalMemory = 0;              // bytes
+    AppNameLookup appName;                    // names of app keys in the exceptions
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns

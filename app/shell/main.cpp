@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/coordination/threaded_sampler.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
@@ -16,6 +17,7 @@
 #include "app/desktop/single_instance.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
 #include "app/desktop/x11_window_closer.hpp"
+#include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
@@ -27,10 +29,17 @@ namespace {
 
 using namespace yipp;
 
-std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles) {
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
+                                     std::shared_ptr<AppInfoProvider> appInfo) {
     return std::make_unique<Sampler>(
         std::make_shared<ProcfsProcessSource>(),
-        AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
+        AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
 }
 
@@ -78,7 +87,9 @@ int main(int argc, char** argv) {
     services.timers = &timers;
     services.log = log;
     services.defaults = std::make_shared<QSettingsDefaultsStore>();
-    services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles));
+    const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
+        DesktopEntryIndex::fromEnvironment(environmentVariable));
+    services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
     services.signaller = makeSignaller();
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
@@ -87,6 +98,7 @@ int main(int argc, char** argv) {
     services.sleepWake = &sleepWake;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
+    services.appName = desktopAppNames(appInfo);
 
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);

@@ -83,11 +83,11 @@ const std::array<std::string_view, 2> Lines::cpuNoCulprit{
 
 const std::string_view Lines::nobodyToBlame = "Nobody I can see is to blame.";
 
-const std::string_view Lines::shortOnMemory = "Your Mac is short on memory.";
-const std::string_view Lines::runningHot = "Your Mac is running hot.";
-const std::string_view Lines::workingHardOnBattery = "Your Mac is working hard on battery.";
+const std::string_view Lines::shortOnMemory = "Your computer is short on memory.";
+const std::string_view Lines::runningHot = "Your computer is running hot.";
+const std::string_view Lines::workingHardOnBattery = "Your computer is working hard on battery.";
 const std::string_view Lines::workingHardInLowPowerMode =
-    "Your Mac is working hard in Low Power Mode.";
-const std::string_view Lines::workingHard = "Your Mac is working hard.";
+    "Your computer is working hard in power saver mode.";
+const std::string_view Lines::workingHard = "Your computer is working hard.";
 
 }  // namespace yipp

@@ -1,6 +1,7 @@
 #include "core/sampling/app_grouper.hpp"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace yipp {
 
@@ -37,11 +38,34 @@ std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
     return firstCandidate;
 }
 
+std::string_view fileName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// An app the desktop launched: the member it started is the one whose parent is not a member,
+// preferably running the desktop entry's program.
+std::optional<int32_t> launchedMainPID(const std::vector<ProcessSample>& members,
+                                       const std::optional<std::string>& executableName) {
+    std::unordered_set<int32_t> pids;
+    for (const ProcessSample& member : members) pids.insert(member.process.pid());
+    std::optional<int32_t> firstRoot;
+    for (const ProcessSample& member : members) {
+        const RawProcess& process = member.process;
+        if (pids.contains(process.ppid)) continue;
+        const std::string_view program = process.path ? fileName(*process.path) : process.name;
+        if (executableName && program == *executableName) return process.pid();
+        if (!firstRoot) firstRoot = process.pid();
+    }
+    return firstRoot;
+}
+
 struct Group {
     EntityKey key;
     std::string displayName;
     std::optional<std::string> bundlePath;
     std::optional<std::string> executableName;
+    bool launched = false;  // an app the desktop launched, found by its app id
     std::vector<ProcessSample> members;
 };
 
@@ -65,6 +89,12 @@ std::string AppGrouper::fallbackName(std::string_view bundlePath) {
     return std::string(last);
 }
 
+std::optional<DesktopAppInfo> AppGrouper::desktopApp(const RawProcess& process) const {
+    // Work started in a terminal is the user's own command, not the terminal app's.
+    if (!process.appID || process.onPseudoTerminal || !appInfo_) return std::nullopt;
+    return appInfo_->desktopApp(*process.appID);
+}
+
 std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples) const {
     std::unordered_map<int32_t, const ProcessSample*> byPID;
     byPID.reserve(samples.size());
@@ -84,30 +114,35 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
         const RawProcess& process = sample.process;
         if (process.pid() == selfPID_ || process.pid() == 0) continue;
 
-        Group candidate;
-        if (!process.path) {
-            candidate.key = EntityKey::process(process.name);
-            candidate.displayName = process.name;
-        } else {
-            std::optional<std::string> bundle = appPrefix(*process.path);
+        std::optional<std::string> bundle;
+        if (process.path) {
+            bundle = appPrefix(*process.path);
             if (!bundle && process.path->find(xpcMarker) != std::string::npos) {
                 bundle = responsibleBundle(process);
             }
-            if (!bundle) {
-                candidate.key = EntityKey::process(*process.path);
-                candidate.displayName = process.name;
-            } else if (auto info = appInfo_ ? appInfo_->app(*bundle) : std::nullopt) {
+        }
+
+        Group candidate;
+        if (bundle) {
+            if (auto info = appInfo_ ? appInfo_->app(*bundle) : std::nullopt) {
                 candidate.key = EntityKey::app(info->bundleID);
                 candidate.displayName = info->name;
                 candidate.executableName = info->executableName;
-                candidate.bundlePath = std::move(bundle);
             } else {
                 candidate.key = EntityKey::app(*bundle);
                 candidate.displayName = fallbackName(*bundle);
-                candidate.bundlePath = std::move(bundle);
             }
+            candidate.bundlePath = std::move(bundle);
+        } else if (auto desktop = desktopApp(process)) {
+            candidate.key = EntityKey::app(desktop->desktopFileID);
+            candidate.displayName = std::move(desktop->name);
+            candidate.bundlePath = std::move(desktop->entryPath);
+            candidate.executableName = std::move(desktop->executableName);
+            candidate.launched = true;
+        } else {
+            candidate.key = EntityKey::process(process.path ? *process.path : process.name);
+            candidate.displayName = process.name;
         }
-
         const auto [slot, isNew] = indexByKey.try_emplace(candidate.key, groups.size());
         if (isNew) groups.push_back(std::move(candidate));
         groups[slot->second].members.push_back(sample);
@@ -117,7 +152,9 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
     entities.reserve(groups.size());
     for (Group& group : groups) {
         std::optional<int32_t> main;
-        if (group.bundlePath)
+        if (group.launched)
+            main = launchedMainPID(group.members, group.executableName);
+        else if (group.bundlePath)
             main = mainPID(group.members, *group.bundlePath, group.executableName);
         bool owned = true;
         for (const ProcessSample& member : group.members)

@@ -13,9 +13,9 @@
 namespace yipp {
 
 // Folds one tick's process samples into apps and lone processes.
-// The bundle rules (".app/", ".xpc/", "Contents/MacOS" paths and the responsible process) are
-// the portable core's; on Linux such paths hardly occur, and apps come from the desktop's
-// systemd app units and desktop entries instead.
+// The bundle rules (".app/", ".xpc/", "Contents/MacOS" paths and the responsible process) come
+// first; where they find no bundle, the app the desktop launched the process as (its app id,
+// known to the provider) is the app. Processes on a pseudo-terminal never join a desktop app.
 class AppGrouper {
 public:
     AppGrouper(int32_t selfPID, uint32_t currentUID, std::shared_ptr<AppInfoProvider> appInfo);
@@ -30,6 +30,8 @@ public:
     static std::string fallbackName(std::string_view bundlePath);
 
 private:
+    std::optional<DesktopAppInfo> desktopApp(const RawProcess& process) const;
+
     int32_t selfPID_;
     uint32_t currentUID_;
     std::shared_ptr<AppInfoProvider> appInfo_;

@@ -26,8 +26,19 @@ ProcessActions::ProcessActions(std::shared_ptr<ProcessSignaller> signaller)
     : signaller_(std::move(signaller)) {}
 
 SignalResult ProcessActions::quit(const Entity& entity) const {
-    if (entity.mainPID && signaller_->quitApp(*entity.mainPID)) return SignalResult::sent();
+    if (entity.mainPID && askToQuit(entity)) return SignalResult::sent();
     return sendToAll(SIGTERM, memberIdentities(entity));
+}
+
+// An app's windows may belong to any of its processes (a launcher's main process often has
+// none), so every member is asked, the main process first.
+bool ProcessActions::askToQuit(const Entity& entity) const {
+    bool asked = signaller_->quitApp(*entity.mainPID);
+    for (const ProcessSample& member : entity.members) {
+        if (member.process.pid() != *entity.mainPID)
+            asked = signaller_->quitApp(member.process.pid()) || asked;
+    }
+    return asked;
 }
 
 SignalResult ProcessActions::kill(const Entity& entity) const {

@@ -21,7 +21,8 @@ public:
         return sample.process.uid == currentUID;
     }
 
-    // Asks the app politely when it has a desktop window, else sends SIGTERM to every member.
+    // An app with a main process is asked to close the windows of all its members; when no
+    // window took the request (and for lone processes) every member gets SIGTERM.
     SignalResult quit(const Entity& entity) const;
     // SIGKILL to every member, the main process first.
     SignalResult kill(const Entity& entity) const;
@@ -33,6 +34,7 @@ public:
     static SignalResult combine(const std::vector<SignalResult>& results);
 
 private:
+    bool askToQuit(const Entity& entity) const;
     SignalResult sendToAll(int32_t signal, const std::vector<ProcessIdentity>& processes) const;
 
     std::shared_ptr<ProcessSignaller> signaller_;

@@ -68,6 +68,7 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     PidStat stat;
     stat.pid = *pid;
     const auto ppid = fields.integerAt<int32_t>(4);
+    const auto ttyNr = fields.integerAt<int64_t>(7);
     const auto flags = fields.integerAt<uint32_t>(9);
     const auto minflt = fields.integerAt<uint64_t>(10);
     const auto majflt = fields.integerAt<uint64_t>(12);
@@ -75,10 +76,12 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     const auto stime = fields.integerAt<uint64_t>(15);
     const auto starttime = fields.integerAt<uint64_t>(22);
     const auto rss = fields.integerAt<int64_t>(24);
-    if (!ppid || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss) return {};
+    if (!ppid || !ttyNr || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss)
+        return {};
 
     stat.comm = std::string(text.substr(open + 1, close - open - 1));
     stat.ppid = *ppid;
+    stat.ttyNr = static_cast<uint32_t>(*ttyNr);
     stat.flags = *flags;
     stat.minflt = *minflt;
     stat.majflt = *majflt;
@@ -87,6 +90,21 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     stat.starttime = *starttime;
     stat.rss = static_cast<uint64_t>(std::max<int64_t>(*rss, 0));
     return stat;
+}
+
+bool isPseudoTerminal(uint32_t ttyNr) {
+    const uint32_t major = (ttyNr >> 8) & 0xfff;
+    return major >= 136 && major <= 143;
+}
+
+std::string fullProcessName(std::string_view comm, std::string_view executablePath) {
+    constexpr std::size_t kernelNameLimit = 15;
+    if (comm.size() != kernelNameLimit) return std::string(comm);
+    const auto slash = executablePath.rfind('/');
+    const std::string_view file =
+        slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+    if (file.size() <= comm.size() || !file.starts_with(comm)) return std::string(comm);
+    return std::string(file);
 }
 
 std::optional<PidStatm> parsePidStatm(std::string_view text) {

@@ -13,6 +13,7 @@ struct PidStat {
     int32_t pid = 0;
     std::string comm;  // raw bytes between the first "(" and the last ")"
     int32_t ppid = 0;
+    uint32_t ttyNr = 0;      // controlling terminal's device number, 0 for none
     uint32_t flags = 0;      // PF_* flags
     uint64_t minflt = 0;     // minor page faults
     uint64_t majflt = 0;     // major page faults
@@ -25,6 +26,11 @@ struct PidStat {
 };
 inline constexpr uint32_t kernelThreadFlag = 0x00200000;  // PF_KTHREAD
 std::optional<PidStat> parsePidStat(std::string_view text);
+// Whether a tty_nr names a Unix98 pseudo-terminal (majors 136–143): a terminal window or ssh.
+bool isPseudoTerminal(uint32_t ttyNr);
+// The kernel cuts a process name to 15 bytes; then the executable's file name, when it starts
+// with those bytes, is the full name. Otherwise the kernel's name.
+std::string fullProcessName(std::string_view comm, std::string_view executablePath);
 
 // /proc/<pid>/statm, in pages
 struct PidStatm {

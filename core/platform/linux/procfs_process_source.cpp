@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/platform/linux/cgroup_app_id.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
 #include "core/platform/linux/utf8_repair.hpp"
 #include "core/sampling/tick_time.hpp"
@@ -27,7 +28,7 @@ uint64_t positiveSysconf(int name, uint64_t fallback) {
 
 // Buffers reused for every process of one snapshot.
 struct ProcfsProcessSource::Scratch {
-    char path[64] = {};
+    char path[80] = {};
     std::string text;
     std::optional<bool> swapInUse;  // read once per snapshot, on first need
 
@@ -88,7 +89,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
         procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
     record.ppid = stat->ppid;
     record.uid = *owner;
-    record.name = repairUtf8(stat->comm);
+    record.onPseudoTerminal = procfs::isPseudoTerminal(stat->ttyNr);
     record.cpuTimeNanos = ticksToNanos(stat->utime + stat->stime, 1'000'000'000);
 
     const auto seen = previous.find(record.identity);
@@ -110,6 +111,15 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
         }
     }
     record.path = known.path;
+    record.name =
+        repairUtf8(known.path ? procfs::fullProcessName(stat->comm, *known.path) : stat->comm);
+    // Read when the pid is new, and once more on its second tick: some desktops move an app
+    // into its unit a moment after it started.
+    if (known.appLooks < 2 && !known.appID) {
+        known.appID = readAppID(pid, known.path, scratch);
+        known.appLooks = seenBefore ? 2 : 1;
+    }
+    record.appID = known.appID;
     next.emplace(record.identity, std::move(known));
     return record;
 }
@@ -138,6 +148,20 @@ std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFil
     const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
     if (effective != uid_) return std::nullopt;
     return uid_;
+}
+
+std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid,
+                                                          const std::optional<std::string>& path,
+                                                          Scratch& scratch) const {
+    if (proc_.read(scratch.file(pid, "cgroup"), scratch.text)) {
+        if (auto id = linux_apps::appIDFromCgroup(scratch.text)) return id;
+    }
+    // Inside a Flatpak sandbox the executable lies below /app; the sandbox names its app.
+    if (path && path->starts_with("/app/") &&
+        proc_.read(scratch.file(pid, "root/.flatpak-info"), scratch.text)) {
+        return linux_apps::appIDFromFlatpakInfo(scratch.text);
+    }
+    return std::nullopt;
 }
 
 bool ProcfsProcessSource::swapInUse(Scratch& scratch) const {

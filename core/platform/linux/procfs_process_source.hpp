@@ -17,6 +17,9 @@ namespace yipp {
 // The user's own processes, read from /proc in ascending pid order.
 // Private memory (statm, and VmSwap while swap is in use) is read again only when the stat line
 // shows that the process faulted pages in or its resident set changed; otherwise it cannot differ.
+// The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
+// second tick if the first read found none; never again for a known pid.
+// The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -27,10 +30,12 @@ public:
 private:
     // What is kept of a process seen in the previous snapshot.
     struct Known {
-        std::optional<std::string> path;  // absent: looked up again next tick
-        uint64_t faults = 0;              // minor + major page faults at the last memory read
-        uint64_t residentPages = 0;       // every kind of resident page at that read
-        uint64_t memoryBytes = 0;         // private memory found then
+        std::optional<std::string> path;   // absent: looked up again next tick
+        uint64_t faults = 0;               // minor + major page faults at the last memory read
+        uint64_t residentPages = 0;        // every kind of resident page at that read
+        uint64_t memoryBytes = 0;          // private memory found then
+        std::optional<std::string> appID;  // from its cgroup (or Flatpak sandbox)
+        uint8_t appLooks = 0;              // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;
     struct Scratch;
@@ -40,6 +45,8 @@ private:
     std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid,
                                         Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
+    std::optional<std::string> readAppID(int32_t pid, const std::optional<std::string>& path,
+                                         Scratch& scratch) const;
     bool swapInUse(Scratch& scratch) const;
 
     ProcDirectory proc_;

@@ -189,7 +189,7 @@ TEST_F(EntityRowTest, StatusTextsSayWhatBecameOfTheQuit) {
     const QPalette palette;
     const Case cases[] = {
         {RowStatus::askingPolitely(), "Asking politely\u2026", PopoverStyle::secondary(palette)},
-        {RowStatus::stillAlive(), "Still here \u2014 hold \u2325 to Kill", PopoverStyle::orange()},
+        {RowStatus::stillAlive(), "Still here \u2014 hold Alt to Kill", PopoverStyle::orange()},
         {RowStatus::notAllowed(), "Not allowed: it belongs to another user", PopoverStyle::red()},
         {RowStatus::gone(), "Already gone", PopoverStyle::red()},
         {RowStatus::failed(1), "Couldn't quit it (error 1)", PopoverStyle::red()},

@@ -41,7 +41,7 @@ TEST_F(PopoverHeadline, EachMoodSpeaksFromItsTableAboutTheBreach) {
     EXPECT_EQ(popover.rig.coordinator->mood(), DogMood::sniffing);
     EXPECT_EQ(popover.headline(), "Hmm. hog smells like trouble.")
         << "sniffing line 1 for breach 1";
-    EXPECT_EQ(popover.secondLine(), "Your Mac is working hard.");
+    EXPECT_EQ(popover.secondLine(), "Your computer is working hard.");
     EXPECT_TRUE(popover.view->secondLineIsStrain());
 
     popover.advance(5);
@@ -83,7 +83,7 @@ TEST_F(PopoverHeadline, MemoryBreachesGrowlAboutTheAmount) {
     popover.advance(5);
     ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
     EXPECT_EQ(popover.headline(), "fat is eyeing the kibble bag. (4.66 GB)");
-    EXPECT_EQ(popover.secondLine(), "Your Mac is short on memory.");
+    EXPECT_EQ(popover.secondLine(), "Your computer is short on memory.");
 }
 
 TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
@@ -118,7 +118,7 @@ TEST_F(PopoverHeadline, TheCatIsAlwaysNews) {
     popover.advance(300);
     ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
     ASSERT_EQ(popover.rig.coordinator->headlineEntity()->second.reason, BreachReason::runaway);
-    EXPECT_EQ(popover.headline(), "A CAT?! In MY Mac?! YIPP!");
+    EXPECT_EQ(popover.headline(), "A CAT?! In MY computer?! YIPP!");
 }
 
 TEST_F(PopoverHeadline, WithNobodyToBlameTheDogNamesTheBiggestEaterMemoryFirst) {
@@ -153,7 +153,7 @@ TEST_F(PopoverHeadline, AlertModeAndAPauseSilenceTheNoCulpritComment) {
     popover.rig.coordinator->setPopoverMode(PopoverMode::alert);
     popover.settle();
     EXPECT_EQ(popover.headline(), hourLine(Lines::napping));
-    EXPECT_EQ(popover.secondLine(), "Your Mac is short on memory.");
+    EXPECT_EQ(popover.secondLine(), "Your computer is short on memory.");
 
     popover.rig.coordinator->setPopoverMode(PopoverMode::list);
     popover.rig.coordinator->pause(1800);

@@ -248,7 +248,7 @@ TEST_F(GeneralSettingsTest, AFailedChangeShowsWhyAndSnapsBack) {
                     ->text()
                     .startsWith("Couldn't turn on launch at login: creating " + configFolder() +
                                 "/autostart: "));
-    EXPECT_EQ(child<QPushButton>(tab(), "openLoginItems")->text(), "Open Login Items…");
+    EXPECT_EQ(child<QPushButton>(tab(), "openLoginItems")->text(), "Open Autostart Folder…");
 
     child<QPushButton>(tab(), "openLoginItems")->click();
     ASSERT_EQ(openedUrls.size(), 1u);

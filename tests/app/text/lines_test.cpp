@@ -112,15 +112,15 @@ TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {{true, true}, machine(TL::critical, true, true), "Your Mac is short on memory."},
-        {{true, false}, machine(TL::nominal, false, false), "Your Mac is short on memory."},
+        {{true, true}, machine(TL::critical, true, true), "Your computer is short on memory."},
+        {{true, false}, machine(TL::nominal, false, false), "Your computer is short on memory."},
         {{false, false}, machine(TL::critical, true, true), std::nullopt},
-        {{false, true}, machine(TL::serious, true, false), "Your Mac is running hot."},
-        {{false, true}, machine(TL::fair, true, true), "Your Mac is working hard on battery."},
+        {{false, true}, machine(TL::serious, true, false), "Your computer is running hot."},
+        {{false, true}, machine(TL::fair, true, true), "Your computer is working hard on battery."},
         {{false, true},
          machine(TL::nominal, false, true),
-         "Your Mac is working hard in Low Power Mode."},
-        {{false, true}, machine(TL::fair, false, false), "Your Mac is working hard."},
+         "Your computer is working hard in power saver mode."},
+        {{false, true}, machine(TL::fair, false, false), "Your computer is working hard."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lines::strainLine(c.strain, c.machine), c.expected);

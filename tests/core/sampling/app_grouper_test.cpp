@@ -169,6 +169,81 @@ TEST_F(AppGrouperTest, OwnershipIsReportedNotFiltered) {
     EXPECT_TRUE(entities[1].ownedByCurrentUser);
 }
 
+RawProcess launched(int32_t pid, int32_t ppid, std::optional<std::string> path,
+                    std::optional<std::string> appID, bool onPseudoTerminal = false) {
+    RawProcess process = rawProcess(pid, std::move(path), 0, 0, "p" + std::to_string(pid));
+    process.ppid = ppid;
+    process.appID = std::move(appID);
+    process.onPseudoTerminal = onPseudoTerminal;
+    return process;
+}
+
+class DesktopAppGrouping : public AppGrouperTest {
+protected:
+    void SetUp() override {
+        info->desktopApps["org.example.Busy"] =
+            DesktopAppInfo{"org.example.Busy.desktop", "Busy Bee",
+                           "/usr/share/applications/org.example.Busy.desktop", std::string("busy")};
+    }
+};
+
+TEST_F(DesktopAppGrouping, ProcessesOfOneAppUnitFoldIntoTheDesktopEntrysApp) {
+    const auto entities = grouper.group({
+        sample(launched(101, 100, "/usr/lib/busy/worker", "org.example.Busy"), 30),
+        sample(launched(100, 1, "/usr/bin/busy", "org.example.Busy"), 10),
+        sample(launched(102, 101, std::nullopt, "org.example.Busy"), 20),  // not dumpable
+        sample(launched(103, 100, "/usr/bin/bash", "org.example.Busy", true), 90),
+        sample(launched(104, 1, "/usr/bin/xdg-open", "xdg-open"), 1),
+    });
+    ASSERT_EQ(entities.size(), 3u);
+    const Entity& app = entities[0];
+    EXPECT_EQ(app.key, EntityKey::app("org.example.Busy.desktop"));
+    EXPECT_EQ(app.displayName, "Busy Bee");
+    EXPECT_EQ(app.bundlePath, "/usr/share/applications/org.example.Busy.desktop");
+    EXPECT_EQ(app.mainPID, 100);
+    EXPECT_EQ(app.members.size(), 3u);
+    EXPECT_DOUBLE_EQ(app.cpuPercent, 60.0);
+    EXPECT_EQ(entities[1].key, EntityKey::process("/usr/bin/bash"))
+        << "a command typed in a terminal is the user's own";
+    EXPECT_EQ(entities[2].key, EntityKey::process("/usr/bin/xdg-open"))
+        << "an app id without a desktop entry is no app";
+}
+
+TEST_F(DesktopAppGrouping, BundleRulesComeFirst) {
+    const auto entities = grouper.group(
+        {sample(launched(110, 1, "/opt/Odd.app/Contents/MacOS/Odd", "org.example.Busy"))});
+    EXPECT_EQ(only(entities).key, EntityKey::app("/opt/Odd.app"));
+}
+
+TEST_F(DesktopAppGrouping, MainProcessIsAMemberWithoutAParentAmongTheMembers) {
+    struct Member {
+        int32_t pid;
+        int32_t ppid;
+        const char* path;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        std::optional<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"the entry's program beats an earlier root",
+         {{120, 1, "/usr/bin/launcher"}, {121, 1, "/usr/bin/busy"}, {122, 121, "/usr/bin/busy"}},
+         121},
+        {"the entry's program as a child does not count",
+         {{123, 1, "/usr/bin/launcher"}, {124, 123, "/usr/bin/busy"}},
+         123},
+        {"no root runs the program: the first root", {{125, 7, "/a"}, {126, 8, "/b"}}, 125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ProcessSample> samples;
+        for (const Member& m : c.members)
+            samples.push_back(sample(launched(m.pid, m.ppid, m.path, "org.example.Busy")));
+        EXPECT_EQ(only(grouper.group(samples)).mainPID, c.expected);
+    }
+}
+
 TEST(AppGrouperPaths, OutermostAppAndFallbackName) {
     EXPECT_EQ(AppGrouper::outermostApp(
                   "/Applications/Outer.app/Contents/Frameworks/Inner.app/Contents/MacOS/Inner"),

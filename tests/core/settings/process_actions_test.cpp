@@ -34,18 +34,30 @@ TEST_F(ProcessActionsTest, QuitWithoutMainProcessSignalsEveryMemberInOrder) {
     for (const auto& call : signaller->sent) EXPECT_EQ(call.signal, SIGTERM);
 }
 
-TEST_F(ProcessActionsTest, QuitAsksTheAppFirstAndStopsWhenTheRequestIsDelivered) {
-    signaller->apps[10] = true;
-    EXPECT_EQ(actions.quit(entityWith({30, 10}, 10)), SignalResult::sent());
-    EXPECT_EQ(signaller->quitAppCalls, (std::vector<int32_t>{10}));
-    EXPECT_TRUE(signaller->sent.empty());
-}
-
-TEST_F(ProcessActionsTest, QuitFallsBackToSIGTERMForAllMembersWhenNoAppAnswers) {
-    signaller->results[30] = SignalResult::alreadyGone();
-    EXPECT_EQ(actions.quit(entityWith({30, 10}, 10)), SignalResult::sent());
-    EXPECT_EQ(signaller->quitAppCalls, (std::vector<int32_t>{10}));
-    EXPECT_EQ(signaller->sentPIDs(), (std::vector<int32_t>{30, 10}));
+TEST_F(ProcessActionsTest, QuitAsksEveryMemberMainFirstAndSignalsOnlyWhenNoWindowAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> answering;  // pids whose windows take the close request
+        bool signalled;
+    };
+    const Case cases[] = {
+        {"the main process has the windows", {10}, false},
+        {"a helper has the windows", {30}, false},
+        {"both have windows", {10, 30}, false},
+        {"no process has a window", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signaller = std::make_shared<FakeProcessSignaller>();
+        for (int32_t pid : c.answering) signaller->apps[pid] = true;
+        signaller->results[30] = SignalResult::alreadyGone();
+        EXPECT_EQ(ProcessActions(signaller).quit(entityWith({30, 10, 20}, 10)),
+                  SignalResult::sent());
+        EXPECT_EQ(signaller->quitAppCalls, (std::vector<int32_t>{10, 30, 20}));
+        const std::vector<int32_t> signalled =
+            c.signalled ? std::vector<int32_t>{30, 10, 20} : std::vector<int32_t>{};
+        EXPECT_EQ(signaller->sentPIDs(), signalled);
+    }
 }
 
 TEST_F(ProcessActionsTest, KillSendsSIGKILLToTheMainProcessFirst) {

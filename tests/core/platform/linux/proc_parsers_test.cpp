@@ -15,7 +15,7 @@ constexpr const char* statTail =
 TEST(PidStat, NameRunsToTheLastParenthesis) {
     const auto stat = parsePidStat(std::string("4321 (a) b (c)") + statTail);
     ASSERT_TRUE(stat);
-    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 4194304, 100, 0, 250, 50, 98765, 300}));
+    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 0, 4194304, 100, 0, 250, 50, 98765, 300}));
 }
 
 TEST(PidStat, OddLinesGiveNothing) {
@@ -33,6 +33,51 @@ TEST(PidStat, OddLinesGiveNothing) {
         EXPECT_EQ(parsePidStat(text), std::nullopt);
     }
     EXPECT_TRUE(parsePidStat(full));
+}
+
+TEST(PidStat, ControllingTerminalTellsPseudoTerminals) {
+    struct Case {
+        const char* name;
+        const char* ttyNr;
+        bool pseudoTerminal;
+    };
+    const Case cases[] = {
+        {"none", "0", false},
+        {"/dev/pts/0 (136:0)", "34816", true},
+        {"/dev/pts/3", "34819", true},
+        {"/dev/pts/300 (137:44)", "35116", true},
+        {"last pty major 143", "36608", true},
+        {"major 144", "36864", false},
+        {"/dev/tty1 (4:1)", "1025", false},
+        {"serial /dev/ttyS0 (4:64)", "1088", false},
+        {"/dev/pts/256 (136:256, minor's high bits)", "1083392", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stat = parsePidStat(std::string("9 (sh) S 1 9 9 ") + c.ttyNr +
+                                       " -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 0");
+        ASSERT_TRUE(stat);
+        EXPECT_EQ(isPseudoTerminal(stat->ttyNr), c.pseudoTerminal);
+    }
+}
+
+TEST(ProcessName, TheExecutablesFileNameCompletesACutName) {
+    struct Case {
+        const char* comm;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"gnome-terminal-", "/usr/libexec/gnome-terminal-server", "gnome-terminal-server"},
+        {"short", "/usr/bin/short-and-long", "short"},  // not cut
+        {"renamed-by-prct", "/usr/bin/python3.11", "renamed-by-prct"},
+        {"exactly15charss", "/usr/bin/exactly15charss", "exactly15charss"},
+        {"gnome-terminal-", "", "gnome-terminal-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fullProcessName(c.comm, c.path), c.expected);
+    }
 }
 
 TEST(PidStat, KernelThreadFlagIsVisible) {

@@ -142,6 +142,61 @@ TEST_F(ProcfsFixture, InvalidUtf8InNameAndPathIsRepaired) {
     EXPECT_EQ(record.path, "/opt/bad\xEF\xBF\xBD/bin");
 }
 
+TEST_F(ProcfsFixture, AppIDIsReadForANewPidAndOnceMoreOnItsSecondTickOnly) {
+    const std::string scope =
+        "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-%s-7.scope\n";
+    const auto cgroup = [&scope](const char* id) {
+        std::string text = scope;
+        return text.replace(text.find("%s"), 2, id);
+    };
+    addProcess(80, "late", 100, "/bin/late");      // moved into its unit after the first tick
+    addProcess(81, "later", 100, "/bin/later");    // moved only after the second tick
+    addProcess(82, "early", 100, "/bin/early");    // in its unit from the start
+    addProcess(83, "gimp", 100, "/app/bin/gimp");  // inside a Flatpak sandbox
+    addProcess(84, "plain", 100, "/bin/plain");
+    for (const char* pid : {"80", "81", "83", "84"})
+        proc.write(std::string(pid) + "/cgroup", "0::/\n");
+    proc.write("82/cgroup", cgroup("org.example.Early"));
+    proc.write("83/root/.flatpak-info", "[Application]\nname=org.gimp.GIMP\n");
+    auto live = source();
+
+    const auto ids = [&live] {
+        std::vector<std::optional<std::string>> found;
+        for (const RawProcess& record : live.snapshot()) found.push_back(record.appID);
+        return found;
+    };
+    using Ids = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(ids(), (Ids{std::nullopt, std::nullopt, "org.example.Early", "org.gimp.GIMP",
+                          std::nullopt}));
+
+    proc.write("80/cgroup", cgroup("org.example.Late"));
+    proc.write("82/cgroup", cgroup("org.example.Changed"));
+    EXPECT_EQ(ids(), (Ids{"org.example.Late", std::nullopt, "org.example.Early", "org.gimp.GIMP",
+                          std::nullopt}));
+
+    proc.write("81/cgroup", cgroup("org.example.Later"));
+    EXPECT_EQ(ids(), (Ids{"org.example.Late", std::nullopt, "org.example.Early", "org.gimp.GIMP",
+                          std::nullopt}))
+        << "a known pid's cgroup is never read a third time";
+
+    addProcess(81, "later", 101, "/bin/later");  // the pid reused: a new process
+    EXPECT_EQ(ids().at(1), "org.example.Later");
+}
+
+TEST_F(ProcfsFixture, ReportsPseudoTerminalsAndCompletesCutNames) {
+    addProcess(90, "gnome-terminal-", 100, "/usr/libexec/gnome-terminal-server");
+    addProcess(91, "bash", 100, "/usr/bin/bash");
+    proc.write("91/stat",
+               "91 (bash) S 90 91 91 34817 91 4194304 0 0 0 0 150 50 0 0 20 0 1 0 100 0 300 0\n");
+    auto live = source();
+    const auto records = live.snapshot();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "gnome-terminal-server");
+    EXPECT_FALSE(records[0].onPseudoTerminal);
+    EXPECT_EQ(records[1].name, "bash");
+    EXPECT_TRUE(records[1].onPseudoTerminal) << "/dev/pts/1";
+}
+
 TEST(ProcfsProcessSource, MissingRootGivesAnEmptySnapshot) {
     ProcfsProcessSource source("/nonexistent/yipp-proc");
     EXPECT_TRUE(source.snapshot().empty());
