@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace yipp {
 
@@ -11,12 +12,20 @@ namespace yipp {
 // waits for the user's approval.
 class AutostartEntry {
 public:
+    // Kept from the first releases, so an entry written then is still found and replaced.
     static constexpr const char* fileName = "yippYippCPU.desktop";
 
     // `configFolder` plays $XDG_CONFIG_HOME; `programPath` is the absolute path to start.
     AutostartEntry(std::filesystem::path configFolder, std::filesystem::path programPath);
-    // $XDG_CONFIG_HOME (else ~/.config) and the running program.
+    // $XDG_CONFIG_HOME (else ~/.config) and the running program, by its stable path.
     static AutostartEntry forCurrentUser();
+
+    // The path to start `running` by at the next login: the first entry of `searchPath` (a
+    // $PATH list) that is the very same file, such as /usr/bin/yippYippCPU or a link into a
+    // versioned folder, which an update replaces in place; else `running` itself (a build
+    // tree). A running program whose file was replaced reads " (deleted)"; that is dropped.
+    static std::filesystem::path stableProgramPath(std::filesystem::path running,
+                                                   std::string_view searchPath);
 
     const std::filesystem::path& programPath() const { return programPath_; }
     std::filesystem::path folder() const;

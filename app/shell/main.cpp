@@ -55,7 +55,7 @@ SoundResolver soundResolver() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
-    QApplication::setDesktopFileName(QStringLiteral("yippYippCPU"));
+    QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QApplication::setQuitOnLastWindowClosed(false);
     initResources();
 
