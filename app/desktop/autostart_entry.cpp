@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -58,6 +60,20 @@ std::string withoutFieldCodes(const std::string& text) {
     return value;
 }
 
+// A running program whose file was replaced or removed reads " (deleted)" in /proc.
+std::filesystem::path withoutDeletedMark(std::filesystem::path program) {
+    constexpr std::string_view deleted = " (deleted)";
+    std::string text = program.string();
+    if (!text.ends_with(deleted)) return program;
+    text.resize(text.size() - deleted.size());
+    return text;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 std::string failure(std::string_view step, const std::filesystem::path& path,
                     const std::error_code& error) {
     return std::string(step) + " " + path.string() + ": " + error.message();
@@ -66,24 +82,29 @@ std::string failure(std::string_view step, const std::filesystem::path& path,
 }  // namespace
 
 AutostartEntry::AutostartEntry(std::filesystem::path configFolder,
-                               std::filesystem::path programPath)
-    : configFolder_(std::move(configFolder)), programPath_(std::move(programPath)) {}
+                               std::filesystem::path programPath, bool installed)
+    : configFolder_(std::move(configFolder)),
+      programPath_(std::move(programPath)),
+      installed_(installed) {}
 
 AutostartEntry AutostartEntry::forCurrentUser() {
     // Qt follows the XDG rules: $XDG_CONFIG_HOME when set and absolute, else ~/.config.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return AutostartEntry(config.toStdString(),
-                          stableProgramPath(QCoreApplication::applicationFilePath().toStdString(),
-                                            qEnvironmentVariable("PATH").toStdString()));
+    const std::string running = QCoreApplication::applicationFilePath().toStdString();
+    const std::string searchPath = qEnvironmentVariable("PATH").toStdString();
+    return AutostartEntry(config.toStdString(), stableProgramPath(running, searchPath),
+                          installedProgramPath(running, searchPath).has_value());
 }
 
 std::filesystem::path AutostartEntry::stableProgramPath(std::filesystem::path running,
                                                         std::string_view searchPath) {
-    constexpr std::string_view deleted = " (deleted)";
-    if (std::string text = running.string(); text.ends_with(deleted)) {
-        text.resize(text.size() - deleted.size());
-        running = text;
-    }
+    running = withoutDeletedMark(std::move(running));
+    return installedProgramPath(running, searchPath).value_or(running);
+}
+
+std::optional<std::filesystem::path> AutostartEntry::installedProgramPath(
+    std::filesystem::path running, std::string_view searchPath) {
+    running = withoutDeletedMark(std::move(running));
     const std::filesystem::path name = running.filename();
     while (!searchPath.empty()) {
         const std::size_t colon = std::min(searchPath.find(':'), searchPath.size());
@@ -95,7 +116,7 @@ std::filesystem::path AutostartEntry::stableProgramPath(std::filesystem::path ru
         const std::filesystem::path candidate = (folder / name).lexically_normal();
         if (std::filesystem::equivalent(candidate, running, error) && !error) return candidate;
     }
-    return running;
+    return std::nullopt;
 }
 
 std::filesystem::path AutostartEntry::folder() const {
@@ -117,6 +138,12 @@ std::optional<std::string> AutostartEntry::set(bool enabled) const {
     return std::string(enabled ? "Couldn't turn on launch at login: "
                                : "Couldn't turn off launch at login: ") +
            *error;
+}
+
+std::optional<std::string> AutostartEntry::adoptIfInstalled() const {
+    if (!installed_ || !isEnabled() || readAll(filePath()) == contents()) return std::nullopt;
+    if (auto error = write()) return "Couldn't update launch at login: " + *error;
+    return std::nullopt;
 }
 
 std::optional<std::string> AutostartEntry::write() const {

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "app/coordination/threaded_sampler.hpp"
+#include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/journal_log_sink.hpp"
+#include "app/desktop/logger.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
 #include "app/desktop/qt_clock.hpp"
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "yippYippCPU is already running.\n");
         return 0;
     }
+    if (const auto error = AutostartEntry::forCurrentUser().adoptIfInstalled())
+        Logger(log, "shell").error(*error);
 
     QtClock clock;
     QtTimers timers;

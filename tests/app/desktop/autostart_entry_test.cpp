@@ -140,6 +140,42 @@ TEST_F(AutostartEntryFiles, StartsTheProgramByItsStablePath) {
     }
 }
 
+// An installed copy takes over an entry a build tree wrote, never turns launch at login on by
+// itself, and a build tree's copy leaves the entry alone.
+TEST_F(AutostartEntryFiles, AnInstalledCopyAdoptsAnEntryThatNamesAnotherProgram) {
+    const std::string fromBuild = AutostartEntry(config(), "/src/build/app/yippYippCPU").contents();
+    const AutostartEntry installed(config(), "/usr/bin/yippYippCPU", true);
+    struct Case {
+        const char* name;
+        bool installed;
+        std::optional<std::string> before;
+        std::optional<std::string> after;
+    };
+    const Case cases[] = {
+        {"installed over a build tree's entry", true, fromBuild, installed.contents()},
+        {"installed over its own entry", true, installed.contents(), installed.contents()},
+        {"installed, launch at login off", true, std::nullopt, std::nullopt},
+        {"a build tree's copy", false, "[Desktop Entry]\nExec=/elsewhere\n",
+         "[Desktop Entry]\nExec=/elsewhere\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(config());
+        const AutostartEntry entry(config(), "/usr/bin/yippYippCPU", c.installed);
+        if (c.before) {
+            std::filesystem::create_directories(entry.folder());
+            QFile file(QString::fromStdString(entry.filePath().string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(*c.before));
+        }
+        EXPECT_EQ(entry.adoptIfInstalled(), std::nullopt);
+        EXPECT_EQ(entry.isEnabled(), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(read(entry.filePath()), *c.after);
+        }
+    }
+}
+
 // The desktop's own tools read the entry back: the validator accepts it, and GLib's launcher
 // starts exactly the program named, odd characters and all, and skips the entry once the
 // program is gone. (GLib looks for the program before
