@@ -7,6 +7,10 @@
 
 namespace yipp {
 
+// The reverse-DNS id of the installed desktop entry, icon and AppStream component (YIPP_APP_ID
+// in the build), so the desktop can match the running program to them.
+inline constexpr const char* applicationId = "io.github.yippyippcpu.YippYippCPU";
+
 // Where the program looks for the files it ships beside its binary. The build tree has the
 // installed layout, so "<program dir>/../share" serves both a build and an install; the XDG
 // data directories catch installs elsewhere.

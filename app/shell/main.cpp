@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "app/coordination/threaded_sampler.hpp"
+#include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/journal_log_sink.hpp"
+#include "app/desktop/logger.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
 #include "app/desktop/qt_clock.hpp"
@@ -64,7 +66,7 @@ SoundResolver soundResolver() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
-    QApplication::setDesktopFileName(QStringLiteral("yippYippCPU"));
+    QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QApplication::setQuitOnLastWindowClosed(false);
     initResources();
 
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "yippYippCPU is already running.\n");
         return 0;
     }
+    if (const auto error = AutostartEntry::forCurrentUser().adoptIfInstalled())
+        Logger(log, "shell").error(*error);
 
     QtClock clock;
     QtTimers timers;

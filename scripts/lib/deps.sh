@@ -1,4 +1,5 @@
-# Installs the Debian packages that are missing. Sourced by scripts/run and scripts/test.
+# Installs the Debian packages that are missing. Sourced by scripts/run, scripts/test and
+# scripts/package.
 
 # Building and running the app; scripts/run starts it on a virtual display with a tray when
 # there is no desktop session, and takes screenshots there.
@@ -10,10 +11,17 @@ YIPP_RUN_PACKAGES=(
   xvfb xauth trayer imagemagick x11-utils xdotool
 )
 
+# Building the .deb (dpkg-shlibdeps derives its dependencies) and checking it and the installed
+# tree: the desktop entry and AppStream validators.
+YIPP_PACKAGE_PACKAGES=(
+  "${YIPP_RUN_PACKAGES[@]}"
+  dpkg-dev desktop-file-utils appstream
+)
+
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
 # a session bus for the desktop tests, OCR to read the screen back, and the format checker.
 YIPP_TEST_PACKAGES=(
-  "${YIPP_RUN_PACKAGES[@]}"
+  "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   openbox dbus
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35
