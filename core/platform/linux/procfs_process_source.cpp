@@ -86,6 +86,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     record.identity.pid = pid;
     record.identity.startMicros =
         procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
+    record.identity.startTicks = stat->starttime;
     record.ppid = stat->ppid;
     record.uid = *owner;
     record.name = repairUtf8(stat->comm);
