@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/coordination/threaded_sampler.hpp"
+#include "app/desktop/activation_service.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
     const auto log = makeSystemLogSink();
     const auto instance = SingleInstance::claim();
     if (!instance) {
-        std::fprintf(stderr, "yippYippCPU is already running.\n");
+        // Started from a menu nobody reads stderr: the running dog shows itself instead.
+        const bool answered = ActivationService::activateRunning();
+        std::fprintf(stderr, "yippYippCPU is already running%s.\n",
+                     answered ? "; its popover opens" : "");
         return 0;
     }
 
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.timers = &timers;
     services.log = log;
-    services.defaults = std::make_shared<QSettingsDefaultsStore>();
+    services.defaults =
+        std::make_shared<QSettingsDefaultsStore>(QSettingsDefaultsStore::defaultPath(), log);
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles));
     services.signaller = makeSignaller();
     if (const auto folder = UsualUsageStore::defaultDataFolder())
@@ -91,5 +96,11 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
+
+    ActivationService activation;
+    QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);
+    if (!activation.registerOnBus()) {
+        Logger(log, "shell").info("not on the session bus; a second start cannot reach this one");
+    }
     return app.exec();
 }
