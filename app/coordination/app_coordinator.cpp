@@ -199,6 +199,8 @@ void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
 
 void AppCoordinator::saveUsual() {
     lastUsualSave_ = clock_.uptime();
+    // A long run must not keep what a restart would forget.
+    usual_.prune(clock_.now().adding(-usualForgetAfter));
     const std::optional<std::string> failure = services_.usualStore
                                                    ? services_.usualStore->save(usual_)
                                                    : std::optional<std::string>("no data folder");

@@ -1,5 +1,8 @@
 #include "app/desktop/qsettings_defaults_store.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <charconv>
 #include <cmath>
@@ -46,18 +49,47 @@ bool isNumeric(const QVariant& value) {
     }
 }
 
+// The file the path ends at once every link is followed (as QSaveFile follows them).
+QFileInfo finalTarget(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) {
+        info = QFileInfo(info.symLinkTarget());
+    }
+    return info;
+}
+
+// A file far too large to be real would stall the start and be rewritten whole on every change.
+const QString& setAsideIfDamaged(const QString& filePath, const Logger& log) {
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() <= QSettingsDefaultsStore::maxFileBytes) return filePath;
+    const QString aside = QSettingsDefaultsStore::damagedPath(filePath);
+    QFile::remove(aside);
+    if (QFile::rename(filePath, aside)) {
+        log.error(("settings file too large, set aside as " + aside).toStdString());
+    }
+    return filePath;
+}
+
 }  // namespace
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& filePath)
-    : settings_(filePath, QSettings::IniFormat) {}
+QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& filePath,
+                                               std::shared_ptr<LogSink> log)
+    : path_(filePath),
+      log_(std::move(log), "settings"),
+      settings_(
+          std::make_unique<QSettings>(setAsideIfDamaged(filePath, log_), QSettings::IniFormat)) {}
 
 QString QSettingsDefaultsStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/yippYippCPU/yippYippCPU.conf");
 }
 
+QString QSettingsDefaultsStore::damagedPath(const QString& filePath) {
+    return filePath + QStringLiteral(".damaged");
+}
+
 QVariant QSettingsDefaultsStore::value(const std::string& key) const {
-    return settings_.value(qKey(key));
+    return settings_->value(qKey(key));
 }
 
 std::optional<int64_t> QSettingsDefaultsStore::integer(const std::string& key) const {
@@ -102,35 +134,72 @@ std::optional<std::string> QSettingsDefaultsStore::data(const std::string& key) 
     return stored.toByteArray().toStdString();
 }
 
-void QSettingsDefaultsStore::write(const std::string& key, const QVariant& value) {
-    settings_.setValue(qKey(key), value);
+// `value` none removes the key.
+bool QSettingsDefaultsStore::write(const std::string& key, const std::optional<QVariant>& value) {
+    if (!writesStayInFolder()) {
+        reportFailure(QStringLiteral("it is a link to a file outside its folder"));
+        return false;
+    }
+    const QString name = qKey(key);
+    const QVariant previous = settings_->value(name);
+    if (value) {
+        settings_->setValue(name, *value);
+    } else {
+        settings_->remove(name);
+    }
     // Written at once, so a crash or a logout never loses a choice the user just made.
-    settings_.sync();
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError) return true;
+    // Undone, so that reads (and a later save of another key) keep what the file holds.
+    if (previous.isValid()) {
+        settings_->setValue(name, previous);
+    } else {
+        settings_->remove(name);
+    }
+    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    reportFailure(status == QSettings::AccessError ? QStringLiteral("it cannot be written")
+                                                   : QStringLiteral("it cannot be read back"));
+    return false;
 }
 
-void QSettingsDefaultsStore::setInteger(const std::string& key, int64_t value) {
-    write(key, QVariant::fromValue<qlonglong>(value));
+bool QSettingsDefaultsStore::writesStayInFolder() const {
+    const QFileInfo file(path_);
+    if (!file.isSymLink()) return true;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QFileInfo target = finalTarget(path_);
+    return !folder.isEmpty() && QFileInfo(target.absolutePath()).canonicalFilePath() == folder;
 }
 
-void QSettingsDefaultsStore::setNumber(const std::string& key, double value) {
-    write(key, QVariant(value));
+void QSettingsDefaultsStore::reportFailure(const QString& reason) {
+    if (failureLogged_) return;
+    failureLogged_ = true;
+    log_.error(("saving settings failed: " + path_ + ": " + reason).toStdString());
 }
 
-void QSettingsDefaultsStore::setText(const std::string& key, const std::string& value) {
-    write(key, QString::fromStdString(value));
+bool QSettingsDefaultsStore::setInteger(const std::string& key, int64_t value) {
+    return write(key, QVariant::fromValue<qlonglong>(value));
 }
 
-void QSettingsDefaultsStore::setBoolean(const std::string& key, bool value) {
-    write(key, QVariant(value));
+bool QSettingsDefaultsStore::setNumber(const std::string& key, double value) {
+    return write(key, QVariant(value));
 }
 
-void QSettingsDefaultsStore::setData(const std::string& key, const std::string& bytes) {
-    write(key, QByteArray::fromStdString(bytes));
+bool QSettingsDefaultsStore::setText(const std::string& key, const std::string& value) {
+    return write(key, QString::fromStdString(value));
 }
 
-void QSettingsDefaultsStore::remove(const std::string& key) {
-    settings_.remove(qKey(key));
-    settings_.sync();
+bool QSettingsDefaultsStore::setBoolean(const std::string& key, bool value) {
+    return write(key, QVariant(value));
+}
+
+bool QSettingsDefaultsStore::setData(const std::string& key, const std::string& bytes) {
+    return write(key, QByteArray::fromStdString(bytes));
+}
+
+bool QSettingsDefaultsStore::remove(const std::string& key) {
+    return write(key, std::nullopt);
 }
 
 }  // namespace yipp

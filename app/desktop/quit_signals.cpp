@@ -11,6 +11,9 @@ namespace yipp {
 
 namespace {
 
+// A logout, a closed terminal and a Ctrl+C all end the app the orderly way.
+constexpr int quitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+
 // The write end for the signal handler; one installation per process is all that is needed.
 std::atomic<int> signalWriteFD{-1};
 
@@ -31,16 +34,14 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int number : quitSignalNumbers) ::sigaction(number, &action, nullptr);
     notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &QuitSignals::drain);
 }
 
 QuitSignals::~QuitSignals() {
     if (notifier_) {
-        ::signal(SIGTERM, SIG_DFL);
-        ::signal(SIGINT, SIG_DFL);
+        for (const int number : quitSignalNumbers) ::signal(number, SIG_DFL);
         signalWriteFD.store(-1);
     }
     notifier_.reset();

@@ -6,8 +6,8 @@
 
 namespace yipp {
 
-// Turns SIGTERM and SIGINT (a logout, a Ctrl+C) into an orderly quit on the main thread, so
-// the usual exit path runs and learned usage is saved.
+// Turns SIGTERM, SIGINT and SIGHUP (a logout, a Ctrl+C, a closed terminal) into an orderly quit on
+// the main thread, so the usual exit path runs and learned usage is saved.
 class QuitSignals : public QObject {
     Q_OBJECT
 

@@ -6,11 +6,14 @@
 
 namespace yipp {
 
-// One dog per user: a lock in the user's runtime folder, released when this goes away (or
-// found stale when the holder died).
+// One dog per user: a lock beside the settings file, released when this goes away (or found
+// stale when the holder died). It sits with the files that two dogs would both write, so it
+// holds whatever runtime folder each was started with; the user id in its name keeps two users
+// apart should they share a folder.
 class SingleInstance {
 public:
-    // None when another instance already holds the lock.
+    // None when another instance already holds the lock. A lock that cannot be made at all (a
+    // read-only folder) does not keep the app from running.
     static std::unique_ptr<SingleInstance> claim(const QString& lockPath = defaultLockPath());
     static QString defaultLockPath();
 

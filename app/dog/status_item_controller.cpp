@@ -1,16 +1,34 @@
 #include "app/dog/status_item_controller.hpp"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <utility>
 
+#include "app/desktop/plain_tooltip.hpp"
+
 namespace yipp {
 namespace {
+
+// The test Qt makes before it exports the icon as a StatusNotifierItem.
+bool statusNotifierHostRegistered() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
 
 StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
     if (!desktop.trayAvailable)
         desktop.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
+    if (!desktop.markupHost) desktop.markupHost = statusNotifierHostRegistered;
     return desktop;
 }
 
@@ -57,9 +75,11 @@ std::optional<QRect> StatusItemController::anchorRect() const {
 }
 
 void StatusItemController::setDescription(const QString& text) {
+    if (!markupHost_) markupHost_ = desktop_.markupHost();
+    const QString shown = *markupHost_ ? markupSafeText(text) : plainToolTip(text);
     // The shell describes the dog on every tick; a StatusNotifierItem host hears of each change.
-    if (tray_.toolTip() == text) return;
-    tray_.setToolTip(text);
+    if (tray_.toolTip() == shown) return;
+    tray_.setToolTip(shown);
 }
 
 void StatusItemController::setImage(const SkinImage& image) {

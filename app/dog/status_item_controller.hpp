@@ -21,6 +21,9 @@ struct StatusItemDesktop {
     std::function<bool()> trayAvailable = {};  // is there a system tray to sit in now?
     std::function<bool()> controlHeld = {};    // is Control held now?
     std::function<QPoint()> pointer = {};      // where the pointer is, in screen coordinates
+    // Is the tray a StatusNotifierItem host (which renders the tooltip as markup), as Qt
+    // judges it when the icon is first shown?
+    std::function<bool()> markupHost = {};
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with
@@ -56,7 +59,7 @@ public:
     std::optional<QRect> anchorRect() const;
 
     // The tooltip, which is also what StatusNotifierItem hosts show and read out. Qt's tray
-    // icon has no accessible name of its own to set.
+    // icon has no accessible name of its own to set. Names in it always show as plain text.
     void setDescription(const QString& text);
     // Shown unchanged; template pictures make mask icons.
     void setImage(const SkinImage& image);
@@ -89,6 +92,7 @@ private:
     std::optional<QPoint> clickPoint_;
     bool trayFound_ = false;
     bool hasImage_ = false;
+    std::optional<bool> markupHost_;  // asked once, at the first description
 };
 
 }  // namespace yipp

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -245,12 +246,19 @@ QWidget* PopoverView::makeFooter() {
         control->setStyleSheet(flat);
     }
 
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
+    saveProblem_ = new QLabel(QStringLiteral("Settings can\u2019t be saved."), footer);
+    saveProblem_->setTextFormat(Qt::PlainText);
+    saveProblem_->setFont(font);
+
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->addWidget(pauseButton_);
     row->addWidget(muteButton_);
     row->addStretch(1);
     row->addWidget(settingsButton_);
+    column->addLayout(row);
+    column->addWidget(saveProblem_);
     return footer;
 }
 
@@ -355,6 +363,7 @@ void PopoverView::refreshFooter() {
     muteButton_->setAccessibleName(muted ? QStringLiteral("Unmute bark")
                                          : QStringLiteral("Mute bark"));
     muteButton_->setToolTip(muteButton_->accessibleName());
+    saveProblem_->setVisible(coordinator_.settings().saveFailed());
 }
 
 void PopoverView::rebuildPauseMenu() {

@@ -13,6 +13,7 @@
 #include "app/popover/popover_list.hpp"
 
 class QButtonGroup;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -70,6 +71,8 @@ public:
     QMenu& pauseMenu() const { return *pauseMenu_; }
     QToolButton& muteButton() const { return *muteButton_; }
     QPushButton& settingsButton() const { return *settingsButton_; }
+    // A line under the footer while footer choices (mute, pause) cannot be saved.
+    QLabel& saveProblem() const { return *saveProblem_; }
 
     // While the pointer is over the list its order holds still.
     void pointerEnteredList();
@@ -120,6 +123,7 @@ private:
     QToolButton* pauseButton_ = nullptr;
     QMenu* pauseMenu_ = nullptr;
     QToolButton* muteButton_ = nullptr;
+    QLabel* saveProblem_ = nullptr;
     QPushButton* settingsButton_ = nullptr;
     std::unordered_map<EntityKey, EntityRow*> rows_;
 };

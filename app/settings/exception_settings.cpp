@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
+#include "app/desktop/plain_tooltip.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
@@ -194,7 +195,7 @@ QWidget* ExceptionSettings::makeRow(QVBoxLayout* section, const EntityKey& key) 
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new MiddleElidedLabel(qtext(label(key, appName_)), row);
     name->setObjectName("rowLabel");
-    name->setToolTip(qtext(key.payload()));
+    name->setToolTip(plainToolTip(qtext(key.payload())));
     layout->addWidget(name, 1);
     section->addWidget(row);
     return row;
@@ -213,7 +214,7 @@ void ExceptionSettings::fillBowls() {
     for (const auto& entry : settings_->bowls()) keys.push_back(entry.first);
     for (const EntityKey& key : sortedByLabel(std::move(keys), appName_)) {
         QWidget* row = makeRow(bowlRows_, key);
-        row->setToolTip(qtext(key.payload()));
+        row->setToolTip(plainToolTip(qtext(key.payload())));
         auto* picker = new QComboBox(row);
         // Sized for the short names; the open list shows the long ones whole.
         picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

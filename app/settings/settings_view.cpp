@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
@@ -67,14 +68,21 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
 
 SettingsView::SettingsView(const SettingsServices& services, QWidget* parent)
     : QWidget(parent),
+      settings_(services.settings),
       tabs_(new QTabWidget(this)),
       general_(new GeneralSettings(services)),
       dog_(new DogSettings(services)),
-      exceptions_(new ExceptionSettings(services)) {
+      exceptions_(new ExceptionSettings(services)),
+      saveProblem_(new QLabel(QString::fromUtf8(saveFailedText), this)) {
     setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(tabs_);
+    saveProblem_->setTextFormat(Qt::PlainText);
+    saveProblem_->setWordWrap(true);
+    layout->addWidget(saveProblem_);
+    token_ = settings_->addObserver([this](SettingsField) { refreshSaveProblem(); });
+    refreshSaveProblem();
     const QPalette& colours = palette();
     tabs_->addTab(scrolling(general_, tabs_), tabIcon("preferences-system", "gearshape", colours),
                   "General");
@@ -82,6 +90,14 @@ SettingsView::SettingsView(const SettingsServices& services, QWidget* parent)
     tabs_->addTab(scrolling(dog_, tabs_), tabIcon("", "pawprint", colours), "Dog");
     tabs_->addTab(scrolling(exceptions_, tabs_), tabIcon("view-hidden", "eye.slash", colours),
                   "Exceptions");
+}
+
+SettingsView::~SettingsView() {
+    settings_->removeObserver(token_);
+}
+
+void SettingsView::refreshSaveProblem() {
+    saveProblem_->setVisible(settings_->saveFailed());
 }
 
 }  // namespace yipp

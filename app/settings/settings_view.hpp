@@ -4,6 +4,7 @@
 
 #include "app/settings/settings_services.hpp"
 
+class QLabel;
 class QTabWidget;
 
 namespace yipp {
@@ -20,18 +21,29 @@ public:
     static constexpr QSize fixedSize{480, 380};  // points
     static constexpr int margin = 20;            // points around the tabs
 
+    // Shown under the tabs while the settings file cannot be written.
+    static constexpr const char* saveFailedText =
+        "Settings can\u2019t be saved: the settings file is not writable.";
+
     explicit SettingsView(const SettingsServices& services, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
     QTabWidget* tabs() const { return tabs_; }
     GeneralSettings* general() const { return general_; }
     DogSettings* dog() const { return dog_; }
     ExceptionSettings* exceptions() const { return exceptions_; }
+    QLabel* saveProblem() const { return saveProblem_; }
 
 private:
+    void refreshSaveProblem();
+
+    std::shared_ptr<SettingsStore> settings_;
+    SettingsStore::ObserverToken token_;
     QTabWidget* tabs_;
     GeneralSettings* general_;
     DogSettings* dog_;
     ExceptionSettings* exceptions_;
+    QLabel* saveProblem_;
 };
 
 }  // namespace yipp

@@ -142,6 +142,10 @@ void AppDelegate::terminate() {
     if (coordinator_) coordinator_->saveUsual();
 }
 
+void AppDelegate::activate() {
+    if (popover_ && !popover_->isVisible()) leftClick();
+}
+
 std::shared_ptr<Skin> AppDelegate::currentSkin() const {
     return skins_->skin(settings_->skinID());
 }

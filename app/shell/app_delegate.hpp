@@ -59,6 +59,8 @@ public:
     void launch();
     // Saves what was learned; called on every orderly exit.
     void terminate();
+    // A second start asks the running dog to come forward: its popover opens (or stays open).
+    void activate();
 
     AppCoordinator* coordinator() const { return coordinator_.get(); }
     StatusItemController* status() const { return status_.get(); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/coordination/threaded_sampler.hpp"
+#include "app/desktop/activation_service.hpp"
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/journal_log_sink.hpp"
@@ -73,7 +74,10 @@ int main(int argc, char** argv) {
     const auto log = makeSystemLogSink();
     const auto instance = SingleInstance::claim();
     if (!instance) {
-        std::fprintf(stderr, "yippYippCPU is already running.\n");
+        // Started from a menu nobody reads stderr: the running dog shows itself instead.
+        const bool answered = ActivationService::activateRunning();
+        std::fprintf(stderr, "yippYippCPU is already running%s.\n",
+                     answered ? "; its popover opens" : "");
         return 0;
     }
     if (const auto error = AutostartEntry::forCurrentUser().adoptIfInstalled())
@@ -90,7 +94,8 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.timers = &timers;
     services.log = log;
-    services.defaults = std::make_shared<QSettingsDefaultsStore>();
+    services.defaults =
+        std::make_shared<QSettingsDefaultsStore>(QSettingsDefaultsStore::defaultPath(), log);
     const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
@@ -107,5 +112,11 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
+
+    ActivationService activation;
+    QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);
+    if (!activation.registerOnBus()) {
+        Logger(log, "shell").info("not on the session bus; a second start cannot reach this one");
+    }
     return app.exec();
 }

@@ -36,14 +36,19 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// ".usual.json." before the six characters that mkostemp fills in.
+std::string temporaryPrefix(const std::filesystem::path& path) {
+    return "." + path.filename().string() + ".";
+}
+
+constexpr std::size_t uniqueLength = 6;
+
 }  // namespace
 
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                std::string_view contents) {
     const std::filesystem::path folder = path.parent_path();
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
+    const std::string name = temporaryPrefix(path) + std::string(uniqueLength, 'X');
     std::string temporary = (folder / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("creating", temporary, errno);
@@ -64,6 +69,22 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
     }
     syncFolder(folder.empty() ? std::filesystem::path(".") : folder);
     return std::nullopt;
+}
+
+void removeStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = temporaryPrefix(path);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != prefix.size() + uniqueLength || !name.starts_with(prefix)) continue;
+        // Our own leftovers are plain files; anything else is not ours to delete.
+        std::error_code ignored;
+        if (entry->symlink_status(ignored).type() != std::filesystem::file_type::regular) continue;
+        std::filesystem::remove(entry->path(), ignored);
+    }
 }
 
 }  // namespace yipp

@@ -13,4 +13,8 @@ namespace yipp {
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                std::string_view contents);
 
+// Removes the temporary files that writeFileAtomically left beside `path` when the program was
+// killed part way through a write. Only while no write to `path` can be under way.
+void removeStaleTemporaries(const std::filesystem::path& path);
+
 }  // namespace yipp

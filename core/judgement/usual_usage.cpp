@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace yipp {
 
@@ -32,6 +34,7 @@ void UsualUsage::record(const std::vector<Entity>& entities, double elapsed, dou
             if (!inserted) learn(found->second, value, elapsed, ageWeight, at);
         }
     }
+    keepWithinCap();
 }
 
 std::optional<double> UsualUsage::usualHigh(const EntityKey& key, Resource resource) const {
@@ -45,6 +48,25 @@ std::optional<double> UsualUsage::usualHigh(const EntityKey& key, Resource resou
 
 void UsualUsage::prune(Date notSeenSince) {
     std::erase_if(stats_, [&](const auto& entry) { return entry.second.lastSeen < notSeenSince; });
+}
+
+void UsualUsage::keepWithinCap() {
+    if (stats_.size() <= maxSlots) return;
+    std::vector<double> seen;
+    seen.reserve(stats_.size());
+    for (const auto& entry : stats_) seen.push_back(entry.second.lastSeen.secondsSinceReference);
+    // The date of the maxSlots-th most recent statistic; everything older goes.
+    const auto cut = seen.begin() + static_cast<std::ptrdiff_t>(maxSlots - 1);
+    std::nth_element(seen.begin(), cut, seen.end(), std::greater<>());
+    const double oldestKept = *cut;
+    std::erase_if(stats_, [&](const auto& entry) {
+        return entry.second.lastSeen.secondsSinceReference < oldestKept;
+    });
+    // Ties on the cut date may leave a few too many; drop those in no particular order.
+    for (auto entry = stats_.begin(); stats_.size() > maxSlots;) {
+        entry = entry->second.lastSeen.secondsSinceReference == oldestKept ? stats_.erase(entry)
+                                                                           : std::next(entry);
+    }
 }
 
 }  // namespace yipp

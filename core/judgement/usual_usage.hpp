@@ -44,11 +44,16 @@ public:
 
     static constexpr double halfLife = 259200;    // seconds (3 days)
     static constexpr double learnedAfter = 7200;  // seconds of observation (2 hours)
+    // Far more apps and programs than one person runs in a month; short-lived programs with
+    // unique paths would otherwise grow memory and the file for as long as the app runs.
+    static constexpr std::size_t maxSlots = 4096;
 
     UsualUsage() = default;
-    explicit UsualUsage(Stats stats) : stats_(std::move(stats)) {}
+    // Keeps at most maxSlots, the most recently seen.
+    explicit UsualUsage(Stats stats) : stats_(std::move(stats)) { keepWithinCap(); }
 
     // Learns one tick; a gap that is not positive or longer than maxElapsed teaches nothing.
+    // Past maxSlots the least recently seen statistics are forgotten.
     void record(const std::vector<Entity>& entities, double elapsed, double maxElapsed, Date at);
     // The bound above which use is unusual, or none while not yet learned.
     std::optional<double> usualHigh(const EntityKey& key, Resource resource) const;
@@ -61,6 +66,8 @@ public:
     friend bool operator==(const UsualUsage&, const UsualUsage&) = default;
 
 private:
+    void keepWithinCap();
+
     Stats stats_;
 };
 

@@ -51,25 +51,40 @@ UsualUsage::Stat statFrom(const nlohmann::json& json) {
                             Date{requireNumber(object, "lastSeen")}};
 }
 
-// Regular files only: a folder or a pipe in its place is as good as no file.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
+struct FileRead {
     std::optional<std::string> text;
+    bool tooLarge = false;
+};
+
+// Reads until the end, or until more than `limit` bytes have come (a file that grew meanwhile).
+FileRead readAll(int fd, std::size_t limit) {
+    FileRead read;
+    read.text.emplace();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) read.text.reset();
+        if (count <= 0) break;
+        read.text->append(buffer, static_cast<std::size_t>(count));
+        if (read.text->size() > limit) return FileRead{std::nullopt, true};
+    }
+    return read;
+}
+
+// Regular files only: a folder or a pipe in its place is as good as no file. A file over
+// `limit` bytes is not read at all.
+FileRead readWholeFile(const std::filesystem::path& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    struct stat info {};
+    FileRead read;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        text.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) text.reset();
-            if (count <= 0) break;
-            text->append(buffer, static_cast<std::size_t>(count));
-        }
+        read = static_cast<std::size_t>(info.st_size) > limit ? FileRead{std::nullopt, true}
+                                                              : readAll(fd, limit);
     }
     ::close(fd);
-    return text;
+    return read;
 }
 
 std::optional<std::filesystem::path> absolute(const char* value) {
@@ -135,8 +150,16 @@ UsualUsage UsualUsageStore::decode(std::string_view text) {
 }
 
 UsualUsage UsualUsageStore::load() const {
-    const std::optional<std::string> text = readWholeFile(url_);
-    return text ? decode(*text) : UsualUsage();
+    // Loading happens once, at start, before any save of this run can be under way.
+    removeStaleTemporaries(url_);
+    FileRead read = readWholeFile(url_, maxFileBytes);
+    if (read.tooLarge) {
+        // Kept beside it for whoever wants to look; parsing it would stall the start.
+        std::error_code ignored;
+        std::filesystem::rename(url_, damagedURL(), ignored);
+        return UsualUsage();
+    }
+    return read.text ? decode(*read.text) : UsualUsage();
 }
 
 std::optional<std::string> UsualUsageStore::save(const UsualUsage& usual) const {

@@ -14,13 +14,19 @@ namespace yipp {
 class UsualUsageStore {
 public:
     static constexpr std::string_view relativePath = "yippYippCPU/usual.json";
+    // A full file (UsualUsage::maxSlots entries with ordinary paths) stays far below this; a
+    // larger one is damaged, and is set aside instead of read.
+    static constexpr std::size_t maxFileBytes = 4u << 20;
 
     explicit UsualUsageStore(const std::filesystem::path& dataFolder)
         : url_(dataFolder / relativePath) {}
 
     const std::filesystem::path& url() const { return url_; }
+    // Where a file too large to be real is moved, replacing an older one.
+    std::filesystem::path damagedURL() const { return url_.string() + ".damaged"; }
 
-    // Never fails: a missing, unreadable or malformed file is empty knowledge.
+    // Never fails: a missing, unreadable or malformed file is empty knowledge. Removes the
+    // temporary files of a save that was cut short, and sets a far too large file aside.
     UsualUsage load() const;
     // Writes atomically, so a crash or a full disk keeps the previous file whole.
     // Returns a description of the failure, or none on success.

@@ -21,12 +21,14 @@ public:
     // Byte data, kept apart from text.
     virtual std::optional<std::string> data(const std::string& key) const = 0;
 
-    virtual void setInteger(const std::string& key, int64_t value) = 0;
-    virtual void setNumber(const std::string& key, double value) = 0;
-    virtual void setText(const std::string& key, const std::string& value) = 0;
-    virtual void setBoolean(const std::string& key, bool value) = 0;
-    virtual void setData(const std::string& key, const std::string& bytes) = 0;
-    virtual void remove(const std::string& key) = 0;
+    // Each write answers whether it reached the store; after a failed one the store still holds
+    // what it held before.
+    virtual bool setInteger(const std::string& key, int64_t value) = 0;
+    virtual bool setNumber(const std::string& key, double value) = 0;
+    virtual bool setText(const std::string& key, const std::string& value) = 0;
+    virtual bool setBoolean(const std::string& key, bool value) = 0;
+    virtual bool setData(const std::string& key, const std::string& bytes) = 0;
+    virtual bool remove(const std::string& key) = 0;
 };
 
 }  // namespace yipp

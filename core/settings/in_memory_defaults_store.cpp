@@ -46,28 +46,38 @@ std::optional<std::string> InMemoryDefaultsStore::data(const std::string& key) c
     return stored->bytes;
 }
 
-void InMemoryDefaultsStore::setInteger(const std::string& key, int64_t value) {
-    values_[key] = value;
+bool InMemoryDefaultsStore::setInteger(const std::string& key, int64_t value) {
+    return store(key, value);
 }
 
-void InMemoryDefaultsStore::setNumber(const std::string& key, double value) {
-    values_[key] = value;
+bool InMemoryDefaultsStore::setNumber(const std::string& key, double value) {
+    return store(key, value);
 }
 
-void InMemoryDefaultsStore::setText(const std::string& key, const std::string& value) {
-    values_[key] = value;
+bool InMemoryDefaultsStore::setText(const std::string& key, const std::string& value) {
+    return store(key, value);
 }
 
-void InMemoryDefaultsStore::setBoolean(const std::string& key, bool value) {
-    values_[key] = value;
+bool InMemoryDefaultsStore::setBoolean(const std::string& key, bool value) {
+    return store(key, value);
 }
 
-void InMemoryDefaultsStore::setData(const std::string& key, const std::string& bytes) {
-    values_[key] = Data{bytes};
+bool InMemoryDefaultsStore::setData(const std::string& key, const std::string& bytes) {
+    return store(key, Data{bytes});
 }
 
-void InMemoryDefaultsStore::remove(const std::string& key) {
+bool InMemoryDefaultsStore::remove(const std::string& key) {
+    ++writeCount_;
+    if (failing_) return false;
     values_.erase(key);
+    return true;
+}
+
+bool InMemoryDefaultsStore::store(const std::string& key, Value value) {
+    ++writeCount_;
+    if (failing_) return false;
+    values_[key] = std::move(value);
+    return true;
 }
 
 std::optional<InMemoryDefaultsStore::Value> InMemoryDefaultsStore::value(

@@ -23,17 +23,25 @@ public:
     std::optional<bool> boolean(const std::string& key) const override;
     std::optional<std::string> data(const std::string& key) const override;
 
-    void setInteger(const std::string& key, int64_t value) override;
-    void setNumber(const std::string& key, double value) override;
-    void setText(const std::string& key, const std::string& value) override;
-    void setBoolean(const std::string& key, bool value) override;
-    void setData(const std::string& key, const std::string& bytes) override;
-    void remove(const std::string& key) override;
+    bool setInteger(const std::string& key, int64_t value) override;
+    bool setNumber(const std::string& key, double value) override;
+    bool setText(const std::string& key, const std::string& value) override;
+    bool setBoolean(const std::string& key, bool value) override;
+    bool setData(const std::string& key, const std::string& bytes) override;
+    bool remove(const std::string& key) override;
 
     std::optional<Value> value(const std::string& key) const;
+    // Writes attempted so far, failed ones included.
+    std::size_t writeCount() const { return writeCount_; }
+    // While set, every write fails and changes nothing, as a read-only disk would.
+    void setFailing(bool failing) { failing_ = failing; }
 
 private:
+    bool store(const std::string& key, Value value);
+
     std::map<std::string, Value> values_;
+    std::size_t writeCount_ = 0;
+    bool failing_ = false;
 };
 
 }  // namespace yipp

@@ -6,8 +6,6 @@ namespace yipp {
 
 namespace {
 
-constexpr uint64_t oneSecondInMicros = 1'000'000;
-
 SignalResult resultOf(int callResult) {
     if (callResult >= 0) return SignalResult::sent();
     if (callResult == -EPERM) return SignalResult::notAllowed();
@@ -60,12 +58,9 @@ SignalResult PosixSignaller::sendWithoutPidfd(int32_t signal, const ProcessIdent
 }
 
 bool PosixSignaller::stillSameProcess(const ProcessIdentity& process) {
-    const std::optional<uint64_t> actual = system_->startMicros(process.pid);
-    if (!actual) return false;
-    // Boot time is read in whole seconds and its rounding can shift by one between reads.
-    const uint64_t expected = process.startMicros;
-    return *actual == expected || *actual == expected + oneSecondInMicros ||
-           (expected >= oneSecondInMicros && *actual == expected - oneSecondInMicros);
+    // Exact: a process that took the pid a single tick later is another process.
+    const std::optional<uint64_t> actual = system_->startTicks(process.pid);
+    return actual && *actual == process.startTicks;
 }
 
 }  // namespace yipp

@@ -9,8 +9,8 @@
 
 namespace yipp {
 
-// Signals through a pidfd after checking the process still has the start time the user saw,
-// so a reused pid is never hit.
+// Signals through a pidfd after checking the process still has the exact start ticks the user
+// saw, so a reused pid is never hit.
 class PosixSignaller : public ProcessSignaller {
 public:
     // Asks the desktop app with a pid to quit (on X11 by closing its windows); main thread only.

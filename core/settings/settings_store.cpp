@@ -72,10 +72,10 @@ void SettingsStore::load(Date now) {
     bowls_ = decoded<std::unordered_map<EntityKey, Bowl>>(stored, Key::bowls,
                                                           SettingsCoding::decodeBowls)
                  .value_or(std::unordered_map<EntityKey, Bowl>());
-    // Assigned through its setter, so the pause is written back at once.
-    setPausedUntil(
+    // Loading writes nothing: a start must never rewrite the file (or what a link points to).
+    pausedUntil_ =
         decoded<std::optional<Date>>(stored, Key::pausedUntil, SettingsCoding::decodePausedUntil)
-            .value_or(std::nullopt));
+            .value_or(std::nullopt);
 }
 
 void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
@@ -174,12 +174,18 @@ void SettingsStore::pruneExpired(Date now) {
 template <typename T>
 void SettingsStore::assign(T& field, const T& value, SettingsField which) {
     const bool changed = !(field == value);
+    T previous = std::move(field);
     field = value;
-    save(which);
-    if (changed) observers_.notify(which);
+    const bool saved = save(which);
+    if (!saved) field = std::move(previous);
+    // What is shown must stay what is stored: a failed save keeps the old value, and observers
+    // hear of it so that a control the user just moved goes back.
+    const bool failureChanged = saveFailed_ != !saved;
+    saveFailed_ = !saved;
+    if (changed || !saved || failureChanged) observers_.notify(which);
 }
 
-void SettingsStore::save(SettingsField field) {
+bool SettingsStore::save(SettingsField field) {
     switch (field) {
         case SettingsField::limitsSetting:
             return saveJSON(Key::limitsSetting, nlohmann::json(limitsSetting_));
@@ -200,14 +206,14 @@ void SettingsStore::save(SettingsField field) {
         case SettingsField::pausedUntil:
             return saveJSON(Key::pausedUntil, SettingsCoding::encodePausedUntil(pausedUntil_));
     }
+    return false;
 }
 
-void SettingsStore::saveJSON(const std::string& key, const nlohmann::json& value) {
+bool SettingsStore::saveJSON(const std::string& key, const nlohmann::json& value) {
     if (const std::optional<std::string> bytes = SettingsCoding::serialize(value)) {
-        defaults_->setData(key, *bytes);
-    } else {
-        defaults_->remove(key);
+        return defaults_->setData(key, *bytes);
     }
+    return defaults_->remove(key);
 }
 
 }  // namespace yipp

@@ -32,7 +32,8 @@ enum class SettingsField {
 };
 
 // Everything the user decides, kept across runs in the defaults store, one key per field.
-// Every write is saved at once; observers hear of real changes only. Main thread only.
+// Every write is saved at once; observers hear of real changes and of failed saves. Loading
+// writes nothing. Main thread only.
 class SettingsStore {
 public:
     struct IntRange {
@@ -93,6 +94,10 @@ public:
     // Drops snoozes and a pause that have ended by `now`.
     void pruneExpired(Date now);
 
+    // The last save did not reach the defaults store; the field kept its stored value. Cleared
+    // by the next save that succeeds. Observers hear of both, with the field concerned.
+    bool saveFailed() const { return saveFailed_; }
+
     ObserverToken addObserver(Observer observer) { return observers_.add(std::move(observer)); }
     void removeObserver(ObserverToken token) { observers_.remove(token); }
 
@@ -100,8 +105,8 @@ private:
     void load(Date now);
     template <typename T>
     void assign(T& field, const T& value, SettingsField which);
-    void save(SettingsField field);
-    void saveJSON(const std::string& key, const nlohmann::json& value);
+    bool save(SettingsField field);
+    bool saveJSON(const std::string& key, const nlohmann::json& value);
 
     std::shared_ptr<DefaultsStore> defaults_;
     LimitsSetting limitsSetting_;
@@ -113,6 +118,7 @@ private:
     std::unordered_map<EntityKey, Date> snoozes_;
     std::unordered_map<EntityKey, Bowl> bowls_;
     std::optional<Date> pausedUntil_;
+    bool saveFailed_ = false;
     ObserverList<SettingsField> observers_;
 };
 

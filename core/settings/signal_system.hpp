@@ -16,8 +16,8 @@ public:
     virtual int pidfdSendSignal(int pidfd, int signal) = 0;
     virtual int kill(int32_t pid, int signal) = 0;
     virtual void closeDescriptor(int fd) = 0;
-    // When the process now holding `pid` started, microseconds since the Unix epoch.
-    virtual std::optional<uint64_t> startMicros(int32_t pid) = 0;
+    // When the process now holding `pid` started, in the kernel's own clock ticks after boot.
+    virtual std::optional<uint64_t> startTicks(int32_t pid) = 0;
 };
 
 }  // namespace yipp

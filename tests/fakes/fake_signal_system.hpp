@@ -39,10 +39,10 @@ public:
         calls.push_back("closeDescriptor");
         if (inner) inner->closeDescriptor(fd);
     }
-    std::optional<uint64_t> startMicros(int32_t pid) override {
-        calls.push_back("startMicros");
+    std::optional<uint64_t> startTicks(int32_t pid) override {
+        calls.push_back("startTicks");
         if (start) return *start;
-        return inner ? inner->startMicros(pid) : std::nullopt;
+        return inner ? inner->startTicks(pid) : std::nullopt;
     }
 };
 

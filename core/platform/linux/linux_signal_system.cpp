@@ -34,8 +34,8 @@ void LinuxSignalSystem::closeDescriptor(int fd) {
     ::close(fd);
 }
 
-std::optional<uint64_t> LinuxSignalSystem::startMicros(int32_t pid) {
-    return startReader_.startMicros(pid);
+std::optional<uint64_t> LinuxSignalSystem::startTicks(int32_t pid) {
+    return startReader_.startTicks(pid);
 }
 
 }  // namespace yipp

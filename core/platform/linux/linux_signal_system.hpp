@@ -16,7 +16,7 @@ public:
     int pidfdSendSignal(int pidfd, int signal) override;
     int kill(int32_t pid, int signal) override;
     void closeDescriptor(int fd) override;
-    std::optional<uint64_t> startMicros(int32_t pid) override;
+    std::optional<uint64_t> startTicks(int32_t pid) override;
 
 private:
     ProcessStartReader startReader_;

@@ -87,6 +87,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     record.identity.pid = pid;
     record.identity.startMicros =
         procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
+    record.identity.startTicks = stat->starttime;
     record.ppid = stat->ppid;
     record.uid = *owner;
     record.onPseudoTerminal = procfs::isPseudoTerminal(stat->ttyNr);

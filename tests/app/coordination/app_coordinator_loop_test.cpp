@@ -202,6 +202,25 @@ TEST(CoordinatorLoop, LoadsAndPrunesLearnedUsageAtStart) {
         rig.coordinator->usual().stats().contains({EntityKey::app("stale"), Resource::cpu}));
 }
 
+TEST(CoordinatorLoop, EverySavePrunesWhatWasNotSeenForThirtyDays) {
+    CoordinatorRig rig;
+    rig.show({app("brief", 10), app("steady", 10)});
+    rig.coordinator->start();
+    rig.clock.advance(5);
+    rig.show({app("steady", 10)});
+    ASSERT_TRUE(
+        rig.coordinator->usual().stats().contains({EntityKey::app("brief"), Resource::cpu}));
+
+    // The app has been running for a month since "brief" was last seen.
+    rig.clock.date = rig.clock.date.adding(31 * 86400.0);
+    rig.clock.advance(300);
+    EXPECT_FALSE(
+        rig.coordinator->usual().stats().contains({EntityKey::app("brief"), Resource::cpu}));
+    const UsualUsage saved = UsualUsageStore(rig.dataFolder.root()).load();
+    EXPECT_FALSE(saved.stats().contains({EntityKey::app("brief"), Resource::cpu}));
+    EXPECT_TRUE(saved.stats().contains({EntityKey::app("steady"), Resource::cpu}));
+}
+
 TEST(CoordinatorLoop, SleepStopsTheLoopAndWakeResetsBeforeStartingAgain) {
     CoordinatorRig rig;
     rig.settings->setLimitsSetting(testing::quickLimits());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTextDocument>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ protected:
             .trayAvailable = [this] { return trayAvailable; },
             .controlHeld = [this] { return controlHeld; },
             .pointer = [this] { return pointer; },
+            .markupHost = [this] { return markupHost; },
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -38,6 +40,7 @@ protected:
     SkinRegistry skins;
     bool trayAvailable = true;
     bool controlHeld = false;
+    bool markupHost = false;
     QPoint pointer{640, 12};
 };
 
@@ -141,6 +144,28 @@ TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
     const QImage drawn = controller->trayIcon().icon().pixmap(frame().pixels.size()).toImage();
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
               frame().pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTray) {
+    const QString hostile = QStringLiteral("yippYippCPU: barking at <h1>BIG & bold");
+    for (const bool sni : {false, true}) {
+        markupHost = sni;
+        auto controller = makeController();
+        controller->setDescription(hostile);
+        const QString tip = controller->trayIcon().toolTip();
+        EXPECT_FALSE(tip.contains(QStringLiteral("<h1>"))) << tip.toStdString();
+        if (sni) {
+            EXPECT_EQ(tip, QStringLiteral("yippYippCPU: barking at &lt;h1&gt;BIG &amp; bold"));
+        } else {
+            // What QToolTip shows: the rendered text is exactly the name, with no heading.
+            QTextDocument shown;
+            shown.setHtml(tip);
+            EXPECT_EQ(shown.toPlainText(), hostile);
+            EXPECT_TRUE(Qt::mightBeRichText(tip)) << "so QToolTip decodes the entities";
+        }
+        controller->setDescription("yippYippCPU: napping");
+        EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping") << "plain stays";
+    }
 }
 
 TEST_F(StatusItemControllerTest, WaitsForATrayShowsOnceItAppearsAndLogsOnce) {

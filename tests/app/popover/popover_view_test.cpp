@@ -1,6 +1,7 @@
 // The popover's switches and footer, and names that try to break the layout.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -60,6 +61,27 @@ TEST(PopoverFooter, PausesResumesMutesAndOpensSettings) {
     EXPECT_EQ(popover.settingsOpened, 1);
     EXPECT_EQ(view.settingsButton().text(), "Settings\u2026");
     EXPECT_EQ(view.pauseButton().text(), "Pause");
+}
+
+TEST(PopoverFooter, AMuteThatCannotBeSavedFlipsBackAndSaysSo) {
+    PopoverRig popover;
+    popover.start({app("calm", 1)}, calm());
+    PopoverView& view = popover.open();
+    EXPECT_TRUE(view.saveProblem().isHidden());
+
+    popover.rig.defaults->setFailing(true);  // a read-only settings folder
+    view.muteButton().click();
+    popover.settle();
+    EXPECT_FALSE(popover.rig.settings->soundMuted());
+    EXPECT_EQ(view.muteButton().accessibleName(), "Mute bark") << "shows what is stored";
+    EXPECT_FALSE(view.saveProblem().isHidden());
+    EXPECT_EQ(view.saveProblem().text(), "Settings can\u2019t be saved.");
+
+    popover.rig.defaults->setFailing(false);
+    view.muteButton().click();
+    popover.settle();
+    EXPECT_TRUE(popover.rig.settings->soundMuted());
+    EXPECT_TRUE(view.saveProblem().isHidden());
 }
 
 TEST(PopoverSortSwitch, ShowsOnlyInListModeAndResortsAtOnce) {

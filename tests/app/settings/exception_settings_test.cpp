@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "tests/app/settings/settings_window_fixture.hpp"
 
@@ -132,6 +133,30 @@ TEST_F(ExceptionSettingsTest, HoldingAltShowsTheMemoryAllowances) {
     EXPECT_EQ(rows("bowlRows")[0]->findChild<QComboBox*>()->itemText(0), "Regular");
     tab().hide();
     EXPECT_EQ(clock.pendingCount(), 0u) << "no polling while off screen";
+}
+
+TEST_F(ExceptionSettingsTest, NamesShowAsPlainTextInLabelsAndTooltips) {
+    const EntityKey hostile = EntityKey::process("/opt/<h1>BIG & bold");
+    settings->alwaysIgnore(hostile);
+    settings->setBowl(Bowl::big, hostile);
+    for (const char* section : {"ignoredRows", "bowlRows"}) {
+        SCOPED_TRACE(section);
+        QWidget* row = rows(section).at(0);
+        auto* label = child<QLabel>(*row, "rowLabel");
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), "/opt/<h1>BIG & bold");
+        for (const QString& tip : {label->toolTip(), row->toolTip()}) {
+            if (tip.isEmpty()) continue;
+            // QToolTip renders what it takes for markup; rendered, it must be the path itself.
+            QTextDocument shown;
+            if (Qt::mightBeRichText(tip)) {
+                shown.setHtml(tip);
+            } else {
+                shown.setPlainText(tip);
+            }
+            EXPECT_EQ(shown.toPlainText(), "/opt/<h1>BIG & bold") << tip.toStdString();
+        }
+    }
 }
 
 TEST_F(ExceptionSettingsTest, IgnoredRowsAreSortedAndRemovable) {

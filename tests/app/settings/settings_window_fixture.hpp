@@ -25,8 +25,7 @@ protected:
     static constexpr Date start{800'000'000.0};
 
     SettingsWindowFixture()
-        : settings(
-              std::make_shared<SettingsStore>(std::make_shared<InMemoryDefaultsStore>(), start)),
+        : settings(std::make_shared<SettingsStore>(defaults, start)),
           skins(std::make_shared<SkinRegistry>()) {}
 
     QString configFolder() const { return config.path() + "/config home"; }
@@ -65,6 +64,7 @@ protected:
 
     QTemporaryDir config;
     ManualClock clock;
+    std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<SkinRegistry> skins;
     bool altHeld = false;

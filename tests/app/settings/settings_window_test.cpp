@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
@@ -57,6 +58,25 @@ TEST_F(SettingsWindowTest, ThreeTabsWithLabelsAndIcons) {
         EXPECT_EQ(view.tabs()->tabText(i), labels[i]);
         EXPECT_FALSE(view.tabs()->tabIcon(i).pixmap(16, 16).isNull()) << labels[i].toStdString();
     }
+}
+
+TEST_F(SettingsWindowTest, ASettingThatCannotBeSavedGoesBackAndTheWindowSaysSo) {
+    SettingsView view(services());
+    auto* mute = child<QCheckBox>(*view.general(), "muteBark");
+    ASSERT_NE(mute, nullptr);
+    EXPECT_TRUE(view.saveProblem()->isHidden());
+
+    defaults->setFailing(true);
+    mute->click();
+    EXPECT_FALSE(mute->isChecked()) << "the box shows what is stored";
+    EXPECT_FALSE(settings->soundMuted());
+    EXPECT_FALSE(view.saveProblem()->isHidden());
+    EXPECT_EQ(view.saveProblem()->textFormat(), Qt::PlainText);
+
+    defaults->setFailing(false);
+    mute->click();
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_TRUE(view.saveProblem()->isHidden());
 }
 
 TEST_F(SettingsWindowTest, AltKeyMonitorsPollOnlyForTheTabOnScreen) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -174,6 +175,57 @@ TEST_F(UsualUsageStoreTest, FolderThatCannotBeCreatedIsReported) {
     const std::optional<std::string> error = blocked.save(learned());
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("creating"), std::string::npos) << *error;
+}
+
+TEST_F(UsualUsageStoreTest, TemporariesOfASaveCutShortAreRemovedAtLoad) {
+    ASSERT_EQ(store().save(learned()), std::nullopt);
+    // What a kill during a save leaves behind, and neighbours that are not ours to remove.
+    put(folder / ".usual.json.a1B2c3", std::string(4096, 'x'));
+    put(folder / ".usual.json.Zz9Yy8", "");
+    put(folder / ".usual.json.toolong", "kept");
+    put(folder / ".other.json.a1B2c3", "kept");
+    fs::create_directory(folder / ".usual.json.dir123");
+    fs::create_symlink(dataFolder / "elsewhere", folder / ".usual.json.link12");
+    put(dataFolder / "elsewhere", "kept");
+
+    EXPECT_EQ(store().load(), learned());
+    std::vector<fs::path> left = folderEntries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<fs::path>{folder / ".other.json.a1B2c3", folder / ".usual.json.dir123",
+                                     folder / ".usual.json.link12", folder / ".usual.json.toolong",
+                                     store().url()}));
+    EXPECT_EQ(contents(dataFolder / "elsewhere"), "kept");
+}
+
+TEST_F(UsualUsageStoreTest, AFileFarTooLargeIsSetAsideUnread) {
+    fs::create_directories(folder);
+    // Valid JSON, so only its size can keep it from being parsed.
+    std::string huge = R"({"stats":[)";
+    const std::string pair = R"({"key":{"process":{"path":"/opt/x"}},"resource":"cpu"},)"
+                             R"({"mean":1,"variance":0,"observed":9000,"lastSeen":0},)";
+    while (huge.size() <= UsualUsageStore::maxFileBytes) huge += pair;
+    huge.pop_back();
+    huge += "]}";
+    put(store().url(), huge);
+
+    EXPECT_TRUE(store().load().stats().empty());
+    EXPECT_FALSE(fs::exists(store().url()));
+    EXPECT_EQ(fs::file_size(store().damagedURL()), huge.size()) << "kept beside it, whole";
+    EXPECT_EQ(store().save(learned()), std::nullopt) << "learning starts afresh";
+    EXPECT_EQ(store().load(), learned());
+
+    // A real file just under the limit still loads.
+    UsualUsage::Stats full;
+    for (std::size_t i = 0; i < UsualUsage::maxSlots; ++i) {
+        full[UsualUsage::Slot{
+            EntityKey::process("/home/someone/.local/share/app/bin/tool-" + std::to_string(i)),
+            Resource::memory}] = UsualUsage::Stat{1e9, 1e16, 9000, Date{7e8}};
+    }
+    const UsualUsage fullKnowledge(std::move(full));
+    ASSERT_EQ(store().save(fullKnowledge), std::nullopt);
+    EXPECT_LT(fs::file_size(store().url()), UsualUsageStore::maxFileBytes / 2);
+    EXPECT_EQ(store().load(), fullKnowledge);
 }
 
 TEST(UserDataFolder, FollowsTheXDGRule) {

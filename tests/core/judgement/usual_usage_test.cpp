@@ -129,5 +129,36 @@ TEST(UsualUsage, PruneKeepsWhatWasSeenAtOrAfterTheDateAndForgetAllEmpties) {
     EXPECT_TRUE(usual.stats().empty());
 }
 
+TEST(UsualUsage, OneRunLearnsAtMostTheCapAndForgetsTheLeastRecentlySeenFirst) {
+    // Short-lived programs with unique paths, one new batch every tick for a long run.
+    UsualUsage usual;
+    const std::size_t perTick = 50;
+    const std::size_t ticks = UsualUsage::maxSlots / perTick + 40;
+    for (std::size_t tick = 0; tick < ticks; ++tick) {
+        std::vector<Entity> batch;
+        for (std::size_t i = 0; i < perTick; ++i) {
+            batch.push_back(app("tool." + std::to_string(tick) + "." + std::to_string(i), 1));
+        }
+        usual.record(batch, 5, 15, start.adding(5.0 * static_cast<double>(tick)));
+        ASSERT_LE(usual.stats().size(), UsualUsage::maxSlots) << "tick " << tick;
+    }
+    EXPECT_EQ(usual.stats().size(), UsualUsage::maxSlots);
+    const auto has = [&](const std::string& bundleID) {
+        return usual.stats().contains(UsualUsage::Slot{EntityKey::app(bundleID), Resource::cpu});
+    };
+    EXPECT_TRUE(has("tool." + std::to_string(ticks - 1) + ".0")) << "the newest stays";
+    EXPECT_FALSE(has("tool.0.0")) << "the oldest goes first";
+
+    // A file written by an older version with more than the cap loads within it.
+    UsualUsage::Stats many;
+    for (std::size_t i = 0; i < UsualUsage::maxSlots + 10; ++i) {
+        many[UsualUsage::Slot{EntityKey::app("old." + std::to_string(i)), Resource::cpu}] =
+            UsualUsage::Stat{1, 0, 5, start.adding(static_cast<double>(i))};
+    }
+    const UsualUsage loaded(std::move(many));
+    EXPECT_EQ(loaded.stats().size(), UsualUsage::maxSlots);
+    EXPECT_FALSE(loaded.stats().contains(UsualUsage::Slot{EntityKey::app("old.0"), Resource::cpu}));
+}
+
 }  // namespace
 }  // namespace yipp

@@ -12,7 +12,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr ProcessIdentity seen{42, 1'700'000'000'000'000ULL};
+constexpr ProcessIdentity seen{42, 1'700'000'000'000'000ULL, 123'456};
 
 class PosixSignallerTest : public ::testing::Test {
 protected:
@@ -26,32 +26,39 @@ protected:
                              },
                              system};
 
-    void SetUp() override { system->start = seen.startMicros; }
+    void SetUp() override { system->start = seen.startTicks; }
 };
 
 TEST_F(PosixSignallerTest, SignalsThroughThePidfdAfterCheckingTheStartTime) {
     EXPECT_EQ(signaller.send(SIGTERM, seen), SignalResult::sent());
     EXPECT_EQ(system->calls,
-              (Calls{"pidfdOpen", "startMicros", "pidfdSendSignal", "closeDescriptor"}));
+              (Calls{"pidfdOpen", "startTicks", "pidfdSendSignal", "closeDescriptor"}));
 }
 
 TEST_F(PosixSignallerTest, AReusedPidIsAlreadyGoneAndNotSignalled) {
     for (const std::optional<uint64_t> start :
-         {std::optional<uint64_t>(seen.startMicros + 10'000), std::optional<uint64_t>()}) {
+         {std::optional<uint64_t>(seen.startTicks + 1'000), std::optional<uint64_t>()}) {
         system->calls.clear();
         system->start.emplace(start);  // an unreadable start stays scripted, not delegated
         EXPECT_EQ(signaller.send(SIGKILL, seen), SignalResult::alreadyGone());
-        EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startMicros", "closeDescriptor"}));
+        EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startTicks", "closeDescriptor"}));
     }
 }
 
-TEST_F(PosixSignallerTest, ToleratesTheBootTimeRoundingOfOneSecond) {
-    for (const uint64_t start : {seen.startMicros + 1'000'000, seen.startMicros - 1'000'000}) {
+TEST_F(PosixSignallerTest, OnlyTheExactStartTicksCount) {
+    // A process that took the pid one tick, or exactly one second (100 ticks), later or earlier.
+    for (const uint64_t start :
+         {seen.startTicks + 1, seen.startTicks - 1, seen.startTicks + 100, seen.startTicks - 100}) {
+        system->calls.clear();
         system->start = start;
-        EXPECT_EQ(signaller.send(SIGTERM, seen), SignalResult::sent());
+        EXPECT_EQ(signaller.send(SIGKILL, seen), SignalResult::alreadyGone()) << start;
+        EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startTicks", "closeDescriptor"}));
     }
-    system->start = seen.startMicros + 2'000'000;
-    EXPECT_EQ(signaller.send(SIGTERM, seen), SignalResult::alreadyGone());
+    // The wall-clock start plays no part: only the kernel's ticks identify the process.
+    ProcessIdentity steppedClock = seen;
+    steppedClock.startMicros += 3'600'000'000ULL;
+    system->start = seen.startTicks;
+    EXPECT_EQ(signaller.send(SIGTERM, steppedClock), SignalResult::sent());
 }
 
 TEST_F(PosixSignallerTest, MapsSystemErrorsToResults) {
@@ -80,17 +87,18 @@ TEST_F(PosixSignallerTest, WithoutPidfdChecksTheStartTimeThenKills) {
         system->openResult = unavailable;
         system->killResult = -EPERM;
         EXPECT_EQ(signaller.send(SIGTERM, seen), SignalResult::notAllowed());
-        EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startMicros", "kill"}));
+        EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startTicks", "kill"}));
     }
     system->calls.clear();
-    system->start = seen.startMicros + 5;
+    system->start = seen.startTicks + 5;
     EXPECT_EQ(signaller.send(SIGTERM, seen), SignalResult::alreadyGone());
-    EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startMicros"}));
+    EXPECT_EQ(system->calls, (Calls{"pidfdOpen", "startTicks"}));
 }
 
 TEST_F(PosixSignallerTest, NonPositivePidsAreRefusedWithoutAnySystemCall) {
     for (const int32_t pid : {0, -1, -42}) {
-        EXPECT_EQ(signaller.send(SIGKILL, {pid, seen.startMicros}), SignalResult::failed(22));
+        EXPECT_EQ(signaller.send(SIGKILL, {pid, seen.startMicros, seen.startTicks}),
+                  SignalResult::failed(22));
         EXPECT_FALSE(signaller.isAlive(pid));
         EXPECT_FALSE(signaller.quitApp(pid));
     }

@@ -36,7 +36,7 @@ private:
     void put(const std::string& key, const Data& value) { defaults->setData(key, value.bytes); }
 };
 
-TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaultsAndWritesBackOnlyThePause) {
+TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaultsAndWritesNothing) {
     const SettingsStore store = load();
     EXPECT_EQ(store.limitsSetting(), LimitsSetting::preset(Sensitivity::balanced));
     EXPECT_EQ(store.rowsShown(), 5);
@@ -47,7 +47,7 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaultsAndWritesBackOnlyThePause)
     EXPECT_TRUE(store.snoozes().empty());
     EXPECT_TRUE(store.bowls().empty());
     EXPECT_FALSE(store.pausedUntil().has_value());
-    EXPECT_EQ(stored("pausedUntil"), Value(Data{"null"}));
+    EXPECT_FALSE(stored("pausedUntil").has_value());
     EXPECT_FALSE(stored("rowsShown").has_value());
 }
 
@@ -155,20 +155,17 @@ TEST_F(SettingsStoreTest, SnoozesThatEndedWhileNotRunningAreGoneAfterLoading) {
     EXPECT_EQ(store.snoozes().at(EntityKey::app("b")), Date{800'000'000.5});
 }
 
-TEST_F(SettingsStoreTest, APauseLoadsEvenWhenExpiredAndIsWrittenBackAtOnce) {
-    const std::tuple<Value, std::optional<Date>, Value> cases[] = {
-        {Data{"800000600"}, Date{800'000'600}, Data{"800000600.0"}},
-        {Data{"1.5"}, Date{1.5}, Data{"1.5"}},
-        {Data{"null"}, std::nullopt, Data{"null"}},
-        {Data{"\"soon\""}, std::nullopt, Data{"null"}},
-        {Data{"1e400"}, std::nullopt, Data{"null"}},
-        {4.0, std::nullopt, Data{"null"}},
+TEST_F(SettingsStoreTest, APauseLoadsEvenWhenExpiredAndLoadingLeavesItAsStored) {
+    const std::pair<Value, std::optional<Date>> cases[] = {
+        {Data{"800000600"}, Date{800'000'600}}, {Data{"1.5"}, Date{1.5}},
+        {Data{"null"}, std::nullopt},           {Data{"\"soon\""}, std::nullopt},
+        {Data{"1e400"}, std::nullopt},          {4.0, std::nullopt},
     };
-    for (const auto& [value, expected, writtenBack] : cases) {
+    for (const auto& [value, expected] : cases) {
         plant("pausedUntil", value);
         const SettingsStore store = load();
         EXPECT_EQ(store.pausedUntil(), expected);
-        EXPECT_EQ(stored("pausedUntil"), writtenBack);
+        EXPECT_EQ(stored("pausedUntil"), value) << "loading writes nothing back";
     }
     plant("pausedUntil", Data{"1.5"});
     EXPECT_FALSE(load().isPaused(now));
@@ -300,6 +297,47 @@ TEST_F(SettingsStoreTest, ObserversHearOnlyRealChanges) {
     store.removeObserver(token);
     store.setSoundMuted(true);
     EXPECT_EQ(heard.size(), 5u);
+}
+
+TEST_F(SettingsStoreTest, LoadingAFullStoreWritesNothing) {
+    {
+        SettingsStore first = load();
+        first.setRowsShown(7);
+        first.setSoundMuted(true);
+        first.snooze(safari, now.adding(600));
+        first.setPausedUntil(now.adding(-60));  // ended while the program was not running
+        first.setBowl(Bowl::huge, tool);
+    }
+    const std::size_t before = defaults->writeCount();
+    const SettingsStore reloaded = load();
+    EXPECT_EQ(reloaded.rowsShown(), 7);
+    EXPECT_EQ(defaults->writeCount(), before);
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveKeepsTheStoredValueAndTellsObservers) {
+    SettingsStore store = load();
+    std::vector<SettingsField> heard;
+    const auto token = store.addObserver([&](SettingsField field) { heard.push_back(field); });
+    defaults->setFailing(true);
+    store.setSoundMuted(true);
+    store.alwaysIgnore(tool);
+    store.setPausedUntil(now.adding(60));
+    EXPECT_FALSE(store.soundMuted()) << "what is shown is what is stored";
+    EXPECT_TRUE(store.ignoreList().empty());
+    EXPECT_FALSE(store.pausedUntil().has_value());
+    EXPECT_TRUE(store.saveFailed());
+    EXPECT_EQ(heard,
+              (std::vector<SettingsField>{SettingsField::soundMuted, SettingsField::ignoreList,
+                                          SettingsField::pausedUntil}));
+
+    defaults->setFailing(false);
+    heard.clear();
+    store.setSoundMuted(true);
+    EXPECT_TRUE(store.soundMuted());
+    EXPECT_FALSE(store.saveFailed()) << "a save that works clears the failure";
+    EXPECT_EQ(stored("soundMuted"), Value(true));
+    EXPECT_EQ(heard, (std::vector<SettingsField>{SettingsField::soundMuted}));
+    store.removeObserver(token);
 }
 
 TEST_F(SettingsStoreTest, BowlsScaleOnlyTheirAppsMemoryLimit) {

@@ -35,7 +35,7 @@ public:
 
     int32_t pid() const { return pid_; }
     ProcessIdentity identity() const {
-        return {pid_, ProcessStartReader().startMicros(pid_).value_or(0)};
+        return {pid_, 0, ProcessStartReader().startTicks(pid_).value_or(0)};
     }
     // The signal that ended the child; blocks until it has ended.
     int endingSignal() {
@@ -66,7 +66,7 @@ TEST_F(PosixSignallerLiveTest, TerminationAndKillSignalsEndTheChild) {
         SleepingChild child;
         ASSERT_GT(child.pid(), 0);
         const ProcessIdentity identity = child.identity();
-        ASSERT_NE(identity.startMicros, 0u);
+        ASSERT_NE(identity.startTicks, 0u);
         EXPECT_TRUE(signaller.isAlive(child.pid()));
         EXPECT_EQ(signaller.send(signal, identity), SignalResult::sent());
         EXPECT_EQ(child.endingSignal(), signal);
@@ -78,7 +78,7 @@ TEST_F(PosixSignallerLiveTest, TerminationAndKillSignalsEndTheChild) {
 TEST_F(PosixSignallerLiveTest, AProcessWithAnotherStartTimeIsLeftAlone) {
     SleepingChild child;
     ProcessIdentity reused = child.identity();
-    reused.startMicros -= 60'000'000;  // an earlier process that held the same pid
+    reused.startTicks -= 1;  // an earlier process that held the same pid, one tick before
     EXPECT_EQ(signaller.send(SIGKILL, reused), SignalResult::alreadyGone());
     EXPECT_TRUE(child.stillRunning());
     EXPECT_EQ(std::count(system->calls.begin(), system->calls.end(), "pidfdSendSignal"), 0);
@@ -88,7 +88,7 @@ TEST_F(PosixSignallerLiveTest, WithoutPidfdTheCheckedKillStillWorks) {
     system->openResult = -ENOSYS;
     SleepingChild child;
     ProcessIdentity reused = child.identity();
-    reused.startMicros += 60'000'000;
+    reused.startTicks += 100;  // a later one, exactly a second (at 100 Hz) after
     EXPECT_EQ(signaller.send(SIGTERM, reused), SignalResult::alreadyGone());
     EXPECT_TRUE(child.stillRunning());
     EXPECT_EQ(signaller.send(SIGTERM, child.identity()), SignalResult::sent());

@@ -136,7 +136,7 @@ TEST(HostStat, TicksAndBootTime) {
     EXPECT_EQ(parseBootTime("cpu 1 2\n"), std::nullopt);
 }
 
-TEST(Utf8Repair, InvalidBytesBecomeReplacementCharacters) {
+TEST(Utf8Repair, EachMaximalInvalidSubpartBecomesOneReplacementCharacter) {
     struct Case {
         std::string input;
         std::string expected;
@@ -148,11 +148,18 @@ TEST(Utf8Repair, InvalidBytesBecomeReplacementCharacters) {
          "b",
          "a\xEF\xBF\xBD"
          "b"},
-        {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // truncated sequence at the end
+        {"cut\xE2\x82", "cut\xEF\xBF\xBD"},                        // truncated sequence at the end
+        {"\xF0\x9F\x90x", "\xEF\xBF\xBDx"},                        // cut 4-byte, then ASCII
+        {"\xE2\x82\xE2\x82\xAC", "\xEF\xBF\xBD\xE2\x82\xAC"},      // cut, then a whole "€"
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
+        {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong 3-byte
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // > U+10FFFF
+        {"\xF1\x80\x80", "\xEF\xBF\xBD"},          // cut 4-byte at the end
+        {"\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // lone continuations
+        {"\xF0\x9F\xA6\xB4", "\xF0\x9F\xA6\xB4"},  // a whole emoji
     };
-    for (const Case& c : cases) EXPECT_EQ(repairUtf8(c.input), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(repairUtf8(c.input), c.expected) << c.input;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -32,11 +33,20 @@ std::optional<RawProcess> find(const std::vector<RawProcess>& records, pid_t pid
     return std::nullopt;
 }
 
-TEST(LiveProc, BusyChildShowsAboutOneCore) {
+// The child's own CPU clock, read by the kernel apart from /proc's tick counts.
+std::optional<uint64_t> cpuClockNanos(pid_t pid) {
+    clockid_t clock{};
+    timespec now{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &now) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// What the app measures for a busy child agrees with the CPU time the child really got, however
+// much of a core a busy machine left it.
+TEST(LiveProc, BusyChildShowsTheCPUItReallyGot) {
     ChildProcess spinner([](const auto& ready) {
-        // Where allowed (root), a higher priority keeps other load on the machine from
-        // starving the child, so it really holds one core.
-        (void)::setpriority(PRIO_PROCESS, 0, -10);
         ready();
         volatile uint64_t spin = 0;
         for (;;) {
@@ -46,18 +56,44 @@ TEST(LiveProc, BusyChildShowsAboutOneCore) {
     });
     ASSERT_TRUE(spinner.waitUntilReady());
 
+    // The child's clock is read just before and just after each snapshot, so the moment the
+    // snapshot read the child lies between the two.
+    struct Reading {
+        uint64_t before = 0;  // nanoseconds of the child's CPU time
+        uint64_t after = 0;
+        double at = 0;  // seconds, handed to the calculator
+        std::vector<RawProcess> records;
+    };
     ProcfsProcessSource source;
+    const auto read = [&] {
+        Reading reading;
+        reading.before = cpuClockNanos(spinner.pid()).value_or(0);
+        reading.at = monotonicSeconds();
+        reading.records = source.snapshot();
+        reading.after = cpuClockNanos(spinner.pid()).value_or(0);
+        return reading;
+    };
     CPUCalculator calculator;
-    calculator.samples(source.snapshot(), monotonicSeconds());
+    const Reading first = read();
+    calculator.samples(first.records, first.at);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto samples = calculator.samples(source.snapshot(), monotonicSeconds());
+    const Reading second = read();
+    const auto samples = calculator.samples(second.records, second.at);
+    ASSERT_GT(first.after, 0u);
 
     const auto child = std::find_if(samples.begin(), samples.end(), [&](const ProcessSample& s) {
         return s.process.pid() == spinner.pid();
     });
     ASSERT_NE(child, samples.end());
-    EXPECT_GT(child->cpuPercent, 70.0);
-    EXPECT_LT(child->cpuPercent, 130.0);
+    const double elapsed = second.at - first.at;
+    const auto percent = [&](double nanos) { return nanos / 1e9 / elapsed * 100; };
+    // /proc counts in clock ticks, so each end may lag the true time by up to one tick.
+    const double tickSlack = percent(2e9 / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+    const double least = percent(static_cast<double>(second.before - first.after));
+    const double most = percent(static_cast<double>(second.after - first.before));
+    EXPECT_GT(most, 0.0) << "the child never ran";
+    EXPECT_GE(child->cpuPercent, least - tickSlack) << "really got at least " << least;
+    EXPECT_LE(child->cpuPercent, most + tickSlack) << "really got at most " << most;
 }
 
 TEST(LiveProc, ChildTouching200MBReportsAtLeastThat) {

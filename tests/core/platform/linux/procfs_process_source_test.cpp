@@ -51,7 +51,8 @@ TEST_F(ProcfsFixture, ReadsEveryFieldInAscendingPidOrder) {
     EXPECT_EQ(first.path, "/opt/app/bin/app");
     EXPECT_EQ(first.responsiblePID, std::nullopt);
     EXPECT_EQ(first.identity.startMicros, 1000u * 1'000'000 + 1'000'000);  // 100 ticks = 1 s
-    EXPECT_EQ(first.cpuTimeNanos, 2'000'000'000u);                         // 200 ticks = 2 s
+    EXPECT_EQ(first.identity.startTicks, 100u) << "the kernel's own ticks, kept exactly";
+    EXPECT_EQ(first.cpuTimeNanos, 2'000'000'000u);  // 200 ticks = 2 s
     EXPECT_EQ(first.memoryBytes, 200u * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)))
         << "resident − shared pages; no swap in use, so VmSwap is not read";
 
