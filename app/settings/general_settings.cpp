@@ -19,6 +19,7 @@
 
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/settings_style.hpp"
+#include "app/settings/wheel_guard.hpp"
 
 namespace yipp {
 
@@ -54,6 +55,7 @@ QWidget* sliderRow(QSlider* slider, int maximum, const QString& left, const QStr
     slider->setPageStep(1);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);
+    WheelGuard::guard(slider);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -180,6 +182,7 @@ QWidget* GeneralSettings::makeHabitsSection() {
     rowsShown_->setRange(static_cast<int>(SettingsStore::rowsShownRange.lower),
                          static_cast<int>(SettingsStore::rowsShownRange.upper));
     rowsShown_->setSingleStep(1);
+    WheelGuard::guard(rowsShown_);
     connect(rowsShown_, &QSpinBox::valueChanged, this,
             [this](int rows) { settings_->setRowsShown(rows); });
 
