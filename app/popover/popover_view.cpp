@@ -322,6 +322,7 @@ void PopoverView::refreshRows() {
             row->show();
             connect(row, &EntityRow::expandedChangeRequested, this,
                     [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
+            connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
         }
         row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
         if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
