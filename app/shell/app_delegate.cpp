@@ -221,10 +221,7 @@ void AppDelegate::observeSkin() {
 }
 
 void AppDelegate::showAbout() {
-    auto* about = new AboutDialog;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    AboutDialog::present();
 }
 
 }  // namespace yipp
