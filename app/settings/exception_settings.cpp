@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
+#include "app/desktop/clock_text.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
@@ -129,7 +130,7 @@ QString ExceptionSettings::untilText(Date date, const QLocale& locale) {
     const QDateTime when =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000));
     return "until " + locale.toString(when.date(), dateFormat.trimmed()) + " " +
-           locale.toString(when.time(), QLocale::ShortFormat);
+           ClockText::shortTime(when.time(), locale);
 }
 
 QVBoxLayout* ExceptionSettings::addSection(QVBoxLayout* layout, const QString& header,
