@@ -83,7 +83,8 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
       optionKey_(new OptionKeyMonitor(services.timers, services.altHeld, this)),
       physicalMemory_(services.physicalMemory),
       confirm_(services.confirm),
-      appName_(services.appName) {
+      appName_(services.appName),
+      processName_(services.processName) {
     if (!confirm_) confirm_ = showMessageBox;
     auto* layout = new QVBoxLayout(this);
     bowlRows_ = addSection(layout, "Bigger bowls", "bowlRows");
@@ -99,18 +100,31 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
     rebuild();
 }
 
-std::string ExceptionSettings::label(const EntityKey& key, const AppNameLookup& appName) {
-    if (key.isApp() && appName) {
-        if (std::optional<std::string> name = appName(key.payload())) return *name;
+std::string ExceptionSettings::label(const EntityKey& key, const AppNameLookup& appName,
+                                     const ProcessNameLookup& processName) {
+    if (key.isApp()) {
+        if (appName) {
+            if (std::optional<std::string> name = appName(key.payload())) return *name;
+        }
+        return key.payload();
     }
-    return key.payload();
+    // An executable goes by the name the popover gives it; its path is the row's second line.
+    if (processName) {
+        if (std::optional<std::string> name = processName(key.payload())) return *name;
+    }
+    const std::string& path = key.payload();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.empty() ? path : file;
 }
 
 std::vector<EntityKey> ExceptionSettings::sortedByLabel(std::vector<EntityKey> keys,
-                                                        const AppNameLookup& appName) {
+                                                        const AppNameLookup& appName,
+                                                        const ProcessNameLookup& processName) {
     std::vector<std::pair<std::string, EntityKey>> labelled;
     labelled.reserve(keys.size());
-    for (EntityKey& key : keys) labelled.emplace_back(sortKey(label(key, appName)), std::move(key));
+    for (EntityKey& key : keys)
+        labelled.emplace_back(sortKey(label(key, appName, processName)), std::move(key));
     std::sort(labelled.begin(), labelled.end(), [](const auto& a, const auto& b) {
         // Equal labels fall back to the key itself, only so the order does not flicker.
         if (a.first != b.first) return a.first < b.first;
@@ -193,10 +207,22 @@ QWidget* ExceptionSettings::makeRow(QVBoxLayout* section, const EntityKey& key) 
     row->setObjectName("exceptionRow");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* name = new MiddleElidedLabel(qtext(label(key, appName_)), row);
+    auto* name = new MiddleElidedLabel(qtext(label(key, appName_, processName_)), row);
     name->setObjectName("rowLabel");
     name->setToolTip(qtext(key.payload()));
-    layout->addWidget(name, 1);
+    if (key.isApp()) {
+        layout->addWidget(name, 1);
+    } else {
+        auto* path = new MiddleElidedLabel(qtext(key.payload()), row);
+        path->setObjectName("rowPath");
+        path->setToolTip(qtext(key.payload()));
+        SettingsStyle::makeSecondary(path);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        lines->addWidget(name);
+        lines->addWidget(path);
+        layout->addLayout(lines, 1);
+    }
     section->addWidget(row);
     return row;
 }
@@ -212,14 +238,14 @@ void ExceptionSettings::fillBowls() {
     }
     std::vector<EntityKey> keys;
     for (const auto& entry : settings_->bowls()) keys.push_back(entry.first);
-    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_)) {
+    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_, processName_)) {
         QWidget* row = makeRow(bowlRows_, key);
         row->setToolTip(qtext(key.payload()));
         auto* picker = new QComboBox(row);
         // Sized for the short names; the open list shows the long ones whole.
         picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         picker->setMinimumContentsLength(bowlPickerCharacters);
-        picker->setAccessibleName(qtext(label(key, appName_)));
+        picker->setAccessibleName(qtext(label(key, appName_, processName_)));
         for (Bowl bowl : allBowls) picker->addItem(QString(), qtext(std::string(toString(bowl))));
         picker->setCurrentIndex(static_cast<int>(settings_->bowl(key)));
         connect(picker, &QComboBox::currentIndexChanged, this, [this, key](int index) {
@@ -251,7 +277,7 @@ void ExceptionSettings::fillIgnored() {
         return;
     }
     std::vector<EntityKey> keys(settings_->ignoreList().begin(), settings_->ignoreList().end());
-    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_)) {
+    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_, processName_)) {
         QWidget* row = makeRow(ignoredRows_, key);
         auto* remove = new QPushButton("Remove", row);
         connect(remove, &QPushButton::clicked, this,

@@ -63,6 +63,14 @@ void AppDelegate::buildSettingsWindow() {
                 if (self) self->coordinator_->forgetUsual();
             },
         .physicalMemory = services_.physicalMemory,
+        .processName = [self](const std::string& path) -> std::optional<std::string> {
+            if (!self) return std::nullopt;
+            for (const Entity& entity : self->coordinator_->entities()) {
+                if (!entity.isApp() && entity.key == EntityKey::process(path))
+                    return entity.displayName;
+            }
+            return std::nullopt;
+        },
     });
 }
 

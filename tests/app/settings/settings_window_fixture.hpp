@@ -31,6 +31,8 @@ protected:
 
     QString configFolder() const { return config.path() + "/config home"; }
 
+    ProcessNameLookup processName = {};
+
     SettingsServices services() {
         return SettingsServices{
             .settings = settings,
@@ -47,6 +49,7 @@ protected:
                 },
             .openUrl = [this](const QUrl& url) { openedUrls.push_back(url); },
             .appName = {},
+            .processName = processName,
         };
     }
 
