@@ -67,6 +67,8 @@ void showMessageBox(QWidget* parent, const Confirmation& question,
     box->setText(question.title);
     box->setInformativeText(question.message);
     QPushButton* action = box->addButton(question.destructiveAction, QMessageBox::DestructiveRole);
+    action->setObjectName("destructiveAction");
+    SettingsStyle::makeDestructive(action);
     box->setDefaultButton(box->addButton(QMessageBox::Cancel));
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, action, answer] { answer(box->clickedButton() == action); });

@@ -152,7 +152,9 @@ QWidget* GeneralSettings::makeSensitivitySection() {
 void GeneralSettings::addLimitFields(QWidget* advanced) {
     auto* form = new QFormLayout(advanced);
     form->setContentsMargins(0, 0, 0, 0);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Each title above its field: the titles differ too much in length to share a column.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setLabelAlignment(Qt::AlignLeft);
     limitFields_ = {
         new LimitField("CPU: app uses more than (% of one core)", "CPU limit, percent of one core",
                        "", limitBinding(LimitPart::cpuThreshold, 1, 5, infinity), advanced),
@@ -168,7 +170,6 @@ void GeneralSettings::addLimitFields(QWidget* advanced) {
     for (std::size_t i = 0; i < limitFields_.size(); ++i) {
         limitFields_[i]->setObjectName(names[i]);
         auto* title = new QLabel(limitFields_[i]->title(), advanced);
-        title->setWordWrap(true);
         title->setBuddy(limitFields_[i]->editor());
         form->addRow(title, limitFields_[i]);
     }

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "app/settings/settings_style.hpp"
 #include "tests/app/settings/settings_window_fixture.hpp"
 
 namespace yipp {
@@ -185,6 +187,24 @@ TEST_F(ExceptionSettingsTest, UntilTextFollowsTheLocale) {
     const Date date = Date::fromUnix(static_cast<double>(when.toSecsSinceEpoch()));
     EXPECT_EQ(ExceptionSettings::untilText(date, QLocale(QLocale::German, QLocale::Germany)),
               "until 5. März 2025 15:40");
+}
+
+// Without a prompt of its own the tab asks in a message box whose action is named and red.
+TEST_F(ExceptionSettingsTest, TheForgetQuestionsButtonIsNamedAndRed) {
+    SettingsServices plain = services();
+    plain.confirm = {};
+    ExceptionSettings tab(plain);
+    child<QPushButton>(tab, "forgetUsual")->click();
+    auto* box = tab.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    auto* action = box->findChild<QPushButton*>("destructiveAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Forget");
+    action->ensurePolished();
+    action->resize(action->sizeHint());
+    const QImage face = action->grab().toImage();
+    EXPECT_EQ(face.pixelColor(4, face.height() / 2), SettingsStyle::destructiveColor());
+    box->reject();
 }
 
 TEST_F(ExceptionSettingsTest, ForgetAsksFirstAndCallsBackOnlyOnForget) {

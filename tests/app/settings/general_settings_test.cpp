@@ -247,6 +247,33 @@ TEST_F(GeneralSettingsTest, TheWheelChangesAControlOnlyOnceItHasFocus) {
     }
 }
 
+// In the settings window's width every Advanced title shows whole, each above its field and
+// all starting at the same edge.
+TEST_F(GeneralSettingsTest, AdvancedTitlesShowWholeAndAlign) {
+    tab().resize(480 - 2 * 20, 600);
+    tab().show();
+    child<QToolButton>(tab(), "advancedToggle")->click();
+    QCoreApplication::processEvents();
+    const char* names[] = {"cpuThresholdField", "cpuWindowField", "memoryThresholdField",
+                           "memoryWindowField"};
+    std::optional<int> left;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        LimitField* limit = field(name);
+        auto* title = qobject_cast<QLabel*>(
+            child<QWidget>(tab(), "advancedLimits")->findChildren<QLabel*>().value(0));
+        for (QLabel* label : child<QWidget>(tab(), "advancedLimits")->findChildren<QLabel*>()) {
+            if (label->buddy() == limit->editor()) title = label;
+        }
+        ASSERT_EQ(title->buddy(), limit->editor());
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+            << title->text().toStdString();
+        EXPECT_LE(title->geometry().bottom(), limit->geometry().top()) << "above its field";
+        if (!left) left = title->x();
+        EXPECT_EQ(title->x(), *left);
+    }
+}
+
 TEST_F(GeneralSettingsTest, MuteBarkIsTheStoredSwitch) {
     auto* mute = child<QCheckBox>(tab(), "muteBark");
     mute->click();
