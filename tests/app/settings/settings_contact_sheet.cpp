@@ -1,5 +1,5 @@
 // The settings window's General tab with Advanced open and its Dog tab, in a light and a dark
-// palette, contact_sheet_settings.png in the working directory, for a person to look at.
+// palette, contact_sheet_settings_palettes.png in the working directory, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,7 +54,7 @@ TEST_F(SettingsContactSheet, GeneralAndDogTabsLightAndDark) {
                            static_cast<int>(index / 2) * shots[0].height(), shots[index]);
     }
     painter.end();
-    ASSERT_TRUE(sheet.save(QDir::current().filePath("contact_sheet_settings.png")));
+    ASSERT_TRUE(sheet.save(QDir::current().filePath("contact_sheet_settings_palettes.png")));
 }
 
 }  // namespace
