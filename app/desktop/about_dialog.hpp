@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QUrl>
+
+class QLabel;
 
 namespace yipp {
 
@@ -11,9 +14,22 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
+    // The one About window, made on the first call and raised on every later one.
+    static AboutDialog& present();
+
     static QString versionText();      // "Version 0.1.0"
     static QString descriptionText();  // one line
-    static QString creditsHtml();      // with links
+    // With links, each after a small link mark in `ink`; the bark's line links to the bark
+    // itself when it is installed.
+    static QString creditsHtml(const QColor& ink, const QUrl& bark = {});
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showIcon();
+
+    QLabel* icon_;
 };
 
 }  // namespace yipp

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -59,6 +60,10 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
       quit_(new QuitButton(false, this)),
       more_(plainButton(this)),
       status_(new StatusText(this)),
+      confirmBox_(new QWidget(this)),
+      confirmText_(new QLabel(confirmBox_)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), confirmBox_)),
+      confirmButton_(new QPushButton(confirmBox_)),
       processBox_(new QWidget(this)),
       processLayout_(new QVBoxLayout(processBox_)) {
     expand_->setFixedWidth(expandWidth);
@@ -71,7 +76,7 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     name_->setFont(PopoverStyle::font(nameSize));
     subtitle_->setFont(PopoverStyle::font(subtitleSize));
     subtitle_->setColor(PopoverStyle::secondary(palette()));
-    quit_->action = [this] { coordinator_.quit(entity_, optionDown_); };
+    quit_->action = [this] { quitPressed(); };
     more_->setIcon(PopoverStyle::glyphIcon("ellipsis.circle", moreSize,
                                            palette().color(QPalette::WindowText)));
     more_->setIconSize(QSize(static_cast<int>(moreSize), static_cast<int>(moreSize)));
@@ -93,6 +98,33 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     line->addWidget(more_);
 
     status_->setContentsMargins(indent, 0, 0, 0);
+    confirmText_->setTextFormat(Qt::PlainText);  // it holds a name from another program
+    confirmText_->setWordWrap(true);
+    confirmText_->setFont(PopoverStyle::font(subtitleSize));
+    for (QPushButton* button : {cancelButton_, confirmButton_}) {
+        button->setFont(PopoverStyle::font(subtitleSize));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    confirmButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                       " border-radius: 4px; padding: 1px 8px; }")
+            .arg(PopoverStyle::red().name()));
+    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        confirmingForce_.reset();
+        presentConfirmation();
+    });
+    connect(confirmButton_, &QPushButton::clicked, this, [this] {
+        const bool force = confirmingForce_.value_or(false);
+        confirmingForce_.reset();
+        presentConfirmation();
+        coordinator_.quit(entity_, force);
+    });
+    auto* confirmLine = new QHBoxLayout(confirmBox_);
+    confirmLine->setContentsMargins(indent, 0, 0, 0);
+    confirmLine->addWidget(confirmText_, 1);
+    confirmLine->addWidget(cancelButton_);
+    confirmLine->addWidget(confirmButton_);
     processLayout_->setContentsMargins(indent, 0, 0, 0);
     processLayout_->setSpacing(sectionSpacing);
 
@@ -102,13 +134,19 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
+    column->addWidget(confirmBox_);
     column->addWidget(processBox_);
     status_->hide();
+    confirmBox_->hide();
     processBox_->hide();
 }
 
 bool EntityRow::isExpandable() const {
-    return entity_.bundlePath && entity_.members.size() > 1;
+    return entity_.members.size() > 1;
+}
+
+bool EntityRow::standsForSeveralProcesses() const {
+    return !entity_.isApp() && entity_.members.size() > 1;
 }
 
 Resource EntityRow::resource() const {
@@ -127,7 +165,11 @@ void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
     }
 
     const QString name = DisplayText::sanitized(entity.displayName);
-    name_->setText(name);
+    // One row may stand for every process of an executable: it says how many.
+    name_->setText(standsForSeveralProcesses()
+                       ? name + QString::fromUtf8(separator) +
+                             QString::number(entity.members.size()) + QStringLiteral(" processes")
+                       : name);
     name_->setFont(PopoverStyle::font(nameSize, alerting_ ? QFont::DemiBold : QFont::Normal));
     subtitle_->setText(QString::fromStdString(subtitleText()));
     const QColor lineColor = alerting_ ? PopoverStyle::red() : PopoverStyle::accent(palette());
@@ -139,7 +181,45 @@ void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
     presentExpandControl();
     presentIcon();
     presentStatus();
+    presentConfirmation();
     presentProcesses();
+}
+
+void EntityRow::quitPressed() {
+    // Several processes go only after the user has seen how many.
+    if (standsForSeveralProcesses()) {
+        confirmingForce_ = optionDown_;
+        presentConfirmation();
+        return;
+    }
+    coordinator_.quit(entity_, optionDown_);
+}
+
+void EntityRow::presentConfirmation() {
+    const bool wasShown = !confirmBox_->isHidden();
+    if (!confirmingForce_ || !standsForSeveralProcesses()) {
+        confirmingForce_.reset();
+        confirmBox_->hide();
+        if (wasShown) emit heightChanged();
+        return;
+    }
+    const QString count = QString::number(entity_.members.size());
+    const QString name = DisplayText::sanitized(entity_.displayName);
+    if (*confirmingForce_) {
+        confirmText_->setText(QStringLiteral("Force kill all ") + count + QStringLiteral(" ") +
+                              name + QStringLiteral(" processes? Unsaved work is lost."));
+        confirmButton_->setText(QStringLiteral("Kill ") + count);
+    } else {
+        confirmText_->setText(QStringLiteral("Quit all ") + count + QStringLiteral(" ") + name +
+                              QStringLiteral(" processes?"));
+        confirmButton_->setText(QStringLiteral("Quit ") + count);
+    }
+    confirmBox_->show();
+    if (!wasShown) emit heightChanged();
+}
+
+const QLabel* EntityRow::confirmation() const {
+    return confirmBox_->isHidden() ? nullptr : confirmText_;
 }
 
 void EntityRow::presentExpandControl() {

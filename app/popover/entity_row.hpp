@@ -18,6 +18,7 @@
 #include "app/popover/status_text.hpp"
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace yipp {
@@ -41,6 +42,8 @@ public:
     bool isAlerting() const { return alerting_; }
     bool isExpanded() const { return expanded_; }
     bool isExpandable() const;
+    // A row keyed by an executable that stands for several of its processes.
+    bool standsForSeveralProcesses() const;
     // The resource the row shows: its breach's, else the sort's.
     Resource resource() const;
     QString name() const { return name_->text(); }
@@ -52,6 +55,10 @@ public:
     QToolButton& moreButton() const { return *more_; }
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
     std::vector<ProcessRow*> processRows() const;
+    // The question asked before one press quits several processes; null while none is asked.
+    const QLabel* confirmation() const;
+    QPushButton& confirmButton() const { return *confirmButton_; }
+    QPushButton& cancelButton() const { return *cancelButton_; }
 
     // The "More actions" menu as it would open now.
     std::unique_ptr<QMenu> makeMenu() const;
@@ -67,6 +74,8 @@ protected:
 signals:
     // The user flipped the expand control; the list owns the state.
     void expandedChangeRequested(bool expanded);
+    // The row grew or shrank by itself (a question came or went); the list measures again.
+    void heightChanged();
 
 private:
     void presentExpandControl();
@@ -74,6 +83,8 @@ private:
     void presentStatus();
     void presentProcesses();
     void openMenu();
+    void quitPressed();
+    void presentConfirmation();
 
     AppCoordinator& coordinator_;
     const PopoverEnvironment& environment_;
@@ -82,6 +93,7 @@ private:
     bool optionDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;
+    std::optional<bool> confirmingForce_;  // set while the row asks before quitting
     QString iconKey_;  // what the icon shows, so it is looked up only when that changes
 
     QToolButton* expand_;
@@ -92,6 +104,10 @@ private:
     QuitButton* quit_;
     QToolButton* more_;
     StatusText* status_;
+    QWidget* confirmBox_;
+    QLabel* confirmText_;
+    QPushButton* cancelButton_;
+    QPushButton* confirmButton_;
     QWidget* processBox_;
     QVBoxLayout* processLayout_;
     std::unordered_map<ProcessIdentity, ProcessRow*> processRows_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "app/desktop/clock_text.hpp"
 #include "core/sampling/machine_state.hpp"
 
 namespace yipp {
@@ -23,7 +24,7 @@ int localHourOf(Date date) {
 std::string shortTimeOf(Date date) {
     const auto millis = static_cast<qint64>(std::llround(date.unixSeconds() * 1000));
     const QTime time = QDateTime::fromMSecsSinceEpoch(millis).time();
-    return QLocale::system().toString(time, QLocale::ShortFormat).toStdString();
+    return ClockText::shortTime(time, QLocale::system()).toStdString();
 }
 
 }  // namespace

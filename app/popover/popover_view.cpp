@@ -325,8 +325,12 @@ void PopoverView::refreshRows() {
             rows_.erase(found);
         } else {
             row = new EntityRow(coordinator_, environment_, rowsWidget_);
+            // Shown now, not on the next turn of the event loop: a hidden row takes no room in
+            // the layout, and the list is measured below.
+            row->show();
             connect(row, &EntityRow::expandedChangeRequested, this,
                     [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
+            connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
         }
         row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
         if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
@@ -345,9 +349,20 @@ void PopoverView::refreshRows() {
     rows_ = std::move(kept);
 
     refreshLink(listing);
-    const int rowsHeight = rowsLayout_->sizeHint().height();
-    scroll_->setFixedHeight(
-        std::min(static_cast<int>(maxListHeight_), rows_.empty() ? 0 : rowsHeight));
+    const int rowsHeight = measureRows();
+    const int budget = static_cast<int>(maxListHeight_);
+    // Rows that fit show whole with no scrollbar; only rows past the budget scroll.
+    scroll_->setVerticalScrollBarPolicy(rowsHeight > budget ? Qt::ScrollBarAsNeeded
+                                                            : Qt::ScrollBarAlwaysOff);
+    scroll_->setFixedHeight(std::min(budget, rows_.empty() ? 0 : rowsHeight));
+}
+
+int PopoverView::measureRows() const {
+    rowsWidget_->ensurePolished();  // style sheets set the rows' sizes
+    rowsLayout_->invalidate();
+    const int width = PopoverStyle::width - 2 * padding;
+    return rowsLayout_->hasHeightForWidth() ? rowsLayout_->totalHeightForWidth(width)
+                                            : rowsLayout_->totalSizeHint().height();
 }
 
 void PopoverView::refreshLink(const PopoverList::Listing& listing) {

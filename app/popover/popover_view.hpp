@@ -91,6 +91,8 @@ private:
     void refreshHeader();
     void refreshRows();
     void refreshLink(const PopoverList::Listing& listing);
+    // The rows' full height at the list's width.
+    int measureRows() const;
     void refreshFooter();
     void rebuildPauseMenu();
     void setExpanded(const EntityKey& key, bool expanded);

@@ -9,6 +9,7 @@
 
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/mood_preview.hpp"
+#include "app/settings/settings_style.hpp"
 
 namespace yipp {
 
@@ -60,6 +61,7 @@ QWidget* DogSettings::makeBreedPicker() {
     for (std::size_t i = 0; i < skins.size(); ++i) {
         auto* button = new QPushButton(text(skins[i]->displayName()), picker);
         button->setCheckable(true);
+        SettingsStyle::makeSegment(button);
         breeds_->addButton(button, static_cast<int>(i));
         layout->addWidget(button);
     }

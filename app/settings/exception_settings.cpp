@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
+#include "app/desktop/clock_text.hpp"
 #include "app/desktop/plain_tooltip.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
@@ -67,6 +68,8 @@ void showMessageBox(QWidget* parent, const Confirmation& question,
     box->setText(question.title);
     box->setInformativeText(question.message);
     QPushButton* action = box->addButton(question.destructiveAction, QMessageBox::DestructiveRole);
+    action->setObjectName("destructiveAction");
+    SettingsStyle::makeDestructive(action);
     box->setDefaultButton(box->addButton(QMessageBox::Cancel));
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, action, answer] { answer(box->clickedButton() == action); });
@@ -83,7 +86,8 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
       optionKey_(new OptionKeyMonitor(services.timers, services.altHeld, this)),
       physicalMemory_(services.physicalMemory),
       confirm_(services.confirm),
-      appName_(services.appName) {
+      appName_(services.appName),
+      processName_(services.processName) {
     if (!confirm_) confirm_ = showMessageBox;
     auto* layout = new QVBoxLayout(this);
     bowlRows_ = addSection(layout, "Bigger bowls", "bowlRows");
@@ -99,18 +103,31 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
     rebuild();
 }
 
-std::string ExceptionSettings::label(const EntityKey& key, const AppNameLookup& appName) {
-    if (key.isApp() && appName) {
-        if (std::optional<std::string> name = appName(key.payload())) return *name;
+std::string ExceptionSettings::label(const EntityKey& key, const AppNameLookup& appName,
+                                     const ProcessNameLookup& processName) {
+    if (key.isApp()) {
+        if (appName) {
+            if (std::optional<std::string> name = appName(key.payload())) return *name;
+        }
+        return key.payload();
     }
-    return key.payload();
+    // An executable goes by the name the popover gives it; its path is the row's second line.
+    if (processName) {
+        if (std::optional<std::string> name = processName(key.payload())) return *name;
+    }
+    const std::string& path = key.payload();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.empty() ? path : file;
 }
 
 std::vector<EntityKey> ExceptionSettings::sortedByLabel(std::vector<EntityKey> keys,
-                                                        const AppNameLookup& appName) {
+                                                        const AppNameLookup& appName,
+                                                        const ProcessNameLookup& processName) {
     std::vector<std::pair<std::string, EntityKey>> labelled;
     labelled.reserve(keys.size());
-    for (EntityKey& key : keys) labelled.emplace_back(sortKey(label(key, appName)), std::move(key));
+    for (EntityKey& key : keys)
+        labelled.emplace_back(sortKey(label(key, appName, processName)), std::move(key));
     std::sort(labelled.begin(), labelled.end(), [](const auto& a, const auto& b) {
         // Equal labels fall back to the key itself, only so the order does not flicker.
         if (a.first != b.first) return a.first < b.first;
@@ -130,7 +147,7 @@ QString ExceptionSettings::untilText(Date date, const QLocale& locale) {
     const QDateTime when =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000));
     return "until " + locale.toString(when.date(), dateFormat.trimmed()) + " " +
-           locale.toString(when.time(), QLocale::ShortFormat);
+           ClockText::shortTime(when.time(), locale);
 }
 
 QVBoxLayout* ExceptionSettings::addSection(QVBoxLayout* layout, const QString& header,
@@ -193,10 +210,22 @@ QWidget* ExceptionSettings::makeRow(QVBoxLayout* section, const EntityKey& key) 
     row->setObjectName("exceptionRow");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* name = new MiddleElidedLabel(qtext(label(key, appName_)), row);
+    auto* name = new MiddleElidedLabel(qtext(label(key, appName_, processName_)), row);
     name->setObjectName("rowLabel");
     name->setToolTip(plainToolTip(qtext(key.payload())));
-    layout->addWidget(name, 1);
+    if (key.isApp()) {
+        layout->addWidget(name, 1);
+    } else {
+        auto* path = new MiddleElidedLabel(qtext(key.payload()), row);
+        path->setObjectName("rowPath");
+        path->setToolTip(plainToolTip(qtext(key.payload())));
+        SettingsStyle::makeSecondary(path);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        lines->addWidget(name);
+        lines->addWidget(path);
+        layout->addLayout(lines, 1);
+    }
     section->addWidget(row);
     return row;
 }
@@ -212,14 +241,14 @@ void ExceptionSettings::fillBowls() {
     }
     std::vector<EntityKey> keys;
     for (const auto& entry : settings_->bowls()) keys.push_back(entry.first);
-    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_)) {
+    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_, processName_)) {
         QWidget* row = makeRow(bowlRows_, key);
         row->setToolTip(plainToolTip(qtext(key.payload())));
         auto* picker = new QComboBox(row);
         // Sized for the short names; the open list shows the long ones whole.
         picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         picker->setMinimumContentsLength(bowlPickerCharacters);
-        picker->setAccessibleName(qtext(label(key, appName_)));
+        picker->setAccessibleName(qtext(label(key, appName_, processName_)));
         for (Bowl bowl : allBowls) picker->addItem(QString(), qtext(std::string(toString(bowl))));
         picker->setCurrentIndex(static_cast<int>(settings_->bowl(key)));
         connect(picker, &QComboBox::currentIndexChanged, this, [this, key](int index) {
@@ -251,7 +280,7 @@ void ExceptionSettings::fillIgnored() {
         return;
     }
     std::vector<EntityKey> keys(settings_->ignoreList().begin(), settings_->ignoreList().end());
-    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_)) {
+    for (const EntityKey& key : sortedByLabel(std::move(keys), appName_, processName_)) {
         QWidget* row = makeRow(ignoredRows_, key);
         auto* remove = new QPushButton("Remove", row);
         connect(remove, &QPushButton::clicked, this,

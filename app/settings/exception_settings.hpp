@@ -24,11 +24,13 @@ public:
     explicit ExceptionSettings(const SettingsServices& services, QWidget* parent = nullptr);
 
     // The name shown for a key: the app's name when `appName` knows it, else the bundle
-    // identifier or the full path.
-    static std::string label(const EntityKey& key, const AppNameLookup& appName);
+    // identifier; an executable's name as the popover shows it, else its file name.
+    static std::string label(const EntityKey& key, const AppNameLookup& appName,
+                             const ProcessNameLookup& processName = {});
     // Keys by label in plain string order (capitals before small letters).
     static std::vector<EntityKey> sortedByLabel(std::vector<EntityKey> keys,
-                                                const AppNameLookup& appName);
+                                                const AppNameLookup& appName,
+                                                const ProcessNameLookup& processName = {});
     // "until " and the date in the locale's abbreviated date and short time.
     static QString untilText(Date date, const QLocale& locale);
 
@@ -58,6 +60,7 @@ private:
     uint64_t physicalMemory_;
     ConfirmationPrompt confirm_;
     AppNameLookup appName_;
+    ProcessNameLookup processName_;
     bool confirmingForget_ = false;
 
     QVBoxLayout* bowlRows_ = nullptr;

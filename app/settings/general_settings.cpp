@@ -19,6 +19,7 @@
 
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/settings_style.hpp"
+#include "app/settings/wheel_guard.hpp"
 
 namespace yipp {
 
@@ -54,6 +55,7 @@ QWidget* sliderRow(QSlider* slider, int maximum, const QString& left, const QStr
     slider->setPageStep(1);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);
+    WheelGuard::guard(slider);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +152,9 @@ QWidget* GeneralSettings::makeSensitivitySection() {
 void GeneralSettings::addLimitFields(QWidget* advanced) {
     auto* form = new QFormLayout(advanced);
     form->setContentsMargins(0, 0, 0, 0);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Each title above its field: the titles differ too much in length to share a column.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setLabelAlignment(Qt::AlignLeft);
     limitFields_ = {
         new LimitField("CPU: app uses more than (% of one core)", "CPU limit, percent of one core",
                        "", limitBinding(LimitPart::cpuThreshold, 1, 5, infinity), advanced),
@@ -166,7 +170,6 @@ void GeneralSettings::addLimitFields(QWidget* advanced) {
     for (std::size_t i = 0; i < limitFields_.size(); ++i) {
         limitFields_[i]->setObjectName(names[i]);
         auto* title = new QLabel(limitFields_[i]->title(), advanced);
-        title->setWordWrap(true);
         title->setBuddy(limitFields_[i]->editor());
         form->addRow(title, limitFields_[i]);
     }
@@ -180,6 +183,7 @@ QWidget* GeneralSettings::makeHabitsSection() {
     rowsShown_->setRange(static_cast<int>(SettingsStore::rowsShownRange.lower),
                          static_cast<int>(SettingsStore::rowsShownRange.upper));
     rowsShown_->setSingleStep(1);
+    WheelGuard::guard(rowsShown_);
     connect(rowsShown_, &QSpinBox::valueChanged, this,
             [this](int rows) { settings_->setRowsShown(rows); });
 

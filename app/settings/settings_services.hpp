@@ -32,6 +32,9 @@ using ConfirmationPrompt = std::function<void(QWidget* parent, const Confirmatio
 // An installed app's name for a bundle identifier, or none.
 using AppNameLookup = std::function<std::optional<std::string>(const std::string& bundleID)>;
 
+// The name the popover shows for a running executable, by its path, or none.
+using ProcessNameLookup = std::function<std::optional<std::string>(const std::string& path)>;
+
 using UrlOpener = std::function<void(const QUrl& url)>;
 
 // Everything the settings window reaches outside itself. The shell fills it once; tests put
@@ -47,6 +50,7 @@ struct SettingsServices {
     ConfirmationPrompt confirm = {};                         // empty: a message box
     UrlOpener openUrl = {};                                  // empty: the desktop's handler
     AppNameLookup appName = {};                              // empty: keys show their own string
+    ProcessNameLookup processName = {};  // empty: an executable shows its file name
 };
 
 }  // namespace yipp

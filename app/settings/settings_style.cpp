@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QPushButton>
 #include <QWidget>
 
 namespace yipp::SettingsStyle {
@@ -32,6 +33,27 @@ void makeCaption(QWidget* widget) {
     QFont font = widget->font();
     if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
     widget->setFont(font);
+}
+
+QColor destructiveColor() {
+    return QColor(0xd7, 0x00, 0x15);
+}
+
+void makeDestructive(QPushButton* button) {
+    const QColor red = destructiveColor();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
+                       " border-radius: 4px; padding: 4px 14px; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(red.name(), red.darker(130).name()));
+}
+
+void makeSegment(QPushButton* button) {
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: palette(button); color: palette(button-text);"
+        " border: 1px solid palette(mid); padding: 4px 14px; }"
+        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+        " border: 2px solid palette(highlight); }"));
 }
 
 }  // namespace yipp::SettingsStyle

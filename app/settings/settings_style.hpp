@@ -2,8 +2,9 @@
 
 #include <QColor>
 
-class QWidget;
 class QPalette;
+class QPushButton;
+class QWidget;
 
 namespace yipp::SettingsStyle {
 
@@ -14,5 +15,11 @@ void makeSecondary(QWidget* widget);
 void makeHeadline(QWidget* widget);
 // A small line under a control.
 void makeCaption(QWidget* widget);
+// A button whose action cannot be undone: white on red.
+void makeDestructive(QPushButton* button);
+// Buttons of a one-of-several choice whose chosen one stands out in the palette's highlight,
+// legible in light and dark palettes alike.
+void makeSegment(QPushButton* button);
+QColor destructiveColor();
 
 }  // namespace yipp::SettingsStyle

@@ -64,6 +64,14 @@ void AppDelegate::buildSettingsWindow() {
             },
         .physicalMemory = services_.physicalMemory,
         .appName = services_.appName,
+        .processName = [self](const std::string& path) -> std::optional<std::string> {
+            if (!self) return std::nullopt;
+            for (const Entity& entity : self->coordinator_->entities()) {
+                if (!entity.isApp() && entity.key == EntityKey::process(path))
+                    return entity.displayName;
+            }
+            return std::nullopt;
+        },
     });
 }
 
@@ -226,10 +234,7 @@ void AppDelegate::observeSkin() {
 }
 
 void AppDelegate::showAbout() {
-    auto* about = new AboutDialog;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    AboutDialog::present();
 }
 
 }  // namespace yipp

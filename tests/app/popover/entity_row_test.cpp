@@ -2,7 +2,9 @@
 // through the coordinator.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <csignal>
 
 #include "app/popover/popover_style.hpp"
@@ -266,6 +268,72 @@ TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
     popover.open();
     EXPECT_EQ(asked, (std::vector<std::string>{"Web.app", "Web", "web.app", "web",
                                                "application-x-executable", "utilities-terminal"}));
+}
+
+// One row for every process of an executable: it says how many, opens to show each, and its
+// own Quit asks before signalling them all.
+TEST_F(EntityRowTest, ARowOfSeveralProcessesCountsThemOpensAndAsksBeforeQuittingThemAll) {
+    Entity shells = appWithMembers("bash", {3, 2, 1});
+    shells.key = EntityKey::process("/usr/bin/bash");
+    shells.bundlePath.reset();
+    Entity lone = app("lone", 2);
+    lone.key = EntityKey::process("/usr/bin/lone");
+    lone.bundlePath.reset();
+    popover.start({shells, lone}, calm());
+    popover.open();
+    EntityRow& several = *popover.view->row(shells.key);
+    EntityRow& single = *popover.view->row(lone.key);
+    const auto& sent = popover.rig.signaller->sent;
+
+    EXPECT_EQ(several.name(), "bash \u00B7 3 processes");
+    EXPECT_EQ(single.name(), "lone");
+    EXPECT_TRUE(several.isExpandable());
+    EXPECT_FALSE(single.isExpandable());
+    several.expandButton().click();
+    popover.settle();
+    EXPECT_EQ(several.processRows().size(), 3u) << "each process with its own Quit";
+
+    struct Case {
+        bool altHeld;
+        bool confirmed;
+        const char* question;
+        const char* button;
+        int signal;
+    };
+    const Case cases[] = {
+        {false, false, "Quit all 3 bash processes?", "Quit 3", 0},
+        {false, true, "Quit all 3 bash processes?", "Quit 3", SIGTERM},
+        {true, true, "Force kill all 3 bash processes? Unsaved work is lost.", "Kill 3", SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        popover.rig.signaller->sent.clear();
+        popover.altHeld = c.altHeld;
+        popover.optionKey.start();
+        popover.advance(0.1);
+        several.quitButton().click();
+        popover.settle();
+        ASSERT_NE(several.confirmation(), nullptr);
+        EXPECT_EQ(several.confirmation()->text(), c.question);
+        EXPECT_EQ(several.confirmButton().text(), c.button);
+        EXPECT_TRUE(sent.empty()) << "nothing is signalled before the answer";
+        (c.confirmed ? several.confirmButton() : several.cancelButton()).click();
+        popover.settle();
+        EXPECT_EQ(several.confirmation(), nullptr);
+        if (!c.confirmed) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 3u);
+        for (const auto& call : sent) EXPECT_EQ(call.signal, c.signal);
+    }
+
+    popover.rig.signaller->sent.clear();
+    popover.altHeld = false;
+    popover.advance(0.1);
+    single.quitButton().click();
+    EXPECT_EQ(single.confirmation(), nullptr) << "one process: no question";
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Opens the popover in five states and puts them side by side in one picture,
+// Opens the popover in six states and puts them side by side in one picture,
 // contact_sheet_popover.png in the working directory, for a person to look at: list mode,
-// an opened app with a quit under way, Alt held, alert mode with the pixel dog, and paused.
+// an opened app with a quit under way, Alt held, a row of two processes asking before it quits
+// them, alert mode with the pixel dog, and paused.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,7 +25,7 @@ const PopoverController::ScreenList screen{{{QRect(0, 0, 1920, 1080), QRect(0, 3
 // A believable desktop: a few apps whose use wobbles from tick to tick.
 std::vector<Entity> desktop(double now) {
     const double wobble = std::sin(now / 3.0);
-    Entity python = appWithMembers("python", {96 + 3 * wobble});
+    Entity python = appWithMembers("python", {96 + 3 * wobble, 2});
     python.key = EntityKey::process("/usr/bin/python3");
     python.displayName = "python3";
     python.bundlePath.reset();
@@ -99,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(PopoverContactSheet, ShowsTheFiveStates) {
+TEST_F(PopoverContactSheet, ShowsTheSixStates) {
     popover.rig.settings->setRowsShown(5);
     popover.advance(6);
     controller->show();
@@ -114,6 +115,9 @@ TEST_F(PopoverContactSheet, ShowsTheFiveStates) {
     popover.advance(0.1);
     shoot("Alt held");
     popover.altHeld = false;
+    popover.advance(0.1);
+    view().row(EntityKey::process("/usr/bin/python3"))->quitButton().click();
+    shoot("Quitting two processes");
     controller->close();
 
     popover.rig.settings->setSkinID("pixel");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "tests/app/popover/popover_rig.hpp"
 
@@ -165,6 +167,51 @@ TEST(PopoverListView, AnOpenedAppShowsItsFirstEightProcessesAndAnEndedOneQuietly
     for (const ProcessRow* row : view.row(crowd.key)->processRows())
         pids.push_back(row->sample().process.pid());
     EXPECT_EQ(pids, (std::vector<int32_t>{100, 102, 103, 104, 105, 106, 107, 108}));
+}
+
+// New rows are measured once they can be seen: the list shows every row asked for without a
+// scrollbar, and the panel keeps its height while the number of rows stays the same.
+TEST(PopoverListView, ShowsExactlyTheRowsAskedForAndKeepsItsHeightWhileTheirNumberHolds) {
+    PopoverRig popover;
+    popover.rig.settings->setRowsShown(5);
+    popover.start(quietApps(2), calm());
+    PopoverView& view = popover.open();
+    view.show();
+    popover.settle();
+
+    struct Tick {
+        int offset;  // which apps come this time: new rows replace old ones
+        int count;
+        std::size_t rows;
+    };
+    const Tick ticks[] = {{0, 2, 2}, {0, 8, 5}, {3, 20, 5}, {20, 6, 5}, {40, 3, 3}, {50, 9, 5}};
+    std::optional<int> heightOfFive;
+    for (const Tick& tick : ticks) {
+        SCOPED_TRACE(tick.offset);
+        std::vector<Entity> entities;
+        for (int index = 0; index < tick.count; ++index)
+            entities.push_back(app("app" + std::to_string(tick.offset + index), 1 + index % 7));
+        popover.rig.show(entities, calm());
+        popover.advance(5);
+        const int height = view.heightForWidth(view.width());
+        view.resize(view.width(), height);  // as the panel sizes its content
+        popover.settle();
+
+        ASSERT_EQ(view.rowKeys().size(), tick.rows);
+        const auto* scroll = view.listArea().findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        for (const EntityKey& key : view.rowKeys()) {
+            const EntityRow* row = view.row(key);
+            EXPECT_TRUE(row->isVisible());
+            const QRect inViewport(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << key.payload();
+        }
+        if (tick.rows != 5) continue;
+        if (!heightOfFive) heightOfFive = height;
+        EXPECT_EQ(height, *heightOfFive) << "five rows, the same height every tick";
+    }
+    ASSERT_TRUE(heightOfFive);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QSet>
 
 #include "app/settings/mood_preview.hpp"
@@ -57,6 +58,34 @@ TEST_F(DogSettingsTest, BreedPickerListsTheRegistryAndWritesTheStore) {
 
     settings->setSkinID("poodle");
     EXPECT_EQ(checked(breeds), (std::vector<bool>{false, false})) << "an unknown id matches none";
+}
+
+// The chosen breed wears the palette's highlight, in a light palette and a dark one.
+TEST_F(DogSettingsTest, TheChosenBreedStandsOutInTheHighlightColour) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(30, 110, 220));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette light = QApplication::palette();
+    for (const QPalette& palette : {light, dark}) {
+        // A desktop's dark theme is the application's palette.
+        QApplication::setPalette(palette);
+        DogSettings tab(services());
+        tab.resize(480, 300);
+        const std::vector<QAbstractButton*> breeds = tab.breedButtons();
+        // An inactive window draws with the inactive group's highlight.
+        const QColor highlight = tab.palette().color(QPalette::Inactive, QPalette::Highlight);
+        const QColor activeHighlight = tab.palette().color(QPalette::Active, QPalette::Highlight);
+        for (std::size_t index = 0; index < breeds.size(); ++index) {
+            const QImage face = breeds[index]->grab().toImage();
+            const QColor inside = face.pixelColor(4, face.height() / 2);
+            EXPECT_EQ(inside == highlight || inside == activeHighlight, breeds[index]->isChecked())
+                << index << " " << inside.name().toStdString();
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(DogSettingsTest, SixCaptionedPreviewsInMoodOrder) {

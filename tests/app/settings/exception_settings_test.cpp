@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "app/settings/settings_style.hpp"
 #include "tests/app/settings/settings_window_fixture.hpp"
 
 namespace yipp {
@@ -79,8 +81,16 @@ TEST_F(ExceptionSettingsTest, LabelsAreNamesWhenKnownElseTheKeysOwnString) {
     };
     EXPECT_EQ(ExceptionSettings::label(EntityKey::app("org.mozilla.firefox"), names), "Firefox");
     EXPECT_EQ(ExceptionSettings::label(EntityKey::app("gone.app"), names), "gone.app");
-    EXPECT_EQ(ExceptionSettings::label(blender, names), "/usr/bin/blender")
-        << "a lone process is its full path";
+    EXPECT_EQ(ExceptionSettings::label(blender, names), "blender")
+        << "an executable not running now goes by its file name";
+    const ProcessNameLookup running = [](const std::string& path) -> std::optional<std::string> {
+        if (path == "/usr/lib/llvm-14/bin/clang") return "clang++";
+        return std::nullopt;
+    };
+    EXPECT_EQ(
+        ExceptionSettings::label(EntityKey::process("/usr/lib/llvm-14/bin/clang"), names, running),
+        "clang++")
+        << "running, it goes by the name the popover shows";
     EXPECT_EQ(ExceptionSettings::label(EntityKey::app("org.mozilla.firefox"), {}),
               "org.mozilla.firefox");
 }
@@ -90,8 +100,9 @@ TEST_F(ExceptionSettingsTest, SortsByLabelInPlainStringOrder) {
         {arc, EntityKey::app("\u00e9clair"), blender, zoom, EntityKey::app("e\u0301a")}, {});
     std::vector<std::string> payloads;
     for (const EntityKey& key : sorted) payloads.push_back(key.payload());
-    // Capitals before small letters, "/" before both; e + combining accent composes to é.
-    EXPECT_EQ(payloads, (std::vector<std::string>{"/usr/bin/blender", "Zoom", "arc", "e\u0301a",
+    // Capitals before small letters, an executable by its file name; e + combining accent
+    // composes to é.
+    EXPECT_EQ(payloads, (std::vector<std::string>{"Zoom", "arc", "/usr/bin/blender", "e\u0301a",
                                                   "\u00e9clair"}));
 }
 
@@ -163,12 +174,15 @@ TEST_F(ExceptionSettingsTest, IgnoredRowsAreSortedAndRemovable) {
     settings->alwaysIgnore(arc);
     settings->alwaysIgnore(blender);
     settings->alwaysIgnore(zoom);
-    EXPECT_EQ(labels("ignoredRows"), (QStringList{"/usr/bin/blender", "Zoom", "arc"}));
-    EXPECT_EQ(child<QLabel>(*rows("ignoredRows")[0], "rowLabel")->toolTip(), "/usr/bin/blender");
+    EXPECT_EQ(labels("ignoredRows"), (QStringList{"Zoom", "arc", "blender"}));
+    EXPECT_EQ(child<QLabel>(*rows("ignoredRows")[2], "rowLabel")->toolTip(), "/usr/bin/blender");
+    EXPECT_EQ(child<QLabel>(*rows("ignoredRows")[2], "rowPath")->text(), "/usr/bin/blender")
+        << "the path is the second line";
+    EXPECT_EQ(rows("ignoredRows")[0]->findChild<QLabel*>("rowPath"), nullptr) << "apps have none";
 
-    button(rows("ignoredRows")[1], "Remove")->click();
+    button(rows("ignoredRows")[0], "Remove")->click();
     EXPECT_EQ(settings->ignoreList(), (std::unordered_set<EntityKey>{arc, blender}));
-    EXPECT_EQ(labels("ignoredRows"), (QStringList{"/usr/bin/blender", "arc"}));
+    EXPECT_EQ(labels("ignoredRows"), (QStringList{"arc", "blender"}));
 
     button(rows("ignoredRows")[0], "Remove")->click();
     button(rows("ignoredRows")[0], "Remove")->click();
@@ -182,7 +196,7 @@ TEST_F(ExceptionSettingsTest, SnoozesAreListedByEndDateAndCancellable) {
     settings->snooze(arc, Date::fromUnix(static_cast<double>(early.toSecsSinceEpoch())));
     settings->snooze(zoom, Date::fromUnix(static_cast<double>(late.toSecsSinceEpoch())));
     settings->snooze(blender, Date::fromUnix(static_cast<double>(late.toSecsSinceEpoch()) + 60));
-    EXPECT_EQ(labels("snoozedRows"), (QStringList{"arc", "Zoom", "/usr/bin/blender"}))
+    EXPECT_EQ(labels("snoozedRows"), (QStringList{"arc", "Zoom", "blender"}))
         << "by end, whatever the labels";
     const QString until = child<QLabel>(*rows("snoozedRows")[0], "untilText")->text();
     EXPECT_TRUE(until.startsWith("until Mar 5, 2025 3:40")) << until.toStdString();
@@ -190,7 +204,7 @@ TEST_F(ExceptionSettingsTest, SnoozesAreListedByEndDateAndCancellable) {
 
     button(rows("snoozedRows")[1], "Cancel")->click();
     EXPECT_EQ(settings->snoozes().count(zoom), 0u);
-    EXPECT_EQ(labels("snoozedRows"), (QStringList{"arc", "/usr/bin/blender"}));
+    EXPECT_EQ(labels("snoozedRows"), (QStringList{"arc", "blender"}));
 }
 
 TEST_F(ExceptionSettingsTest, UntilTextFollowsTheLocale) {
@@ -198,6 +212,24 @@ TEST_F(ExceptionSettingsTest, UntilTextFollowsTheLocale) {
     const Date date = Date::fromUnix(static_cast<double>(when.toSecsSinceEpoch()));
     EXPECT_EQ(ExceptionSettings::untilText(date, QLocale(QLocale::German, QLocale::Germany)),
               "until 5. März 2025 15:40");
+}
+
+// Without a prompt of its own the tab asks in a message box whose action is named and red.
+TEST_F(ExceptionSettingsTest, TheForgetQuestionsButtonIsNamedAndRed) {
+    SettingsServices plain = services();
+    plain.confirm = {};
+    ExceptionSettings tab(plain);
+    child<QPushButton>(tab, "forgetUsual")->click();
+    auto* box = tab.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    auto* action = box->findChild<QPushButton*>("destructiveAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Forget");
+    action->ensurePolished();
+    action->resize(action->sizeHint());
+    const QImage face = action->grab().toImage();
+    EXPECT_EQ(face.pixelColor(4, face.height() / 2), SettingsStyle::destructiveColor());
+    box->reject();
 }
 
 TEST_F(ExceptionSettingsTest, ForgetAsksFirstAndCallsBackOnlyOnForget) {

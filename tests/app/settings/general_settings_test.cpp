@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "tests/app/settings/settings_window_fixture.hpp"
 
@@ -209,6 +210,68 @@ TEST_F(GeneralSettingsTest, RowsStepperStopsAtThreeAndTen) {
     EXPECT_EQ(settings->rowsShown(), 3);
     settings->setRowsShown(7);
     EXPECT_EQ(rows->value(), 7);
+}
+
+// The wheel over a slider or the rows stepper scrolls the page until the user focuses the
+// control; only then does it change the setting.
+TEST_F(GeneralSettingsTest, TheWheelChangesAControlOnlyOnceItHasFocus) {
+    activate();
+    const auto wheel = [](QWidget* control) {
+        const QPointF at(control->width() / 2.0, control->height() / 2.0);
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &event);
+        }
+    };
+    const char* names[] = {"sensitivitySlider", "paceSlider", "rowsShown"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto* control = child<QWidget>(tab(), name);
+        EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << "the wheel gives no focus";
+        control->clearFocus();
+        const LimitsSetting limits = settings->limitsSetting();
+        const double pollInterval = settings->pollInterval();
+        const int64_t rowsShown = settings->rowsShown();
+        wheel(control);
+        EXPECT_EQ(settings->limitsSetting(), limits);
+        EXPECT_EQ(settings->pollInterval(), pollInterval);
+        EXPECT_EQ(settings->rowsShown(), rowsShown);
+
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        wheel(control);
+        EXPECT_TRUE(settings->limitsSetting() != limits ||
+                    settings->pollInterval() != pollInterval || settings->rowsShown() != rowsShown)
+            << "focused, it takes the wheel";
+    }
+}
+
+// In the settings window's width every Advanced title shows whole, each above its field and
+// all starting at the same edge.
+TEST_F(GeneralSettingsTest, AdvancedTitlesShowWholeAndAlign) {
+    tab().resize(480 - 2 * 20, 600);
+    tab().show();
+    child<QToolButton>(tab(), "advancedToggle")->click();
+    QCoreApplication::processEvents();
+    const char* names[] = {"cpuThresholdField", "cpuWindowField", "memoryThresholdField",
+                           "memoryWindowField"};
+    std::optional<int> left;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        LimitField* limit = field(name);
+        auto* title = qobject_cast<QLabel*>(
+            child<QWidget>(tab(), "advancedLimits")->findChildren<QLabel*>().value(0));
+        for (QLabel* label : child<QWidget>(tab(), "advancedLimits")->findChildren<QLabel*>()) {
+            if (label->buddy() == limit->editor()) title = label;
+        }
+        ASSERT_EQ(title->buddy(), limit->editor());
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+            << title->text().toStdString();
+        EXPECT_LE(title->geometry().bottom(), limit->geometry().top()) << "above its field";
+        if (!left) left = title->x();
+        EXPECT_EQ(title->x(), *left);
+    }
 }
 
 TEST_F(GeneralSettingsTest, MuteBarkIsTheStoredSwitch) {

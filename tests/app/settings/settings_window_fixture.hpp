@@ -30,6 +30,8 @@ protected:
 
     QString configFolder() const { return config.path() + "/config home"; }
 
+    ProcessNameLookup processName = {};
+
     SettingsServices services() {
         return SettingsServices{
             .settings = settings,
@@ -46,6 +48,7 @@ protected:
                 },
             .openUrl = [this](const QUrl& url) { openedUrls.push_back(url); },
             .appName = {},
+            .processName = processName,
         };
     }
 
