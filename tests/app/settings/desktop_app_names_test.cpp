@@ -19,7 +19,7 @@ TEST(DesktopAppNames, ExceptionsNameDesktopAppsByTheirEntry) {
         {EntityKey::app("org.example.Gone.desktop"), "org.example.Gone.desktop"},
         {EntityKey::app(".desktop"), ".desktop"},
         {EntityKey::app("/opt/Odd.app"), "/opt/Odd.app"},
-        {EntityKey::process("/usr/bin/tool"), "/usr/bin/tool"},
+        {EntityKey::process("/usr/bin/tool"), "tool"},
     };
     for (const auto& [key, label] : cases) {
         SCOPED_TRACE(key.payload());

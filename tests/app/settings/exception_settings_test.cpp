@@ -155,8 +155,11 @@ TEST_F(ExceptionSettingsTest, NamesShowAsPlainTextInLabelsAndTooltips) {
         QWidget* row = rows(section).at(0);
         auto* label = child<QLabel>(*row, "rowLabel");
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->text(), "/opt/<h1>BIG & bold");
-        for (const QString& tip : {label->toolTip(), row->toolTip()}) {
+        EXPECT_EQ(label->text(), "<h1>BIG & bold");
+        auto* path = child<QLabel>(*row, "rowPath");
+        EXPECT_EQ(path->textFormat(), Qt::PlainText);
+        EXPECT_EQ(path->text(), "/opt/<h1>BIG & bold");
+        for (const QString& tip : {label->toolTip(), path->toolTip(), row->toolTip()}) {
             if (tip.isEmpty()) continue;
             // QToolTip renders what it takes for markup; rendered, it must be the path itself.
             QTextDocument shown;
