@@ -191,13 +191,20 @@ TEST(LiveDesktopApp, ThreeBusyProgramsInOneAppScopeAreOneApp) {
     EXPECT_EQ(names, (std::vector<std::string>{"dash", "mawk", "perl"}));
     EXPECT_GT(app->cpuPercent, 0.0);
 
-    const auto command = std::find_if(entities.begin(), entities.end(), [&](const Entity& entity) {
-        return entity.members.size() == 1 && entity.members[0].process.pid() == typed.pid();
-    });
-    ASSERT_NE(command, entities.end()) << "the terminal's command is a lone process";
-    EXPECT_FALSE(command->isApp());
-    EXPECT_TRUE(command->members[0].process.onPseudoTerminal);
-    EXPECT_EQ(command->members[0].process.appID, appID) << "its unit is still the app's";
+    // Other `sleep` processes of the same user may share its lone-process row.
+    const auto typedMember = [&](const Entity& entity) -> const ProcessSample* {
+        for (const ProcessSample& member : entity.members) {
+            if (member.process.pid() == typed.pid()) return &member;
+        }
+        return nullptr;
+    };
+    const auto command = std::find_if(entities.begin(), entities.end(),
+                                      [&](const Entity& entity) { return typedMember(entity); });
+    ASSERT_NE(command, entities.end()) << "the terminal's command is sampled";
+    EXPECT_FALSE(command->isApp()) << "the terminal's command is a lone process";
+    const ProcessSample& member = *typedMember(*command);
+    EXPECT_TRUE(member.process.onPseudoTerminal);
+    EXPECT_EQ(member.process.appID, appID) << "its unit is still the app's";
     ::close(master);
 }
 
