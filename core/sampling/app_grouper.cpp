@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/common/path_text.hpp"
 namespace yipp {
 
 namespace {
@@ -38,11 +39,6 @@ std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
     return firstCandidate;
 }
 
-std::string_view fileName(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // An app the desktop launched: the member it started is the one whose parent is not a member,
 // preferably running the desktop entry's program.
 std::optional<int32_t> launchedMainPID(const std::vector<ProcessSample>& members,
@@ -53,7 +49,8 @@ std::optional<int32_t> launchedMainPID(const std::vector<ProcessSample>& members
     for (const ProcessSample& member : members) {
         const RawProcess& process = member.process;
         if (pids.contains(process.ppid)) continue;
-        const std::string_view program = process.path ? fileName(*process.path) : process.name;
+        const std::string_view program =
+            process.path ? lastPathComponent(*process.path) : process.name;
         if (executableName && program == *executableName) return process.pid();
         if (!firstRoot) firstRoot = process.pid();
     }
@@ -82,9 +79,7 @@ std::optional<std::string> AppGrouper::outermostApp(std::string_view path) {
 }
 
 std::string AppGrouper::fallbackName(std::string_view bundlePath) {
-    const auto slash = bundlePath.rfind('/');
-    std::string_view last =
-        slash == std::string_view::npos ? bundlePath : bundlePath.substr(slash + 1);
+    std::string_view last = lastPathComponent(bundlePath);
     if (endsWith(last, ".app")) last.remove_suffix(4);
     return std::string(last);
 }

@@ -1,5 +1,6 @@
 #include "core/platform/linux/desktop_entry.hpp"
 
+#include "core/common/path_text.hpp"
 #include "core/platform/linux/key_file.hpp"
 
 namespace yipp::linux_apps {
@@ -26,8 +27,7 @@ std::string unescapeValue(std::string_view value) {
 }
 
 std::string fileName(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(lastPathComponent(path));
 }
 
 // The words of an Exec line, with double quotes and the backslashes inside them removed.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/common/path_text.hpp"
 #include "core/platform/linux/text_fields.hpp"
 
 namespace yipp::procfs {
@@ -100,9 +101,7 @@ bool isPseudoTerminal(uint32_t ttyNr) {
 std::string fullProcessName(std::string_view comm, std::string_view executablePath) {
     constexpr std::size_t kernelNameLimit = 15;
     if (comm.size() != kernelNameLimit) return std::string(comm);
-    const auto slash = executablePath.rfind('/');
-    const std::string_view file =
-        slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+    const std::string_view file = lastPathComponent(executablePath);
     if (file.size() <= comm.size() || !file.starts_with(comm)) return std::string(comm);
     return std::string(file);
 }
