@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -54,16 +55,41 @@ QImage PixelSkin::render(const PixelGrid& grid, double pixel, bool isTemplate, c
     return image;
 }
 
+QImage PixelSkin::drawnForTray(const PixelGrid& grid, int side, bool isTemplate,
+                               const QColor& ink) {
+    const int columns = static_cast<int>(PixelArt::columns);
+    // A pixel of halo on each side, unless the pup would then lose more columns than it must.
+    const int room = side - 2 >= columns ? side - 2 : side;
+    const int cell = std::max(1, room / columns);
+    const QImage art = render(grid, cell, isTemplate, ink, 1);
+    const QSize fitted =
+        art.width() <= room ? art.size() : art.size().scaled(room, room, Qt::KeepAspectRatio);
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPoint corner((side - fitted.width()) / 2, (side - fitted.height()) / 2);
+    painter.drawImage(QRect(corner, fitted), art);
+    return canvas;
+}
+
+SkinImage PixelSkin::trayFrame(const PixelGrid& grid, DogMood mood) const {
+    const bool isTemplate = mood != DogMood::barking;
+    auto finish = [&](QImage image) {
+        return isTemplate ? templateImage(image, palette_.text, palette_.base) : image;
+    };
+    SkinImage frame{
+        finish(render(grid, framePixel, isTemplate, inkFor(mood), palette_.devicePixelRatio)),
+        isTemplate};
+    for (int side : traySides)
+        frame.traySizes.push_back(finish(drawnForTray(grid, side, isTemplate, inkFor(mood))));
+    return frame;
+}
+
 const std::vector<SkinImage>& PixelSkin::frames(DogMood mood) {
     return frameCache_.value(mood, [&] {
-        const bool isTemplate = mood != DogMood::barking;
         std::vector<SkinImage> list;
-        for (const PixelGrid& grid : PixelArt::frames(mood)) {
-            QImage image =
-                render(grid, framePixel, isTemplate, inkFor(mood), palette_.devicePixelRatio);
-            if (isTemplate) image = templateImage(image, palette_.text, palette_.base);
-            list.push_back(SkinImage{std::move(image), isTemplate});
-        }
+        for (const PixelGrid& grid : PixelArt::frames(mood)) list.push_back(trayFrame(grid, mood));
         return list;
     });
 }

@@ -30,9 +30,15 @@ public:
     // "r" red; "p" pink; every other cell left clear. Cell edges fall on whole device pixels.
     static QImage render(const PixelGrid& grid, double pixel, bool isTemplate, const QColor& ink,
                          double devicePixelRatio);
+    // The grid drawn for the tray on a square `side` device pixels across: whole pixels per
+    // cell, centred, with a pixel to spare for the halo. Below 20 pixels, where even one pixel
+    // per cell does not fit, the one-pixel drawing fills the width, shrunk without smoothing:
+    // a column or two of cells goes, but none blurs.
+    static QImage drawnForTray(const PixelGrid& grid, int side, bool isTemplate, const QColor& ink);
 
 private:
     QColor inkFor(DogMood mood) const;
+    SkinImage trayFrame(const PixelGrid& grid, DogMood mood) const;
 
     DogPalette palette_;
     MoodCache<std::vector<SkinImage>> frameCache_;

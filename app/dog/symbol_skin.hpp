@@ -28,6 +28,10 @@ public:
     // The pose on a clear 24 x 18 picture (times zoom), parts without a fixed colour in `ink`.
     static QImage render(const SymbolDog::Pose& pose, double zoom, const QColor& ink,
                          double devicePixelRatio);
+    // The pose drawn for the tray on a square `side` device pixels across: the dog glyph as
+    // wide as the square allows, standing at the bottom, and the badge drawn cell by cell at
+    // the top, since a badge glyph only a few pixels high blurs into a smudge.
+    static QImage drawnForTray(const SymbolDog::Pose& pose, int side, const QColor& ink);
     // A pose that uses no fixed colour can be shown as a template.
     static bool isTemplate(const SymbolDog::Pose& pose);
 

@@ -138,3 +138,66 @@ TEST_F(PixelSkinTest, OffersItsTwoExtraBarkLines) {
 
 }  // namespace
 }  // namespace yipp
+
+namespace yipp {
+namespace {
+
+// Pixel art drawn for the tray is never smoothed: every pixel is fully clear or fully opaque.
+bool hasOnlyWholePixels(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = image.pixelColor(x, y).alpha();
+            if (alpha != 0 && alpha != 255) return false;
+        }
+    }
+    return true;
+}
+
+// Columns between the leftmost and rightmost pixel that is not clear.
+int inkedWidth(const QImage& image) {
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return right - left + 1;
+}
+
+TEST_F(PixelSkinTest, TraySizesAreDrawnSquareInWholePixelsForEveryMood) {
+    for (DogMood mood : allDogMoods) {
+        for (const SkinImage& frame : skin.frames(mood)) {
+            ASSERT_EQ(frame.traySizes.size(), traySides.size());
+            for (std::size_t k = 0; k < traySides.size(); ++k) {
+                SCOPED_TRACE(std::string(toString(mood)) + " at " + std::to_string(traySides[k]));
+                const QImage& drawn = frame.traySizes[k];
+                EXPECT_EQ(drawn.size(), QSize(traySides[k], traySides[k]));
+                EXPECT_TRUE(hasOnlyWholePixels(drawn));
+                EXPECT_LE(inkedWidth(drawn), traySides[k]);
+            }
+        }
+    }
+}
+
+TEST(PixelSkinTray, CellsGrowByWholeFactorsWithTheTray) {
+    const PixelGrid grid{"#................#", "..................", "..................",
+                         "..................", "..................", "..................",
+                         "..................", "..................", "..................",
+                         "..................", "..................", ".................."};
+    const struct {
+        int side;
+        int inked;  // first to last ink column: 18 cells apart, or shrunk to fit
+    } cases[] = {{16, 16}, {20, 18}, {22, 18}, {32, 18}, {38, 36}, {48, 36}};
+    for (const auto& [side, inked] : cases) {
+        SCOPED_TRACE(side);
+        const QImage drawn = PixelSkin::drawnForTray(grid, side, false, Qt::black);
+        EXPECT_EQ(inkedWidth(drawn), inked);
+        EXPECT_TRUE(hasOnlyWholePixels(drawn));
+    }
+}
+
+}  // namespace
+}  // namespace yipp

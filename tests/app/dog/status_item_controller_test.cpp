@@ -141,9 +141,11 @@ TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
     EXPECT_FALSE(controller->trayIcon().icon().isMask()) << "coloured frames keep their colours";
     controller->setImage(frame());
     EXPECT_TRUE(controller->trayIcon().icon().isMask()) << "template frames are masks";
-    const QImage drawn = controller->trayIcon().icon().pixmap(frame().pixels.size()).toImage();
+    // A tray asking for 22 pixels gets the frame drawn for 22 pixels, unscaled.
+    const QImage drawn = controller->trayIcon().icon().pixmap(QSize(22, 22)).toImage();
+    ASSERT_EQ(traySides[2], 22);
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-              frame().pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+              frame().traySizes[2].convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTray) {

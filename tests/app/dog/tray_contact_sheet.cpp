@@ -1,7 +1,7 @@
 // Draws what the tray and the window manager get from the dog, into contact_sheet_tray.png in
 // the working directory, for a person to look at: every mood's frames as the tray icon paints
-// them into a 22-pixel XEmbed slot, on a light and a dark panel (enlarged four times without
-// smoothing), then the application icon of both skins at 128 pixels.
+// them into slots of 16, 22, 24 and 32 pixels, on a light and a dark panel (enlarged four
+// times without smoothing), then the application icon of both skins at 128 pixels.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,11 +19,10 @@
 namespace yipp {
 namespace {
 
-constexpr int slot = 22;  // pixels, the XEmbed tray's icon size
+constexpr int traySlotSizes[] = {16, 22, 24, 32};  // pixels: the sizes trays ask for
 constexpr int zoom = 4;
 constexpr int labelWidth = 170;
-constexpr int cellWidth = 3 * slot * zoom + 20;
-constexpr int rowHeight = slot * zoom + 16;
+constexpr int cellWidth = 2 * (32 * zoom + 6) + 14;
 constexpr int headerHeight = 40;
 constexpr int iconSide = 128;
 
@@ -40,8 +39,8 @@ const Panel panels[] = {
      QColor(48, 48, 48)},
 };
 
-// The tray icon as an XEmbed tray paints it: the icon fitted into the slot on the panel.
-QImage traySlot(const QIcon& icon, const QColor& background) {
+// The tray icon as a tray paints it: the icon fitted into the slot on the panel.
+QImage traySlot(const QIcon& icon, int slot, const QColor& background) {
     QImage image(slot, slot, QImage::Format_ARGB32);
     image.fill(background);
     QPainter painter(&image);
@@ -50,7 +49,8 @@ QImage traySlot(const QIcon& icon, const QColor& background) {
 }
 
 // Every frame of `mood` as the animator hands it to the tray icon, one frame time apart.
-std::vector<QImage> trayFrames(std::shared_ptr<Skin> skin, DogMood mood, const QColor& panel) {
+std::vector<QImage> trayFrames(std::shared_ptr<Skin> skin, DogMood mood, int slot,
+                               const QColor& panel) {
     testing::ManualClock clock;
     StatusItemController controller(clock, Logger(nullptr, "shell"),
                                     {.trayAvailable = [] { return true; }});
@@ -59,7 +59,7 @@ std::vector<QImage> trayFrames(std::shared_ptr<Skin> skin, DogMood mood, const Q
     animator.update(mood, skin);
     std::vector<QImage> result;
     for (std::size_t k = 0; k < skin->frames(mood).size(); ++k) {
-        result.push_back(traySlot(controller.trayIcon().icon(), panel));
+        result.push_back(traySlot(controller.trayIcon().icon(), slot, panel));
         clock.advance(skin->frameDuration(mood));
     }
     return result;
@@ -71,9 +71,11 @@ QString nameOf(std::string_view text) {
 
 TEST(TrayContactSheet, DrawsTrayFramesAndApplicationIcons) {
     const int skinCount = 2;
-    const int rows = skinCount * static_cast<int>(std::size(panels));
+    int rowsHeight = 0;
+    for (int slot : traySlotSizes)
+        rowsHeight += skinCount * static_cast<int>(std::size(panels)) * (slot * zoom + 12);
     QImage sheet(labelWidth + cellWidth * static_cast<int>(allDogMoods.size()),
-                 headerHeight + rows * rowHeight + iconSide + 40, QImage::Format_ARGB32);
+                 headerHeight + rowsHeight + iconSide + 40, QImage::Format_ARGB32);
     sheet.fill(QColor(250, 248, 240));
     QPainter painter(&sheet);
     painter.setFont(QFont("DejaVu Sans", 11));
@@ -85,16 +87,20 @@ TEST(TrayContactSheet, DrawsTrayFramesAndApplicationIcons) {
     for (const Panel& panel : panels) {
         SkinRegistry skins(panel.palette);
         for (const std::shared_ptr<Skin>& skin : skins.all()) {
-            painter.drawText(5, top + 30, nameOf(skin->displayName()));
-            painter.drawText(5, top + 50, panel.name);
-            for (std::size_t m = 0; m < allDogMoods.size(); ++m) {
-                int x = labelWidth + cellWidth * static_cast<int>(m);
-                for (const QImage& frame : trayFrames(skin, allDogMoods[m], panel.background)) {
-                    painter.drawImage(QRect(x, top, slot * zoom, slot * zoom), frame);
-                    x += slot * zoom + 6;
+            for (int slot : traySlotSizes) {
+                painter.drawText(5, top + 20, nameOf(skin->displayName()));
+                painter.drawText(5, top + 38,
+                                 QStringLiteral("%1, %2 px").arg(panel.name).arg(slot));
+                for (std::size_t m = 0; m < allDogMoods.size(); ++m) {
+                    int x = labelWidth + cellWidth * static_cast<int>(m);
+                    for (const QImage& frame :
+                         trayFrames(skin, allDogMoods[m], slot, panel.background)) {
+                        painter.drawImage(QRect(x, top, slot * zoom, slot * zoom), frame);
+                        x += slot * zoom + 6;
+                    }
                 }
+                top += slot * zoom + 12;
             }
-            top += rowHeight;
         }
     }
 
