@@ -17,6 +17,11 @@ void DogAnimator::update(DogMood mood, std::shared_ptr<Skin> skin) {
     restart();
 }
 
+void DogAnimator::redraw(std::shared_ptr<Skin> skin) {
+    skin_ = std::move(skin);
+    show();
+}
+
 void DogAnimator::restart() {
     timer_.stop();
     frameIndex_ = 0;

@@ -25,6 +25,9 @@ public:
     // Restarts from the first frame only when the mood or the skin's id changed; otherwise the
     // animation keeps its phase.
     void update(DogMood mood, std::shared_ptr<Skin> skin);
+    // Takes the same look drawn afresh (for a new palette) and shows its current frame at
+    // once, keeping the animation's phase.
+    void redraw(std::shared_ptr<Skin> skin);
 
     DogMood mood() const { return mood_; }
     const std::shared_ptr<Skin>& skin() const { return skin_; }

@@ -5,7 +5,7 @@
 namespace yipp {
 
 // The colours and pixel density the dog is drawn for. Skins bake these into their cached
-// pictures, so a new palette means a new registry.
+// pictures, so a new palette means new skins.
 struct DogPalette {
     QColor text = QColor(0, 0, 0);        // ordinary text: the dog's ink
     QColor base = QColor(255, 255, 255);  // behind text: the halo around template frames

@@ -10,7 +10,8 @@ namespace yipp {
 
 // The square sizes, in device pixels, at which each tray frame is also drawn. Trays ask for
 // one of a handful of sizes; a picture drawn for the size stays sharp where a scaled one blurs.
-inline constexpr std::array<int, 8> traySides{16, 20, 22, 24, 26, 28, 32, 48};
+// A StatusNotifierItem host is sent all of them with every new picture, so the list is short.
+inline constexpr std::array<int, 6> traySides{16, 20, 22, 24, 32, 48};
 
 // One picture of the dog. A template picture is a monochrome mask: it was drawn in the
 // palette's text colour with a halo in the base colour so it reads on any panel, and icons

@@ -9,12 +9,36 @@
 namespace yipp {
 
 SkinRegistry::SkinRegistry(const DogPalette& palette)
-    : all_{std::make_shared<SymbolSkin>(palette), std::make_shared<PixelSkin>(palette)} {}
+    : palette_(palette), all_(makeSkins(palette)) {}
+
+std::shared_ptr<SkinRegistry> SkinRegistry::followingApplication() {
+    auto registry = std::make_shared<SkinRegistry>(DogPalette::fromApplication());
+    registry->followsApplication_ = true;
+    return registry;
+}
+
+std::vector<std::shared_ptr<Skin>> SkinRegistry::makeSkins(const DogPalette& palette) {
+    return {std::make_shared<SymbolSkin>(palette), std::make_shared<PixelSkin>(palette)};
+}
+
+void SkinRegistry::catchUpWithApplication() const {
+    if (!followsApplication_) return;
+    const DogPalette current = DogPalette::fromApplication();
+    if (current == palette_) return;
+    palette_ = current;
+    all_ = makeSkins(current);
+}
+
+const std::vector<std::shared_ptr<Skin>>& SkinRegistry::all() const {
+    catchUpWithApplication();
+    return all_;
+}
 
 std::shared_ptr<Skin> SkinRegistry::skin(std::string_view id) const {
     // Skins keep unlocked caches: they belong to the interface thread.
     Q_ASSERT(QCoreApplication::instance() == nullptr ||
              QThread::currentThread() == QCoreApplication::instance()->thread());
+    catchUpWithApplication();
     for (const std::shared_ptr<Skin>& candidate : all_) {
         if (candidate->id() == id) return candidate;
     }

@@ -16,13 +16,23 @@ public:
     static constexpr std::string_view defaultID = "symbol";
 
     explicit SkinRegistry(const DogPalette& palette = {});
+    // A registry that follows the application's palette: asked for its skins after the desktop
+    // switched between light and dark, it first draws them all afresh. Skins handed out
+    // earlier keep their old pictures; ask again for the new ones.
+    static std::shared_ptr<SkinRegistry> followingApplication();
 
-    const std::vector<std::shared_ptr<Skin>>& all() const { return all_; }
+    const std::vector<std::shared_ptr<Skin>>& all() const;
     // The skin with exactly this id; any other id, empty included, gives the default skin.
     std::shared_ptr<Skin> skin(std::string_view id) const;
 
 private:
-    std::vector<std::shared_ptr<Skin>> all_;
+    static std::vector<std::shared_ptr<Skin>> makeSkins(const DogPalette& palette);
+    void catchUpWithApplication() const;
+
+    bool followsApplication_ = false;
+    // Redrawn from const lookups when the application's palette moved on.
+    mutable DogPalette palette_;
+    mutable std::vector<std::shared_ptr<Skin>> all_;
 };
 
 }  // namespace yipp

@@ -1,6 +1,7 @@
 #include "app/settings/dog_settings.hpp"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,6 +87,12 @@ QWidget* DogSettings::makePreviewStrip() {
     }
     layout->addStretch();
     return strip;
+}
+
+void DogSettings::changeEvent(QEvent* event) {
+    // The previews are drawn in the palette's colours; a switch to dark redraws them.
+    if (event->type() == QEvent::PaletteChange) refresh();
+    QWidget::changeEvent(event);
 }
 
 void DogSettings::refresh() {

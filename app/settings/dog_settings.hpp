@@ -26,6 +26,9 @@ public:
     // The breed buttons in registry order.
     std::vector<QAbstractButton*> breedButtons() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* makeBreedPicker();
     QWidget* makePreviewStrip();

@@ -1,6 +1,7 @@
 #include "app/shell/app_delegate.hpp"
 
 #include <QApplication>
+#include <QEvent>
 
 #include "app/desktop/about_dialog.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
@@ -33,7 +34,7 @@ void AppDelegate::launch() {
 void AppDelegate::buildSettings() {
     settings_ = std::make_shared<SettingsStore>(services_.defaults, services_.clock->now());
     settingsNotifier_ = std::make_unique<SettingsNotifier>(settings_);
-    skins_ = std::make_shared<SkinRegistry>(DogPalette::fromApplication());
+    skins_ = SkinRegistry::followingApplication();
 }
 
 // The coordinator over the sampler and the process actions.
@@ -231,6 +232,16 @@ void AppDelegate::observeSkin() {
             if (field == SettingsField::skinID) refreshDog();
         },
         Qt::QueuedConnection);
+    // The desktop switching between light and dark redraws the dog in the new colours.
+    qApp->installEventFilter(this);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && animator_) {
+        animator_->redraw(currentSkin());
+        iconUpdater_.apply(*currentSkin());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::showAbout() {

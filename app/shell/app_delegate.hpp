@@ -68,6 +68,9 @@ public:
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     const BarkReminders* reminders() const { return reminders_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildSettings();
     void buildCoordinator();

@@ -46,7 +46,7 @@ TEST(TrayIcon, ASlotBetweenSizesGetsTheLargestThatFitsCentred) {
     const struct {
         QSize slot;
         int drawn;
-    } cases[] = {{{22, 26}, 22}, {{25, 25}, 24}, {{40, 30}, 28}, {{64, 64}, 48}, {{12, 12}, 16}};
+    } cases[] = {{{22, 26}, 22}, {{25, 25}, 24}, {{40, 30}, 24}, {{64, 64}, 48}, {{12, 12}, 16}};
     for (const auto& [slot, drawn] : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(slot.width()).arg(slot.height()).toStdString());
         const QImage image = painted(makeIcon(frameWithDrawnSizes()), slot);

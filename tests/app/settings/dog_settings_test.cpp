@@ -141,3 +141,28 @@ TEST_F(DogSettingsTest, PortraitsFitTheirBoxAndKeepTheirProportions) {
 
 }  // namespace
 }  // namespace yipp
+
+namespace yipp {
+namespace {
+
+class DogSettingsPaletteTest : public testing::SettingsWindowFixture {};
+
+TEST_F(DogSettingsPaletteTest, PreviewsRedrawInTheColoursOfANewPalette) {
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    DogSettings tab(services());
+    ASSERT_TRUE(colours(tab.previews().front()->image()).contains(QColor(0, 0, 0).rgb()));
+
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    const QImage after = tab.previews().front()->image().convertToFormat(QImage::Format_ARGB32);
+    QApplication::setPalette(original);
+    EXPECT_TRUE(colours(after).contains(QColor(230, 230, 230).rgb()))
+        << "the napping dog is drawn in the dark palette's text colour";
+    EXPECT_FALSE(colours(after).contains(QColor(0, 0, 0).rgb())) << "no black dog left";
+}
+
+}  // namespace
+}  // namespace yipp

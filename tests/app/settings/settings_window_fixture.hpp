@@ -26,7 +26,7 @@ protected:
 
     SettingsWindowFixture()
         : settings(std::make_shared<SettingsStore>(defaults, start)),
-          skins(std::make_shared<SkinRegistry>()) {}
+          skins(SkinRegistry::followingApplication()) {}
 
     QString configFolder() const { return config.path() + "/config home"; }
 
