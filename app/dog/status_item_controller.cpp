@@ -140,6 +140,7 @@ void StatusItemController::lookForTray() {
     trayWait_.stop();
     trayFound_ = true;
     showIfReady();
+    emit trayAppeared();
 }
 
 void StatusItemController::showIfReady() {

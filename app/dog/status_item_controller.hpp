@@ -65,6 +65,8 @@ public:
     void setImage(const SkinImage& image);
 
     bool isShown() const { return tray_.isVisible(); }
+    // Whether a tray was there at start or has turned up since.
+    bool hasTray() const { return trayFound_; }
     QSystemTrayIcon& trayIcon() { return tray_; }
     QMenu& menu() { return *menu_; }
 
@@ -74,6 +76,8 @@ public:
 signals:
     // A plain left click on the dog: the shell opens or closes the popover.
     void leftClicked();
+    // A tray turned up after the start; the dog moves into it.
+    void trayAppeared();
 
 private:
     void popUpMenu();

@@ -25,6 +25,7 @@ void AppDelegate::launch() {
     buildPopover();
     wireClicksAndMenu();
     wireCoordinator();
+    wireNoTrayNotices();
     observeSkin();
     refreshDog();
     coordinator_->start();
@@ -139,10 +140,50 @@ void AppDelegate::wireCoordinator() {
     connect(coordinator, &AppCoordinator::alerted, this, [this] {
         playBark();
         scheduleReminders();
+        notifyAlert();
     });
     if (SleepWakeWatcher* sleepWake = services_.sleepWake) {
         connect(sleepWake, &SleepWakeWatcher::willSleep, coordinator, &AppCoordinator::willSleep);
         connect(sleepWake, &SleepWakeWatcher::didWake, coordinator, &AppCoordinator::didWake);
+    }
+}
+
+// Without a tray, notifications tell of the missing tray and of every alert; their actions
+// work as the panel's would.
+void AppDelegate::wireNoTrayNotices() {
+    if (!services_.notifier) return;
+    noTrayNotices_ = std::make_unique<NoTrayNotices>(*services_.notifier, *services_.timers);
+    NoTrayNotices* notices = noTrayNotices_.get();
+    if (!status_->hasTray()) notices->trayMissing();
+    connect(status_.get(), &StatusItemController::trayAppeared, notices, &NoTrayNotices::trayFound);
+    connect(notices, &NoTrayNotices::openPanelRequested, this,
+            &AppDelegate::openPopoverFromNotification);
+    connect(notices, &NoTrayNotices::snoozeRequested, this,
+            [this](const EntityKey& key) { coordinator_->snooze(key, SnoozeDuration::oneHour); });
+    connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
+}
+
+void AppDelegate::notifyAlert() {
+    if (!noTrayNotices_) return;
+    if (const auto headline = coordinator_->headlineEntity()) {
+        noTrayNotices_->alert(QString::fromStdString(headline->first.displayName),
+                              headline->second);
+    }
+}
+
+void AppDelegate::openPopoverFromNotification() {
+    if (popover_->isVisible()) return;
+    coordinator_->setPopoverMode(coordinator_->alertingKeys().empty() ? PopoverMode::list
+                                                                      : PopoverMode::alert);
+    popover_->show();
+}
+
+void AppDelegate::quitFromNotification(const EntityKey& key) {
+    for (const Entity& entity : coordinator_->entities()) {
+        if (entity.key == key) {
+            coordinator_->quit(entity, false);
+            return;
+        }
     }
 }
 

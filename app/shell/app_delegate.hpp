@@ -9,6 +9,7 @@
 #include "app/coordination/app_coordinator.hpp"
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/autostart_entry.hpp"
+#include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/option_key_monitor.hpp"
 #include "app/desktop/sound_output.hpp"
 #include "app/dog/app_icon_updater.hpp"
@@ -17,6 +18,7 @@
 #include "app/dog/status_item_controller.hpp"
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
+#include "app/shell/no_tray_notices.hpp"
 #include "core/settings/defaults_store.hpp"
 #include "core/settings/process_signaller.hpp"
 
@@ -38,11 +40,12 @@ struct ShellServices {
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
-    SleepWakeWatcher* sleepWake = nullptr;    // none: no sleep notifications
-    std::function<void()> quitApplication;    // ends the event loop
-    std::optional<AutostartEntry> autostart;  // none: the current user's
-    uint64_t physicalMemory = 0;              // bytes
-    AppNameLookup appName;                    // names of app keys in the exceptions
+    SleepWakeWatcher* sleepWake = nullptr;      // none: no sleep notifications
+    std::function<void()> quitApplication;      // ends the event loop
+    std::optional<AutostartEntry> autostart;    // none: the current user's
+    uint64_t physicalMemory = 0;                // bytes
+    AppNameLookup appName;                      // names of app keys in the exceptions
+    std::shared_ptr<DesktopNotifier> notifier;  // none: nobody hears of alerts without a tray
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -67,6 +70,7 @@ public:
     PopoverController* popover() const { return popover_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     const BarkReminders* reminders() const { return reminders_.get(); }
+    NoTrayNotices* noTrayNotices() const { return noTrayNotices_.get(); }
 
 private:
     void buildSettings();
@@ -76,6 +80,10 @@ private:
     void buildPopover();
     void wireClicksAndMenu();
     void wireCoordinator();
+    void wireNoTrayNotices();
+    void notifyAlert();
+    void openPopoverFromNotification();
+    void quitFromNotification(const EntityKey& key);
     void leftClick();
     void showSettings();
     void openSettingsFromPopover();
@@ -101,6 +109,7 @@ private:
     std::unique_ptr<PopoverController> popover_;
     std::unique_ptr<BarkPlayer> bark_;
     std::unique_ptr<BarkReminders> reminders_;
+    std::unique_ptr<NoTrayNotices> noTrayNotices_;
 };
 
 }  // namespace yipp

@@ -9,6 +9,7 @@
 #include "app/desktop/activation_service.hpp"
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
+#include "app/desktop/dbus_desktop_notifier.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
     services.appName = desktopAppNames(appInfo);
+    services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
 
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
