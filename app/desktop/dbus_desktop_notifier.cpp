@@ -28,13 +28,14 @@ DbusDesktopNotifier::DbusDesktopNotifier(Logger log, QDBusConnection bus, QObjec
 
 void DbusDesktopNotifier::notify(const DesktopNotification& notification) {
     QStringList actions;
-    for (const NotificationAction& action : notification.actions) actions << action.key << action.label;
+    for (const NotificationAction& action : notification.actions)
+        actions << action.key << action.label;
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(applicationId)}};
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface,
-                                                       QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << QStringLiteral("yippYippCPU") << idByTag_.value(notification.tag, 0u)
-         << QString::fromLatin1(applicationId) << notification.title << notification.body
-         << actions << hints << serverDefaultTimeout;
+         << QString::fromLatin1(applicationId) << notification.title << notification.body << actions
+         << hints << serverDefaultTimeout;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, tag = notification.tag](QDBusPendingCallWatcher* finished) {

@@ -15,8 +15,7 @@ class DbusDesktopNotifier : public DesktopNotifier {
     Q_OBJECT
 
 public:
-    explicit DbusDesktopNotifier(Logger log,
-                                 QDBusConnection bus = QDBusConnection::sessionBus(),
+    explicit DbusDesktopNotifier(Logger log, QDBusConnection bus = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);
 
     void notify(const DesktopNotification& notification) override;

@@ -161,14 +161,22 @@ void AppDelegate::wireNoTrayNotices() {
     connect(notices, &NoTrayNotices::snoozeRequested, this,
             [this](const EntityKey& key) { coordinator_->snooze(key, SnoozeDuration::oneHour); });
     connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
+    connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
+            [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
 }
 
+// Logged too, so that an alert leaves a trace wherever it was shown.
 void AppDelegate::notifyAlert() {
-    if (!noTrayNotices_) return;
-    if (const auto headline = coordinator_->headlineEntity()) {
-        noTrayNotices_->alert(QString::fromStdString(headline->first.displayName),
-                              headline->second);
+    std::vector<NoTrayNotices::Alert> alerts;
+    std::string names;
+    for (const Entity& entity : coordinator_->entities()) {
+        if (!coordinator_->alertingKeys().contains(entity.key)) continue;
+        names += (names.empty() ? "" : ", ") + entity.displayName;
+        if (const auto breach = coordinator_->breach(entity.key))
+            alerts.push_back({QString::fromStdString(entity.displayName), *breach});
     }
+    log_.info("barking at " + names);
+    if (noTrayNotices_) noTrayNotices_->alerted(alerts);
 }
 
 void AppDelegate::openPopoverFromNotification() {

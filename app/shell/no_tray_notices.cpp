@@ -47,8 +47,19 @@ void NoTrayNotices::tellAboutTray() {
     });
 }
 
-void NoTrayNotices::alert(const QString& appName, const Breach& breach) {
-    if (!trayMissing_) return;
+void NoTrayNotices::alerted(const std::vector<Alert>& alerts) {
+    for (const Alert& alert : alerts) {
+        if (notified_.insert(alert.breach.key.entity).second && trayMissing_) notifyAlert(alert);
+    }
+}
+
+void NoTrayNotices::alertingChanged(const std::unordered_set<EntityKey>& alerting) {
+    std::erase_if(notified_, [&](const EntityKey& key) { return !alerting.contains(key); });
+}
+
+void NoTrayNotices::notifyAlert(const Alert& alert) {
+    const QString& appName = alert.appName;
+    const Breach& breach = alert.breach;
     notifier_.notify({
         .tag = tagFor(breach.key.entity),
         .title = QStringLiteral("yippYippCPU is barking at %1").arg(appName),

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,8 +39,15 @@ public:
     void trayFound();
     bool speaksForTheDog() const { return trayMissing_; }
 
-    // A new alert; notified only while there is no tray.
-    void alert(const QString& appName, const Breach& breach);
+    struct Alert {
+        QString appName;
+        Breach breach;
+    };
+    // A tick brought new alerts; `alerts` are all alerting now. Those not notified yet are,
+    // while there is no tray.
+    void alerted(const std::vector<Alert>& alerts);
+    // The alerting set changed: an app that left it is notified again when it comes back.
+    void alertingChanged(const std::unordered_set<EntityKey>& alerting);
 
     // "Firefox is using 150% CPU, over its limit." and the like.
     static QString alertBody(const QString& appName, const Breach& breach);
@@ -52,6 +60,7 @@ signals:
 private:
     void tellAboutTray();
     void actionInvoked(const QString& tag, const QString& action);
+    void notifyAlert(const Alert& alert);
     QString tagFor(const EntityKey& key);
 
     DesktopNotifier& notifier_;
@@ -60,6 +69,7 @@ private:
     bool trayMissing_ = false;
     bool toldAboutTray_ = false;
     std::vector<std::pair<QString, EntityKey>> alertTags_;
+    std::unordered_set<EntityKey> notified_;
 };
 
 }  // namespace yipp

@@ -142,3 +142,17 @@ e2e_colour_blocks() {
     awk -v x="$x" -v y="$y" '$NF == "srgb(255,255,255)" || $NF == "gray(255)" {
       split($2, box, /[x+]/); print x + box[3], y + box[4], box[1], box[2] }' | sort -n -k2
 }
+
+# The notification server stand-in; prints "notify <id> <summary> | <body> | <actions>".
+e2e_start_notification_server() {
+  "$YIPP_NOTIFICATION_SERVER" >"$E2E_WORK/notifications.log" 2>&1 &
+  VD_PIDS+=($!)
+  vd_wait_for 10 grep -q '^ready' "$E2E_WORK/notifications.log" ||
+    e2e_fail "the notification server did not start"
+}
+
+# Plays the user choosing action $2 on notification $1.
+e2e_choose_notification_action() {
+  dbus-send --session --print-reply --dest=org.freedesktop.Notifications /Control \
+    io.github.yippyippcpu.TestNotifications.Invoke "uint32:$1" "string:$2" >/dev/null
+}

@@ -60,8 +60,9 @@ TEST(NoTrayNotices, ATrayWithinTheGraceSilencesTheAdvice) {
 TEST(NoTrayNotices, AlertsWithoutATrayBecomeNotificationsWhoseActionsReachTheShell) {
     NoticesRig rig;
     rig.notices.trayMissing();
-    rig.notices.alert("Burner", cpuBreach("org.burner", 180));
-    rig.notices.alert("Other", cpuBreach("org.other", 120));
+    rig.notices.alerted({{"Burner", cpuBreach("org.burner", 180)}});
+    rig.notices.alerted(
+        {{"Burner", cpuBreach("org.burner", 180)}, {"Other", cpuBreach("org.other", 120)}});
     ASSERT_EQ(rig.notifier.sent.size(), 2u);
     const DesktopNotification& burner = rig.notifier.sent[0];
     EXPECT_EQ(burner.title, "yippYippCPU is barking at Burner");
@@ -80,18 +81,21 @@ TEST(NoTrayNotices, AlertsWithoutATrayBecomeNotificationsWhoseActionsReachTheShe
                                                   {"quit", EntityKey::app("org.other")},
                                                   {"open", EntityKey::app("")}}));
 
-    // A newer alert about the same app replaces its notification.
+    // Once calm and alerting again, the app is notified afresh, in place of the older one.
     const QString burnerTag = burner.tag;
-    rig.notices.alert("Burner", cpuBreach("org.burner", 250));
+    rig.notices.alertingChanged({EntityKey::app("org.other")});
+    rig.notices.alerted(
+        {{"Burner", cpuBreach("org.burner", 250)}, {"Other", cpuBreach("org.other", 120)}});
+    ASSERT_EQ(rig.notifier.sent.size(), 3u);
     EXPECT_EQ(rig.notifier.sent.back().tag, burnerTag);
 }
 
 TEST(NoTrayNotices, WithATrayAlertsStayInTheTray) {
     NoticesRig rig;
-    rig.notices.alert("Burner", cpuBreach("org.burner", 180));
+    rig.notices.alerted({{"Burner", cpuBreach("org.burner", 180)}});
     rig.notices.trayMissing();
     rig.notices.trayFound();
-    rig.notices.alert("Burner", cpuBreach("org.burner", 180));
+    rig.notices.alerted({{"Other", cpuBreach("org.other", 180)}});
     rig.clock.advance(NoTrayNotices::trayGrace * 2);
     EXPECT_TRUE(rig.notifier.sent.empty());
 }
