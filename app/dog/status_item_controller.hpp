@@ -12,6 +12,7 @@
 
 #include "app/desktop/logger.hpp"
 #include "app/desktop/repeating_timer.hpp"
+#include "app/desktop/sni_click_recorder.hpp"
 #include "app/dog/skin_image.hpp"
 
 namespace yipp {
@@ -86,6 +87,7 @@ private:
     bool controlHeldAtClick() const;
     void lookForTray();
     void showIfReady();
+    QPoint clickPosition();
 
     std::unique_ptr<QMenu> menu_;  // declared before the tray icon, which refers to it
     QSystemTrayIcon tray_;
@@ -93,6 +95,7 @@ private:
     Logger log_;
     StatusItemDesktop desktop_;
     RepeatingTimer trayWait_;
+    SniClickRecorder sniClicks_;
     std::optional<QPoint> clickPoint_;
     bool trayFound_ = false;
     bool hasImage_ = false;

@@ -12,6 +12,7 @@
 #include "app/desktop/dbus_desktop_notifier.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
+#include "app/desktop/platform_choice.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
 #include "app/desktop/qt_clock.hpp"
@@ -66,6 +67,8 @@ SoundResolver soundResolver() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto platform = preferredQtPlatform(environmentVariable))
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
     QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
