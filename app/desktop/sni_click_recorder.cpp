@@ -40,8 +40,8 @@ SniClickRecorder::~SniClickRecorder() {
 }
 
 bool SniClickRecorder::install() {
-    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-")
-                               .arg(QCoreApplication::applicationPid());
+    const QString prefix =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
     for (int instance = 1; instance <= maxTrayIcons; ++instance) {
         if (takeOver(prefix + QString::number(instance))) return true;
     }
@@ -86,8 +86,7 @@ void SniClickRecorder::relayAll() {
 
 void SniClickRecorder::relaySignal() {
     if (sender() == nullptr) return;
-    sendSignal(QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name()),
-               {});
+    sendSignal(QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name()), {});
 }
 
 void SniClickRecorder::relayStatus(const QString& status) {
@@ -145,23 +144,22 @@ bool SniClickRecorder::answerProperties(const QDBusMessage& message,
     return false;  // the item's properties are read-only
 }
 
-bool SniClickRecorder::forwardCall(const QDBusMessage& message,
-                                   const QDBusConnection& connection) {
+bool SniClickRecorder::forwardCall(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString member = message.member();
     const QVariantList arguments = message.arguments();
     const QByteArray name = member.toLatin1();
     bool handled = false;
-    if (arguments.size() == 2 && (member == QLatin1String("Activate") ||
-                                  member == QLatin1String("SecondaryActivate") ||
-                                  member == QLatin1String("ContextMenu"))) {
+    if (arguments.size() == 2 &&
+        (member == QLatin1String("Activate") || member == QLatin1String("SecondaryActivate") ||
+         member == QLatin1String("ContextMenu"))) {
         const int x = arguments[0].toInt();
         const int y = arguments[1].toInt();
         click_ = QPoint(x, y);
         handled = QMetaObject::invokeMethod(item_, name.constData(), Q_ARG(int, x), Q_ARG(int, y));
     } else if (member == QLatin1String("Scroll") && arguments.size() == 2) {
-        handled = QMetaObject::invokeMethod(item_, name.constData(),
-                                            Q_ARG(int, arguments[0].toInt()),
-                                            Q_ARG(QString, arguments[1].toString()));
+        handled =
+            QMetaObject::invokeMethod(item_, name.constData(), Q_ARG(int, arguments[0].toInt()),
+                                      Q_ARG(QString, arguments[1].toString()));
     }
     if (!handled) return false;
     connection.send(message.createReply());

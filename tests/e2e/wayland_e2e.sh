@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real app in a Wayland session (weston, headless, with XWayland) beside a
 # StatusNotifierItem host: the dog registers; a click that the host reports at the top-right
-# corner opens the panel right there, inside the screen; Escape closes it; a spinning program
-# under low limits makes the dog bark and the tooltip name it.
+# corner opens the panel right there, inside the screen; Escape closes it; the settings window
+# and About open from the tray menu; a spinning program under low limits makes the dog bark and
+# the tooltip name it.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
@@ -67,6 +68,23 @@ fi
 xdotool key Escape
 panel_closed() { ! vd_window_viewable "$panel_id"; }
 vd_wait_for 5 panel_closed || e2e_fail "Escape did not close the panel"
+
+# The settings window and About open from the menu the host reads, and the compositor shows them.
+menu=$(e2e_sni_property "$item" Menu | sed -n 's/.*object path "\(.*\)".*/\1/p')
+[ -n "$menu" ] || e2e_fail "the item has no menu"
+window_titled() {
+  local id
+  id=$(xwininfo -root -tree | grep -F "\"$1\"" | awk '{ print $1; exit }')
+  [ -n "$id" ] && vd_window_viewable "$id"
+}
+for label in "Settings…" "About yippYippCPU"; do
+  e2e_sni_click "$item" "$menu" "$(e2e_sni_menu_id "$item" "$menu" "$label")"
+done
+vd_wait_for 10 window_titled "yippYippCPU Settings" || e2e_fail "the settings window did not open"
+vd_wait_for 10 window_titled "About yippYippCPU" || e2e_fail "About did not open"
+sleep 0.5
+e2e_wayland_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_wayland_windows.png" ||
+  echo "no screenshot: weston-screenshooter failed"
 
 barking() { e2e_sni_property "$item" ToolTip | grep -q '"yippYippCPU: barking at '; }
 vd_wait_for 90 barking || e2e_fail "the dog never barked: $(e2e_sni_property "$item" ToolTip | tr -s ' \n' ' ')"
