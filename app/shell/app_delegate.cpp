@@ -26,6 +26,7 @@ void AppDelegate::launch() {
     wireClicksAndMenu();
     wireCoordinator();
     wireNoTrayNotices();
+    watchForTrayHost();
     observeSkin();
     refreshDog();
     coordinator_->start();
@@ -163,6 +164,22 @@ void AppDelegate::wireNoTrayNotices() {
     connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
     connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
             [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
+}
+
+// Qt picks the kind of tray once, at start: a StatusNotifierItem host that starts later (the
+// AppIndicator extension switched on) is reached by starting again.
+void AppDelegate::watchForTrayHost() {
+    if (status_->hasTray() || !services_.restartApplication) return;
+    trayHosts_ = std::make_unique<TrayHostWatcher>();
+    connect(
+        trayHosts_.get(), &TrayHostWatcher::hostAppeared, this,
+        [this] {
+            if (status_->hasTray()) return;
+            log_.info("a tray appeared; starting again to move into it");
+            trayHosts_.reset();
+            services_.restartApplication();
+        },
+        Qt::QueuedConnection);
 }
 
 // Logged too, so that an alert leaves a trace wherever it was shown.

@@ -12,6 +12,7 @@
 #include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/option_key_monitor.hpp"
 #include "app/desktop/sound_output.hpp"
+#include "app/desktop/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
@@ -46,6 +47,9 @@ struct ShellServices {
     uint64_t physicalMemory = 0;                // bytes
     AppNameLookup appName;                      // names of app keys in the exceptions
     std::shared_ptr<DesktopNotifier> notifier;  // none: nobody hears of alerts without a tray
+    // Starts the program afresh after the event loop ends; none: a tray host that starts
+    // after the app is not moved into.
+    std::function<void()> restartApplication;
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -81,6 +85,7 @@ private:
     void wireClicksAndMenu();
     void wireCoordinator();
     void wireNoTrayNotices();
+    void watchForTrayHost();
     void notifyAlert();
     void openPopoverFromNotification();
     void quitFromNotification(const EntityKey& key);
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<BarkPlayer> bark_;
     std::unique_ptr<BarkReminders> reminders_;
     std::unique_ptr<NoTrayNotices> noTrayNotices_;
+    std::unique_ptr<TrayHostWatcher> trayHosts_;
 };
 
 }  // namespace yipp

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     initResources();
 
     const auto log = makeSystemLogSink();
-    const auto instance = SingleInstance::claim();
+    auto instance = SingleInstance::claim();
     if (!instance) {
         // Started from a menu nobody reads stderr: the running dog shows itself instead.
         const bool answered = ActivationService::activateRunning();
@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
     services.physicalMemory = SystemInfo::physicalMemory();
     services.appName = desktopAppNames(appInfo);
     services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
+    bool restart = false;
+    services.restartApplication = [&restart] {
+        restart = true;
+        QApplication::quit();
+    };
 
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
@@ -123,5 +128,12 @@ int main(int argc, char** argv) {
     if (!activation.registerOnBus()) {
         Logger(log, "shell").info("not on the session bus; a second start cannot reach this one");
     }
-    return app.exec();
+    const int status = app.exec();
+    if (restart) {
+        // The same program in the same process, after an orderly exit; the lock goes first.
+        instance.reset();
+        ::execv("/proc/self/exe", argv);
+        Logger(log, "shell").error("starting again failed");
+    }
+    return status;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real app on a desktop with no tray at all, only a notification server: one notification
 # says how to get a tray; a spinning program makes a bark notification whose "snooze" action
-# snoozes that program (the settings file shows it); a tray that appears later takes the dog,
-# and alerts from then on stay in the tray.
+# snoozes that program (the settings file shows it); a tray host that appears later takes the
+# dog, and alerts from then on stay in the tray.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
@@ -44,11 +44,15 @@ vd_wait_for 10 snoozed || e2e_fail "snooze did not reach the settings: $(grep sn
 echo "settings: $(grep '^snoozes=' "$conf" | cut -c 1-160)"
 e2e_app_running || e2e_fail "the app ended"
 
-# A tray appears: the dog moves into it, and later alerts are not notified.
-e2e_start_tray
-vd_wait_for 20 vd_dog_docked || e2e_fail "the dog never moved into the tray"
+# A StatusNotifierItem host appears (the AppIndicator extension switched on): the dog moves
+# into it, and later alerts are not notified.
+e2e_start_sni_watcher
+vd_wait_for 30 grep -q '^item ' "$E2E_WORK/watcher.log" || e2e_fail "the dog never moved into the tray"
+item=$(e2e_sni_item)
 barks_before=$(grep -c 'is barking at' "$log")
 start_spinner spinner-two
+barking_at_two() { e2e_sni_property "$item" ToolTip | grep -q '"yippYippCPU: barking at '; }
+vd_wait_for 90 barking_at_two || e2e_fail "the dog in the tray never barked"
 vd_wait_for 90 grep -q 'barking at .*spinner-two' "$E2E_WORK/app.log" ||
   e2e_fail "the dog in the tray never barked at spinner-two"
 sleep 1
