@@ -27,6 +27,10 @@ DbusDesktopNotifier::DbusDesktopNotifier(Logger log, QDBusConnection bus, QObjec
 }
 
 void DbusDesktopNotifier::notify(const DesktopNotification& notification) {
+    if (!bus_.isConnected()) {
+        failed(QStringLiteral("no session bus"));
+        return;
+    }
     QStringList actions;
     for (const NotificationAction& action : notification.actions)
         actions << action.key << action.label;

@@ -48,7 +48,11 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
 }
 
-std::shared_ptr<ProcessSignaller> makeSignaller() {
+std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log) {
+    // Wayland gives no app a way to close another's native windows; XWayland's windows close
+    // as on X11.
+    if (environmentVariable("WAYLAND_DISPLAY"))
+        log.info("Quit asks X11 windows to close; apps with Wayland windows get SIGTERM");
     auto closer = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
     return std::make_shared<PosixSignaller>(
         [closer](int32_t pid) { return closer->closeWindowsOf(pid); },
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
-    services.signaller = makeSignaller();
+    services.signaller = makeSignaller(Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();
