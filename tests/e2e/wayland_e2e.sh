@@ -22,6 +22,9 @@ e2e_start_sni_watcher
 cp "$(command -v yes)" "$E2E_WORK/spinner-one"
 "$E2E_WORK/spinner-one" >/dev/null &
 VD_PIDS+=("$!")
+# The host hears of changes through the item's signals.
+dbus-monitor --session "type='signal',interface='org.kde.StatusNotifierItem'" >"$E2E_WORK/signals.log" 2>&1 &
+VD_PIDS+=("$!")
 e2e_start_app
 
 vd_wait_for 20 grep -q '^item ' "$E2E_WORK/watcher.log" || e2e_fail "the app never registered a tray item"
@@ -86,10 +89,14 @@ sleep 0.5
 e2e_wayland_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_wayland_windows.png" ||
   echo "no screenshot: weston-screenshooter failed"
 
+tooltip_signals() { grep -c 'member=NewToolTip' "$E2E_WORK/signals.log" || true; }
+signals_before=$(tooltip_signals)
 barking() { e2e_sni_property "$item" ToolTip | grep -q '"yippYippCPU: barking at '; }
 vd_wait_for 90 barking || e2e_fail "the dog never barked: $(e2e_sni_property "$item" ToolTip | tr -s ' \n' ' ')"
 vd_wait_for 10 grep -q 'barking at .*spinner-one' "$E2E_WORK/app.log" ||
   e2e_fail "the spinner never alerted"
+more_signals() { [ "$(tooltip_signals)" -gt "$signals_before" ]; }
+vd_wait_for 5 more_signals || e2e_fail "the host was not told that the tooltip changed"
 echo "tooltip: $(e2e_sni_property "$item" ToolTip | grep -o '"yippYippCPU: [^"]*"' | head -n 1)"
 e2e_app_running || e2e_fail "the app ended"
 echo "1 passed, 0 failed"
