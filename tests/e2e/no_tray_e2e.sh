@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real app on a desktop with no tray at all, only a notification server: one notification
 # says how to get a tray; a spinning program makes a bark notification whose "snooze" action
-# snoozes that program (the settings file shows it); a tray host that appears later takes the
-# dog, and alerts from then on stay in the tray.
+# snoozes that program (the settings file shows it), "open" shows the panel and "quit" ends the
+# program; a tray host that appears later takes the dog, and alerts from then on stay in the
+# tray.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
@@ -43,6 +44,20 @@ snoozed() { grep '^snoozes=' "$conf" | grep -q 'spinner-one'; }
 vd_wait_for 10 snoozed || e2e_fail "snooze did not reach the settings: $(grep snoozes "$conf")"
 echo "settings: $(grep '^snoozes=' "$conf" | cut -c 1-160)"
 e2e_app_running || e2e_fail "the app ended"
+
+# "Open" shows the panel at the top right of the screen, and Escape closes it; "Quit" ends the
+# program.
+e2e_choose_notification_action "$id" open
+vd_wait_for 10 vd_popover_window || e2e_fail "Open did not show the panel"
+read -r panel_id panel_width _ panel_x panel_y < <(vd_popover_window)
+[ "$panel_x" -gt 640 ] && [ $((panel_x + panel_width)) -le 1280 ] && [ "$panel_y" -lt 40 ] ||
+  e2e_fail "the panel is not at the top right: $panel_x,$panel_y"
+xdotool key Escape
+panel_closed() { ! vd_window_viewable "$panel_id"; }
+vd_wait_for 5 panel_closed || e2e_fail "Escape did not close the panel"
+e2e_choose_notification_action "$id" quit
+spinner_ended() { ! kill -0 "${spinner_pid[spinner-one]}" 2>/dev/null; }
+vd_wait_for 10 spinner_ended || e2e_fail "Quit did not end spinner-one"
 
 # A StatusNotifierItem host appears (the AppIndicator extension switched on): the dog moves
 # into it, and later alerts are not notified.
