@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real app in a Wayland session (weston, headless, with XWayland) beside a
 # StatusNotifierItem host: the dog registers; a click that the host reports at the top-right
-# corner opens the panel right there, inside the screen; Escape closes it; the settings window
-# and About open from the tray menu; a spinning program under low limits makes the dog bark and
-# the tooltip name it.
+# corner opens the panel right there, inside the screen; a second click and Escape close it;
+# the settings window and About open from the tray menu; a spinning program under low limits
+# makes the dog bark and the tooltip name it.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
@@ -68,8 +68,14 @@ else
   echo "no screenshot: weston-screenshooter failed"
 fi
 
-xdotool key Escape
+# A second click on the dog closes the panel, a third opens it again, and Escape closes it.
 panel_closed() { ! vd_window_viewable "$panel_id"; }
+activate "$click_x" "$click_y"
+vd_wait_for 5 panel_closed || e2e_fail "a second click on the dog did not close the panel"
+activate "$click_x" "$click_y"
+vd_wait_for 10 panel_window || e2e_fail "a third click on the dog did not open the panel"
+read -r panel_id _ < <(panel_window)
+xdotool key Escape
 vd_wait_for 5 panel_closed || e2e_fail "Escape did not close the panel"
 
 # The settings window and About open from the menu the host reads, and the compositor shows them.
