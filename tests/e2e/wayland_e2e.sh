@@ -70,11 +70,14 @@ fi
 
 # A second click on the dog closes the panel, a third opens it again, and Escape closes it.
 panel_closed() { ! vd_window_viewable "$panel_id"; }
+vd_window_viewable "$panel_id" || e2e_fail "the panel closed by itself"
 activate "$click_x" "$click_y"
 vd_wait_for 5 panel_closed || e2e_fail "a second click on the dog did not close the panel"
+sleep 0.5
 activate "$click_x" "$click_y"
-vd_wait_for 10 panel_window || e2e_fail "a third click on the dog did not open the panel"
+vd_wait_for 10 panel_window || e2e_fail "a third click on the dog did not open the panel: $(vd_app_windows | tr '\n' ' ')"
 read -r panel_id _ < <(panel_window)
+vd_window_viewable "$panel_id" || e2e_fail "the panel closed by itself"
 xdotool key Escape
 vd_wait_for 5 panel_closed || e2e_fail "Escape did not close the panel"
 
