@@ -33,10 +33,11 @@ e2e_start_app
 log="$E2E_WORK/notifications.log"
 vd_wait_for 30 grep -q '^notify [0-9]* yippYippCPU needs a tray |.*AppIndicator' "$log" ||
   e2e_fail "no notification about the missing tray: $(cat "$log")"
-bark_line='^notify \([0-9]*\) yippYippCPU is barking at spinner-one | spinner-one is using [0-9]*% CPU, over its limit\. | open,snooze,quit$'
-vd_wait_for 90 grep -q "$bark_line" "$log" || e2e_fail "no bark notification: $(cat "$log")"
-grep "$bark_line" "$log" | head -n 1
-id=$(sed -n "s/$bark_line/\1/p" "$log" | head -n 1)
+# Over its limit, or a runaway, whichever the spinner is judged first.
+bark_line='^notify ([0-9]+) yippYippCPU is barking at spinner-one \| spinner-one (is using [0-9]+% CPU, over its limit|keeps growing: [0-9]+% CPU now)\. \| open,snooze,quit$'
+vd_wait_for 90 grep -Eq "$bark_line" "$log" || e2e_fail "no bark notification: $(cat "$log")"
+grep -E "$bark_line" "$log" | head -n 1
+id=$(sed -En "s/$bark_line/\1/p" "$log" | head -n 1)
 [ "$(grep -c 'needs a tray' "$log")" -eq 1 ] || e2e_fail "the tray advice came more than once"
 
 e2e_choose_notification_action "$id" snooze
