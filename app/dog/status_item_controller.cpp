@@ -91,11 +91,11 @@ void StatusItemController::setImage(const SkinImage& image) {
 void StatusItemController::clicked(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
-            clickPoint_ = desktop_.pointer();
+            clickPoint_ = clickPosition();
             popUpMenu();
             return;
         case QSystemTrayIcon::Trigger:
-            clickPoint_ = desktop_.pointer();
+            clickPoint_ = clickPosition();
             if (desktop_.controlHeld()) {
                 popUpMenu();
             } else {
@@ -140,11 +140,22 @@ void StatusItemController::lookForTray() {
     trayWait_.stop();
     trayFound_ = true;
     showIfReady();
+    emit trayAppeared();
 }
 
 void StatusItemController::showIfReady() {
     // Shown only into a tray that exists: a tray icon shown too early never docks later.
-    if (trayFound_ && hasImage_ && !tray_.isVisible()) tray_.show();
+    if (!trayFound_ || !hasImage_ || tray_.isVisible()) return;
+    tray_.show();
+    // On a StatusNotifierItem host the click's position comes with the click.
+    if (sniClicks_.install()) log_.info("tray clicks carry their position");
+}
+
+// Where the host said the click was, else where the pointer is now. On Wayland only the host
+// knows: the pointer over the host's panel is out of this app's sight.
+QPoint StatusItemController::clickPosition() {
+    if (const auto click = sniClicks_.takeClick()) return *click;
+    return desktop_.pointer();
 }
 
 }  // namespace yipp

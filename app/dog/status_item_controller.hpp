@@ -12,6 +12,7 @@
 
 #include "app/desktop/logger.hpp"
 #include "app/desktop/repeating_timer.hpp"
+#include "app/desktop/sni_click_recorder.hpp"
 #include "app/dog/skin_image.hpp"
 
 namespace yipp {
@@ -65,6 +66,8 @@ public:
     void setImage(const SkinImage& image);
 
     bool isShown() const { return tray_.isVisible(); }
+    // Whether a tray was there at start or has turned up since.
+    bool hasTray() const { return trayFound_; }
     QSystemTrayIcon& trayIcon() { return tray_; }
     QMenu& menu() { return *menu_; }
 
@@ -74,6 +77,8 @@ public:
 signals:
     // A plain left click on the dog: the shell opens or closes the popover.
     void leftClicked();
+    // A tray turned up after the start; the dog moves into it.
+    void trayAppeared();
 
 private:
     void popUpMenu();
@@ -82,6 +87,7 @@ private:
     bool controlHeldAtClick() const;
     void lookForTray();
     void showIfReady();
+    QPoint clickPosition();
 
     std::unique_ptr<QMenu> menu_;  // declared before the tray icon, which refers to it
     QSystemTrayIcon tray_;
@@ -89,6 +95,7 @@ private:
     Logger log_;
     StatusItemDesktop desktop_;
     RepeatingTimer trayWait_;
+    SniClickRecorder sniClicks_;
     std::optional<QPoint> clickPoint_;
     bool trayFound_ = false;
     bool hasImage_ = false;

@@ -26,6 +26,8 @@ void AppDelegate::launch() {
     buildPopover();
     wireClicksAndMenu();
     wireCoordinator();
+    wireNoTrayNotices();
+    watchForTrayHost();
     observeSkin();
     refreshDog();
     coordinator_->start();
@@ -140,10 +142,74 @@ void AppDelegate::wireCoordinator() {
     connect(coordinator, &AppCoordinator::alerted, this, [this] {
         playBark();
         scheduleReminders();
+        notifyAlert();
     });
     if (SleepWakeWatcher* sleepWake = services_.sleepWake) {
         connect(sleepWake, &SleepWakeWatcher::willSleep, coordinator, &AppCoordinator::willSleep);
         connect(sleepWake, &SleepWakeWatcher::didWake, coordinator, &AppCoordinator::didWake);
+    }
+}
+
+// Without a tray, notifications tell of the missing tray and of every alert; their actions
+// work as the panel's would.
+void AppDelegate::wireNoTrayNotices() {
+    if (!services_.notifier) return;
+    noTrayNotices_ = std::make_unique<NoTrayNotices>(*services_.notifier, *services_.timers);
+    NoTrayNotices* notices = noTrayNotices_.get();
+    if (!status_->hasTray()) notices->trayMissing();
+    connect(status_.get(), &StatusItemController::trayAppeared, notices, &NoTrayNotices::trayFound);
+    connect(notices, &NoTrayNotices::openPanelRequested, this,
+            &AppDelegate::openPopoverFromNotification);
+    connect(notices, &NoTrayNotices::snoozeRequested, this,
+            [this](const EntityKey& key) { coordinator_->snooze(key, SnoozeDuration::oneHour); });
+    connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
+    connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
+            [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
+}
+
+// Qt picks the kind of tray once, at start: a StatusNotifierItem host that starts later (the
+// AppIndicator extension switched on) is reached by starting again.
+void AppDelegate::watchForTrayHost() {
+    if (status_->hasTray() || !services_.restartApplication) return;
+    trayHosts_ = std::make_unique<TrayHostWatcher>();
+    connect(
+        trayHosts_.get(), &TrayHostWatcher::hostAppeared, this,
+        [this] {
+            if (status_->hasTray()) return;
+            log_.info("a tray appeared; starting again to move into it");
+            trayHosts_.reset();
+            services_.restartApplication();
+        },
+        Qt::QueuedConnection);
+}
+
+// Logged too, so that an alert leaves a trace wherever it was shown.
+void AppDelegate::notifyAlert() {
+    std::vector<NoTrayNotices::Alert> alerts;
+    std::string names;
+    for (const Entity& entity : coordinator_->entities()) {
+        if (!coordinator_->alertingKeys().contains(entity.key)) continue;
+        names += (names.empty() ? "" : ", ") + entity.displayName;
+        if (const auto breach = coordinator_->breach(entity.key))
+            alerts.push_back({QString::fromStdString(entity.displayName), *breach});
+    }
+    log_.info("barking at " + names);
+    if (noTrayNotices_) noTrayNotices_->alerted(alerts);
+}
+
+void AppDelegate::openPopoverFromNotification() {
+    if (popover_->isVisible()) return;
+    coordinator_->setPopoverMode(coordinator_->alertingKeys().empty() ? PopoverMode::list
+                                                                      : PopoverMode::alert);
+    popover_->show();
+}
+
+void AppDelegate::quitFromNotification(const EntityKey& key) {
+    for (const Entity& entity : coordinator_->entities()) {
+        if (entity.key == key) {
+            coordinator_->quit(entity, false);
+            return;
+        }
     }
 }
 

@@ -9,14 +9,17 @@
 #include "app/coordination/app_coordinator.hpp"
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/autostart_entry.hpp"
+#include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/option_key_monitor.hpp"
 #include "app/desktop/sound_output.hpp"
+#include "app/desktop/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
 #include "app/dog/status_item_controller.hpp"
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
+#include "app/shell/no_tray_notices.hpp"
 #include "core/settings/defaults_store.hpp"
 #include "core/settings/process_signaller.hpp"
 
@@ -38,11 +41,15 @@ struct ShellServices {
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
-    SleepWakeWatcher* sleepWake = nullptr;    // none: no sleep notifications
-    std::function<void()> quitApplication;    // ends the event loop
-    std::optional<AutostartEntry> autostart;  // none: the current user's
-    uint64_t physicalMemory = 0;              // bytes
-    AppNameLookup appName;                    // names of app keys in the exceptions
+    SleepWakeWatcher* sleepWake = nullptr;      // none: no sleep notifications
+    std::function<void()> quitApplication;      // ends the event loop
+    std::optional<AutostartEntry> autostart;    // none: the current user's
+    uint64_t physicalMemory = 0;                // bytes
+    AppNameLookup appName;                      // names of app keys in the exceptions
+    std::shared_ptr<DesktopNotifier> notifier;  // none: nobody hears of alerts without a tray
+    // Starts the program afresh after the event loop ends; none: a tray host that starts
+    // after the app is not moved into.
+    std::function<void()> restartApplication;
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -67,6 +74,7 @@ public:
     PopoverController* popover() const { return popover_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     const BarkReminders* reminders() const { return reminders_.get(); }
+    NoTrayNotices* noTrayNotices() const { return noTrayNotices_.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +87,11 @@ private:
     void buildPopover();
     void wireClicksAndMenu();
     void wireCoordinator();
+    void wireNoTrayNotices();
+    void watchForTrayHost();
+    void notifyAlert();
+    void openPopoverFromNotification();
+    void quitFromNotification(const EntityKey& key);
     void leftClick();
     void showSettings();
     void openSettingsFromPopover();
@@ -104,6 +117,8 @@ private:
     std::unique_ptr<PopoverController> popover_;
     std::unique_ptr<BarkPlayer> bark_;
     std::unique_ptr<BarkReminders> reminders_;
+    std::unique_ptr<NoTrayNotices> noTrayNotices_;
+    std::unique_ptr<TrayHostWatcher> trayHosts_;
 };
 
 }  // namespace yipp

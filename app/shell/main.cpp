@@ -9,8 +9,10 @@
 #include "app/desktop/activation_service.hpp"
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
+#include "app/desktop/dbus_desktop_notifier.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
+#include "app/desktop/platform_choice.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
 #include "app/desktop/qt_clock.hpp"
@@ -46,7 +48,11 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
 }
 
-std::shared_ptr<ProcessSignaller> makeSignaller() {
+std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log) {
+    // Wayland gives no app a way to close another's native windows; XWayland's windows close
+    // as on X11.
+    if (environmentVariable("WAYLAND_DISPLAY"))
+        log.info("Quit asks X11 windows to close; apps with Wayland windows get SIGTERM");
     auto closer = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
     return std::make_shared<PosixSignaller>(
         [closer](int32_t pid) { return closer->closeWindowsOf(pid); },
@@ -65,6 +71,8 @@ SoundResolver soundResolver() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto platform = preferredQtPlatform(environmentVariable))
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
     QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
     initResources();
 
     const auto log = makeSystemLogSink();
-    const auto instance = SingleInstance::claim();
+    auto instance = SingleInstance::claim();
     if (!instance) {
         // Started from a menu nobody reads stderr: the running dog shows itself instead.
         const bool answered = ActivationService::activateRunning();
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
-    services.signaller = makeSignaller();
+    services.signaller = makeSignaller(Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();
@@ -108,6 +116,12 @@ int main(int argc, char** argv) {
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
     services.appName = desktopAppNames(appInfo);
+    services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
+    bool restart = false;
+    services.restartApplication = [&restart] {
+        restart = true;
+        QApplication::quit();
+    };
 
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
@@ -118,5 +132,12 @@ int main(int argc, char** argv) {
     if (!activation.registerOnBus()) {
         Logger(log, "shell").info("not on the session bus; a second start cannot reach this one");
     }
-    return app.exec();
+    const int status = app.exec();
+    if (restart) {
+        // The same program in the same process, after an orderly exit; the lock goes first.
+        instance.reset();
+        ::execv("/proc/self/exe", argv);
+        Logger(log, "shell").error("starting again failed");
+    }
+    return status;
 }

@@ -142,3 +142,51 @@ e2e_colour_blocks() {
     awk -v x="$x" -v y="$y" '$NF == "srgb(255,255,255)" || $NF == "gray(255)" {
       split($2, box, /[x+]/); print x + box[3], y + box[4], box[1], box[2] }' | sort -n -k2
 }
+
+# The notification server stand-in; prints "notify <id> <summary> | <body> | <actions>".
+e2e_start_notification_server() {
+  "$YIPP_NOTIFICATION_SERVER" >"$E2E_WORK/notifications.log" 2>&1 &
+  VD_PIDS+=($!)
+  vd_wait_for 10 grep -q '^ready' "$E2E_WORK/notifications.log" ||
+    e2e_fail "the notification server did not start"
+}
+
+# Plays the user choosing action $2 on notification $1.
+e2e_choose_notification_action() {
+  dbus-send --session --print-reply --dest=org.freedesktop.Notifications /Control \
+    io.github.yippyippcpu.TestNotifications.Invoke "uint32:$1" "string:$2" >/dev/null
+}
+
+# weston, headless, with XWayland, as a Wayland session: sets WAYLAND_DISPLAY and DISPLAY (its
+# XWayland server); exits 77 (skipped) when either cannot start.
+e2e_start_weston() {
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  command -v Xwayland >/dev/null || { echo "SKIP: Xwayland is not installed"; exit 77; }
+  local socket="yipp-wayland-$$"
+  weston --backend=headless-backend.so --use-pixman --debug --xwayland --socket="$socket" \
+    --width=1280 --height=800 --idle-time=0 >"$E2E_WORK/weston.log" 2>&1 &
+  VD_PIDS+=($!)
+  local listening='xserver listening on display \(:[0-9]*\)'
+  if ! vd_wait_for 10 grep -q "$listening" "$E2E_WORK/weston.log"; then
+    echo "SKIP: weston with XWayland cannot start: $(tail -n 3 "$E2E_WORK/weston.log")"
+    exit 77
+  fi
+  export WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland
+  DISPLAY=$(sed -n "s/.*$listening.*/\1/p" "$E2E_WORK/weston.log" | head -n 1)
+  export DISPLAY
+  unset QT_QPA_PLATFORM
+  if ! vd_wait_for 10 xwininfo -root; then
+    echo "SKIP: XWayland does not answer: $(tail -n 3 "$E2E_WORK/weston.log")"
+    exit 77
+  fi
+}
+
+# The whole Wayland output as weston sees it, into $1.
+e2e_wayland_screenshot() {
+  local folder="$E2E_WORK/shots"
+  rm -rf "$folder" && mkdir -p "$folder"
+  (cd "$folder" && weston-screenshooter >/dev/null 2>&1) || return 1
+  local shot
+  shot=$(ls "$folder"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+  [ -n "$shot" ] && mv "$shot" "$1"
+}

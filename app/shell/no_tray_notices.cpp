@@ -1,0 +1,105 @@
+#include "app/shell/no_tray_notices.hpp"
+
+#include "app/text/formatting.hpp"
+
+namespace yipp {
+
+const QString NoTrayNotices::trayTag = QStringLiteral("tray");
+const QString NoTrayNotices::openAction = QStringLiteral("open");
+const QString NoTrayNotices::snoozeAction = QStringLiteral("snooze");
+const QString NoTrayNotices::quitAction = QStringLiteral("quit");
+
+NoTrayNotices::NoTrayNotices(DesktopNotifier& notifier, Timers& timers, QObject* parent)
+    : QObject(parent), notifier_(notifier), timers_(timers) {
+    connect(&notifier_, &DesktopNotifier::actionInvoked, this, &NoTrayNotices::actionInvoked);
+}
+
+NoTrayNotices::~NoTrayNotices() {
+    if (grace_) timers_.cancel(*grace_);
+}
+
+void NoTrayNotices::trayMissing() {
+    trayMissing_ = true;
+    if (toldAboutTray_ || grace_) return;
+    grace_ = timers_.schedule(trayGrace, trayGrace / 10, [this] {
+        grace_.reset();
+        if (trayMissing_) tellAboutTray();
+    });
+}
+
+void NoTrayNotices::trayFound() {
+    trayMissing_ = false;
+    if (grace_) timers_.cancel(*grace_);
+    grace_.reset();
+}
+
+void NoTrayNotices::tellAboutTray() {
+    toldAboutTray_ = true;
+    notifier_.notify({
+        .tag = trayTag,
+        .title = QStringLiteral("yippYippCPU needs a tray"),
+        .body = QStringLiteral(
+            "This desktop shows no tray icons, so the dog has nowhere to sit. On GNOME, install "
+            "the AppIndicator extension (gnome-shell-extension-appindicator) and log in again; "
+            "elsewhere, add a system tray to the panel. Until then, every bark comes as a "
+            "notification like this one."),
+        .actions = {},
+    });
+}
+
+void NoTrayNotices::alerted(const std::vector<Alert>& alerts) {
+    for (const Alert& alert : alerts) {
+        if (notified_.insert(alert.breach.key.entity).second && trayMissing_) notifyAlert(alert);
+    }
+}
+
+void NoTrayNotices::alertingChanged(const std::unordered_set<EntityKey>& alerting) {
+    std::erase_if(notified_, [&](const EntityKey& key) { return !alerting.contains(key); });
+}
+
+void NoTrayNotices::notifyAlert(const Alert& alert) {
+    const QString& appName = alert.appName;
+    const Breach& breach = alert.breach;
+    notifier_.notify({
+        .tag = tagFor(breach.key.entity),
+        .title = QStringLiteral("yippYippCPU is barking at %1").arg(appName),
+        .body = alertBody(appName, breach),
+        .actions = {{openAction, QStringLiteral("Open")},
+                    {snoozeAction, QStringLiteral("Snooze for 1 hour")},
+                    {quitAction, QStringLiteral("Quit %1").arg(appName)}},
+    });
+}
+
+QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
+    const QString value =
+        QString::fromStdString(Formatting::value(breach.lastValue, breach.key.resource));
+    const QString amount = breach.key.resource == Resource::cpu
+                               ? QStringLiteral("%1 CPU").arg(value)
+                               : QStringLiteral("%1 of memory").arg(value);
+    if (breach.reason == BreachReason::runaway)
+        return QStringLiteral("%1 keeps growing: %2 now.").arg(appName, amount);
+    return QStringLiteral("%1 is using %2, over its limit.").arg(appName, amount);
+}
+
+// One tag per app, so a newer alert about it replaces the older notification.
+QString NoTrayNotices::tagFor(const EntityKey& key) {
+    for (const auto& [tag, known] : alertTags_) {
+        if (known == key) return tag;
+    }
+    const QString tag = QStringLiteral("alert-%1").arg(alertTags_.size() + 1);
+    alertTags_.emplace_back(tag, key);
+    return tag;
+}
+
+void NoTrayNotices::actionInvoked(const QString& tag, const QString& action) {
+    for (const auto& [known, key] : alertTags_) {
+        if (known != tag) continue;
+        // A click on the notification's body comes as "default".
+        if (action == openAction || action == QStringLiteral("default")) emit openPanelRequested();
+        if (action == snoozeAction) emit snoozeRequested(key);
+        if (action == quitAction) emit quitRequested(key);
+        return;
+    }
+}
+
+}  // namespace yipp
