@@ -23,6 +23,7 @@
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
+#include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
@@ -43,7 +44,8 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
     return std::make_unique<Sampler>(
         std::make_shared<ProcfsProcessSource>(),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
-        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
+        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
+        KillWatch(std::make_shared<LinuxKillCounterSource>()));
 }
 
 std::shared_ptr<ProcessSignaller> makeSignaller() {
