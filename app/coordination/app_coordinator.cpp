@@ -1,6 +1,11 @@
 #include "app/coordination/app_coordinator.hpp"
 
+#include <QDateTime>
+#include <QLocale>
 #include <cmath>
+
+#include "app/desktop/clock_text.hpp"
+#include "app/text/kill_texts.hpp"
 
 namespace yipp {
 
@@ -9,6 +14,19 @@ namespace {
 std::string describe(const EntityKey& key) {
     return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")"
                        : "process(path: \"" + key.payload() + "\")";
+}
+
+std::string describe(const KillReport& kill) {
+    const std::string who = kill.entity ? describe(*kill.entity) : "something";
+    const std::string cause = kill.cause == KillCause::oomd ? "systemd-oomd" : "kernel";
+    return who + " cause=" + cause + " count=" + std::to_string(kill.count) +
+           " memory=" + std::to_string(kill.memoryBytes) +
+           (kill.unit ? " unit=" + *kill.unit : std::string());
+}
+
+QString shortTime(Date date) {
+    const auto millis = static_cast<qint64>(std::llround(date.unixSeconds() * 1000));
+    return ClockText::shortTime(QDateTime::fromMSecsSinceEpoch(millis).time(), QLocale::system());
 }
 
 }  // namespace
@@ -73,6 +91,7 @@ void AppCoordinator::takeSample(uint64_t generation) {
             // A tick already under way still lands, as one that began before a sleep would.
             if (snapshot) {
                 self->apply(snapshot->entities, snapshot->machine, now);
+                self->noteKills(snapshot->kills, self->clock_.now());
             } else {
                 self->log_.error("sampling failed; skipping this tick");
             }
@@ -128,6 +147,20 @@ void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineSta
     assign(entities_, entities, &AppCoordinator::entitiesChanged);
     pruneRowStatus(entities);
     publish(step, date);
+}
+
+void AppCoordinator::noteKills(const std::vector<KillReport>& kills, Date date) {
+    bool changed = stopped_.prune(date, *services_.calendar);
+    if (!kills.empty()) {
+        for (const KillReport& kill : kills) log_.info("system stopped " + describe(kill));
+        stopped_.add(kills, date);
+        changed = true;
+    }
+    if (changed) emit stoppedChanged();
+    if (kills.empty() || !stopped_.notice()) return;
+    const KillReport& shown = stopped_.notice()->report;
+    emit systemStopped(QString::fromStdString(
+        KillTexts::notice(shown, shown.displayName, shortTime(date).toStdString())));
 }
 
 void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now, Date date) {
@@ -338,6 +371,10 @@ void AppCoordinator::popoverDismissedByUser() {
     resort();
     setPopoverMode(PopoverMode::list);
     updateMood(pipeline_.engine().mood());
+}
+
+void AppCoordinator::dismissStoppedNotice() {
+    if (stopped_.dismissNotice()) emit stoppedChanged();
 }
 
 void AppCoordinator::forgetUsual() {

@@ -12,6 +12,7 @@
 #include "app/coordination/async_sampler.hpp"
 #include "app/coordination/popover_order.hpp"
 #include "app/coordination/row_status.hpp"
+#include "app/coordination/stopped_list.hpp"
 #include "app/desktop/clock.hpp"
 #include "app/desktop/logger.hpp"
 #include "core/judgement/usual_usage_store.hpp"
@@ -67,6 +68,9 @@ public:
     const std::vector<Entity>& sortedEntities() const { return sortedEntities_; }
     const BreachByEntity& breachByEntity() const { return breachByEntity_; }
     PopoverMode popoverMode() const { return popoverMode_; }
+    // The day's kills of the system's, newest first, and the one the notice line shows.
+    const std::vector<StoppedEntry>& recentlyStopped() const { return stopped_.entries(); }
+    const std::optional<StoppedEntry>& stoppedNotice() const { return stopped_.notice(); }
     SortResource sortResource() const { return sortResource_; }
     void setPopoverMode(PopoverMode mode);
     // A change re-sorts at once.
@@ -91,6 +95,7 @@ public:
     void resume();
     void reevaluate();
     void popoverDismissedByUser();
+    void dismissStoppedNotice();
     // Empties learned usage and writes the empty record at once.
     void forgetUsual();
     void saveUsual();
@@ -118,6 +123,11 @@ signals:
     void sortResourceChanged();
     // A tick brought new alerts: the dog barks.
     void alerted();
+    // The list of kills or its notice changed.
+    void stoppedChanged();
+    // A tick found the system's kills: the dog barks once, and where there is no tray a desktop
+    // notification may carry `notice` ("The system stopped Firefox at 14:02 to free memory").
+    void systemStopped(const QString& notice);
     // After every publication, changed or not: the usage history grows each tick.
     void published();
 
@@ -131,6 +141,7 @@ private:
     double pollInterval() const;
 
     void apply(const std::vector<Entity>& entities, const MachineState& machine, double now);
+    void noteKills(const std::vector<KillReport>& kills, Date date);
     void learnUsual(const std::vector<Entity>& entities, double now, Date date);
     void publish(const WatchPipeline::Step& step, Date date);
     void resort();
@@ -160,6 +171,7 @@ private:
     std::vector<Entity> sortedEntities_;
     BreachByEntity breachByEntity_;
     PopoverMode popoverMode_ = PopoverMode::list;
+    StoppedList stopped_;
     SortResource sortResource_ = SortResource::cpu;
 
     WatchPipeline pipeline_;

@@ -15,8 +15,8 @@ namespace yipp {
 struct TrackedProcess {
     ProcessIdentity identity;
     EntityKey entity;
-    std::string displayName;           // the entity's
-    uint64_t memoryBytes = 0;          // last known private memory; bytes
+    std::string displayName;            // the entity's
+    uint64_t memoryBytes = 0;           // last known private memory; bytes
     std::optional<std::string> cgroup;  // its memory cgroup, when known
 
     friend bool operator==(const TrackedProcess&, const TrackedProcess&) = default;
@@ -24,7 +24,7 @@ struct TrackedProcess {
 
 // How far the kill counters rose between two ticks.
 struct KillEvidence {
-    uint64_t kernelKills = 0;                     // rise of the kernel's counter
+    uint64_t kernelKills = 0;                   // rise of the kernel's counter
     std::map<std::string, uint64_t> unitKills;  // rise per memory cgroup, ordered for output
 
     friend bool operator==(const KillEvidence&, const KillEvidence&) = default;

@@ -63,9 +63,8 @@ std::vector<TrackedProcess> KillWatch::vanishedSince(const Tracked& current) con
         if (!current.contains(identity)) vanished.push_back(process);
     }
     // A steady order, so that equal candidates always resolve the same way.
-    std::sort(vanished.begin(), vanished.end(), [](const auto& a, const auto& b) {
-        return a.identity.pid < b.identity.pid;
-    });
+    std::sort(vanished.begin(), vanished.end(),
+              [](const auto& a, const auto& b) { return a.identity.pid < b.identity.pid; });
     return vanished;
 }
 

@@ -35,8 +35,8 @@ private:
                      const std::unordered_map<std::string, uint64_t>& fresh);
 
     std::shared_ptr<KillCounterSource> source_;
-    std::optional<Tracked> previous_;                      // absent before the first tick
-    std::optional<uint64_t> kernelKills_;                  // the counter at the previous tick
+    std::optional<Tracked> previous_;      // absent before the first tick
+    std::optional<uint64_t> kernelKills_;  // the counter at the previous tick
     // Per cgroup, at its last read; nothing where it could not be read, so it is not asked again
     // each tick.
     std::unordered_map<std::string, std::optional<uint64_t>> unitKills_;

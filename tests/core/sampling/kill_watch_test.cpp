@@ -26,8 +26,8 @@ Entity app(const std::string& name, const std::vector<Member>& members) {
         process.memoryCgroup = member.cgroup;
         samples.push_back(testing::sample(process));
     }
-    return Entity(EntityKey::app(name), name, "/usr/bin/" + name, std::nullopt,
-                  std::move(samples), true);
+    return Entity(EntityKey::app(name), name, "/usr/bin/" + name, std::nullopt, std::move(samples),
+                  true);
 }
 
 class KillWatchTest : public ::testing::Test {
@@ -36,8 +36,8 @@ protected:
         std::make_shared<testing::FakeKillCounterSource>();
     KillWatch watch{counters};
 
-    const Entity firefox = app("firefox", {{10, 1500 * MB, "/app-firefox.scope"},
-                                           {11, 400 * MB, "/app-firefox.scope"}});
+    const Entity firefox = app(
+        "firefox", {{10, 1500 * MB, "/app-firefox.scope"}, {11, 400 * MB, "/app-firefox.scope"}});
     const Entity gimp = app("gimp", {{20, 300 * MB, "/app-gimp.scope"}});
 };
 
