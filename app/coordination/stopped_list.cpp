@@ -14,8 +14,9 @@ void StoppedList::add(const std::vector<KillReport>& reports, Date at) {
     if (reports.empty()) return;
     std::vector<StoppedEntry> added;
     for (const KillReport& report : reports) added.push_back({nextID_++, report, at});
-    const auto named = std::find_if(added.begin(), added.end(),
-                                    [](const StoppedEntry& entry) { return entry.report.isNamed(); });
+    const auto named = std::find_if(added.begin(), added.end(), [](const StoppedEntry& entry) {
+        return entry.report.isNamed();
+    });
     notice_ = named != added.end() ? *named : added.front();
     entries_.insert(entries_.begin(), added.rbegin(), added.rend());
     if (entries_.size() > maxKept) entries_.resize(maxKept);

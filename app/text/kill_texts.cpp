@@ -22,9 +22,9 @@ std::string size(const KillReport& report) {
 std::string KillTexts::notice(const KillReport& report, std::string_view name,
                               std::string_view time) {
     if (!report.isNamed()) {
-        const std::string line =
-            report.count > 1 ? replaced(several, "{count}", std::to_string(report.count))
-                             : std::string(something);
+        const std::string line = report.count > 1
+                                     ? replaced(several, "{count}", std::to_string(report.count))
+                                     : std::string(something);
         return replaced(line, "{time}", time);
     }
     std::string text = replaced(replaced(named, "{app}", name), "{time}", time);

@@ -66,8 +66,9 @@ TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
     rig.coordinator->start();
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped something at ")));
-    EXPECT_EQ(rig.log->lines.back().message, "system stopped something cause=kernel count=1 "
-                                             "memory=0");
+    EXPECT_EQ(rig.log->lines.back().message,
+              "system stopped something cause=kernel count=1 "
+              "memory=0");
 }
 
 }  // namespace

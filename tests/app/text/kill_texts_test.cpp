@@ -24,15 +24,13 @@ TEST(KillTexts, SayWhatWasStoppedAsFarAsItIsKnown) {
         const char* name;
         const char* detail;
     } cases[] = {
-        {report(true, gigabytes19),
-         "The system stopped Firefox at 14:02 to free memory (1.9 GB)", "Firefox",
-         "14:02 \u00b7 1.9 GB"},
-        {report(true, 0), "The system stopped Firefox at 14:02 to free memory", "Firefox",
-         "14:02"},
+        {report(true, gigabytes19), "The system stopped Firefox at 14:02 to free memory (1.9 GB)",
+         "Firefox", "14:02 \u00b7 1.9 GB"},
+        {report(true, 0), "The system stopped Firefox at 14:02 to free memory", "Firefox", "14:02"},
         {report(false, 0), "The system stopped something at 14:02 to free memory", "Something",
          "14:02"},
-        {report(false, 0, 3), "The system stopped 3 programs at 14:02 to free memory",
-         "3 programs", "14:02"},
+        {report(false, 0, 3), "The system stopped 3 programs at 14:02 to free memory", "3 programs",
+         "14:02"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KillTexts::notice(c.kill, "Firefox", "14:02"), c.notice);
