@@ -49,9 +49,8 @@ public:
             path_.clear();
             return;
         }
-        const bool limited =
-            onV1 ? writeFile(path_ / "memory.limit_in_bytes", "50M")
-                 : writeFile(path_ / "memory.max", "50M");
+        const bool limited = onV1 ? writeFile(path_ / "memory.limit_in_bytes", "50M")
+                                  : writeFile(path_ / "memory.max", "50M");
         if (onV1) {
             // Without this the cgroup would swap rather than kill; neither exists everywhere.
             writeFile(path_ / "memory.memsw.limit_in_bytes", "50M");
