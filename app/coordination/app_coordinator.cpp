@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "app/desktop/clock_text.hpp"
 #include "app/text/kill_texts.hpp"
+#include "core/platform/linux/cgroup_app_id.hpp"
 
 namespace yipp {
 
@@ -371,6 +373,34 @@ void AppCoordinator::popoverDismissedByUser() {
     resort();
     setPopoverMode(PopoverMode::list);
     updateMood(pipeline_.engine().mood());
+}
+
+void AppCoordinator::noteUnitKill(const std::string& unit) {
+    const Date date = clock_.now();
+    KillReport report;
+    report.cause = KillCause::oomd;
+    report.unit = unit;
+    if (const auto appID = linux_apps::appIDFromUnit(unit)) {
+        for (const Entity& entity : entities_) {
+            const bool ranThere = std::any_of(
+                entity.members.begin(), entity.members.end(),
+                [&](const ProcessSample& member) { return member.process.appID == appID; });
+            if (!ranThere) continue;
+            report.entity = entity.key;
+            report.displayName = entity.displayName;
+            report.memoryBytes = entity.memoryBytes;
+            break;
+        }
+    }
+    // A kernel kill inside the unit also ends it this way; the counters have told of it then.
+    const std::string suffix = "/" + unit;
+    for (const StoppedEntry& entry : stopped_.entries()) {
+        if (date.secondsSince(entry.at) > unitKillEchoWindow) break;
+        const bool sameUnit = entry.report.unit &&
+                              (*entry.report.unit == unit || entry.report.unit->ends_with(suffix));
+        if (sameUnit || (report.entity && entry.report.entity == report.entity)) return;
+    }
+    noteKills({report}, date);
 }
 
 void AppCoordinator::dismissStoppedNotice() {

@@ -50,6 +50,8 @@ public:
     static constexpr double usualSaveInterval = 300;       // seconds
     static constexpr double usualForgetAfter = 2'592'000;  // seconds (30 days)
     static constexpr double politeQuitCheckDelay = 5;      // seconds
+    // A unit's kill heard this soon after the same kill was counted is that kill again.
+    static constexpr double unitKillEchoWindow = 30;  // seconds
 
     explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
 
@@ -96,6 +98,9 @@ public:
     void reevaluate();
     void popoverDismissedByUser();
     void dismissStoppedNotice();
+    // The user's service manager reports that a unit ended for memory (systemd-oomd's kill).
+    // It is named by the entity whose processes ran in it, as last seen.
+    void noteUnitKill(const std::string& unit);
     // Empties learned usage and writes the empty record at once.
     void forgetUsual();
     void saveUsual();

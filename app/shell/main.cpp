@@ -19,6 +19,7 @@
 #include "app/desktop/resource_paths.hpp"
 #include "app/desktop/single_instance.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
+#include "app/desktop/unit_oom_watcher.hpp"
 #include "app/desktop/x11_window_closer.hpp"
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
@@ -114,6 +115,11 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
+
+    UnitOomWatcher unitKills;
+    QObject::connect(
+        &unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
+        [&shell](const QString& unit) { shell.coordinator()->noteUnitKill(unit.toStdString()); });
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

@@ -71,5 +71,47 @@ TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
               "memory=0");
 }
 
+TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
+    CoordinatorRig rig;
+    Entity firefox = testing::app("org.mozilla.firefox", 1, 2'040'109'466);
+    firefox.displayName = "Firefox";
+    firefox.members[0].process.appID = "org.mozilla.firefox";
+    rig.show({testing::app("gimp", 1), firefox});
+    QStringList announced;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+                     [&](const QString& notice) { announced << notice; });
+    rig.coordinator->start();
+
+    rig.coordinator->noteUnitKill("app-gnome-org.mozilla.firefox-4242.scope");
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
+    EXPECT_EQ(report.cause, KillCause::oomd);
+    EXPECT_EQ(report.entity, EntityKey::app("org.mozilla.firefox"));
+    EXPECT_EQ(report.memoryBytes, 2'040'109'466u);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
+
+    rig.coordinator->noteUnitKill("build.service");
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 2u);
+    EXPECT_FALSE(rig.coordinator->recentlyStopped()[0].report.isNamed())
+        << "a unit no app ran in names nothing";
+}
+
+TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
+    CoordinatorRig rig;
+    KillReport kernel = firefoxKilled();
+    kernel.unit = "/user.slice/user-0.slice/user@0.service/app.slice/app-firefox-7.scope";
+    rig.sampler->snapshot.kills = {kernel};
+    rig.coordinator->start();
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+
+    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    rig.sampler->snapshot.kills.clear();
+    rig.clock.advance(AppCoordinator::unitKillEchoWindow + 5);
+    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "a later end is a new kill";
+}
+
 }  // namespace
 }  // namespace yipp
