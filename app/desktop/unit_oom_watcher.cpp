@@ -27,12 +27,11 @@ UnitOomWatcher::UnitOomWatcher(const QDBusConnection& bus, QObject* parent)
     if (!bus_.isConnected()) return;
     // Any sender and any path: the units' objects come and go.
     bus_.connect(QString(), QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
-                 QStringLiteral("PropertiesChanged"), this,
-                 SLOT(propertiesChanged(QDBusMessage)));
+                 QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QDBusMessage)));
     // The manager tells about its units only to subscribers.
-    bus_.asyncCall(QDBusMessage::createMethodCall(manager, managerPath,
-                                                  QStringLiteral("org.freedesktop.systemd1.Manager"),
-                                                  QStringLiteral("Subscribe")));
+    bus_.asyncCall(QDBusMessage::createMethodCall(
+        manager, managerPath, QStringLiteral("org.freedesktop.systemd1.Manager"),
+        QStringLiteral("Subscribe")));
 }
 
 QString UnitOomWatcher::unitName(const QString& objectPath) {

@@ -74,7 +74,9 @@ std::vector<KillReport> attributeKills(const std::vector<TrackedProcess>& vanish
     const uint64_t rest = evidence.kernelKills - unitTotal;
     std::vector<const TrackedProcess*> others;
     for (std::size_t i = 0; i < vanished.size(); ++i) {
-        if (!explained[i]) others.push_back(&vanished[i]);
+        const auto& cgroup = vanished[i].cgroup;
+        const bool clearedByItsUnit = cgroup && evidence.unitsRead.contains(*cgroup);
+        if (!explained[i] && !clearedByItsUnit) others.push_back(&vanished[i]);
     }
     const std::vector<Candidate> candidates = byEntity(others);
     reports.push_back(candidates.size() == 1 ? named(candidates.front(), rest, std::nullopt)

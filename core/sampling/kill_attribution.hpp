@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TrackedProcess {
 struct KillEvidence {
     uint64_t kernelKills = 0;                   // rise of the kernel's counter
     std::map<std::string, uint64_t> unitKills;  // rise per memory cgroup, ordered for output
+    std::set<std::string> unitsRead;            // cgroups whose counters were read, risen or not
 
     friend bool operator==(const KillEvidence&, const KillEvidence&) = default;
 };
@@ -34,7 +36,8 @@ struct KillEvidence {
 // - a cgroup whose counter rose names the entity of its own vanished processes (the one with
 //   the most memory when several), or nothing when none of them vanished;
 // - kernel kills the cgroups do not explain name an entity only when every other vanished
-//   process belongs to that one entity; otherwise something was killed.
+//   process belongs to that one entity; otherwise something was killed. A process whose
+//   cgroup's counter was read and did not rise was not killed, so it is no candidate.
 std::vector<KillReport> attributeKills(const std::vector<TrackedProcess>& vanished,
                                        const KillEvidence& evidence);
 

@@ -52,6 +52,7 @@ KillEvidence KillWatch::evidence(uint64_t kernelRise,
         const std::optional<uint64_t> now = source_->unitKills(cgroup);
         if (!now) continue;
         fresh.emplace(cgroup, *now);
+        evidence.unitsRead.insert(cgroup);
         if (before && *now > *before) evidence.unitKills.emplace(cgroup, *now - *before);
     }
     return evidence;

@@ -29,10 +29,9 @@ QDBusMessage unitChanged(const QString& escapedUnit, const QString& interface,
     QDBusMessage message = QDBusMessage::createSignal(
         QStringLiteral("/org/freedesktop/systemd1/unit/") + escapedUnit,
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    message << interface
-            << QVariantMap{{QStringLiteral("Result"), result},
-                           {QStringLiteral("ExecMainStatus"), 9}}
-            << QStringList{};
+    message
+        << interface << QVariantMap{{QStringLiteral("Result"), result}, {QStringLiteral("ExecMainStatus"), 9}}
+        << QStringList{};
     return message;
 }
 
@@ -53,18 +52,18 @@ TEST(UnitOomWatcher, ReportsAUnitThatSystemdOomdStoppedOnce) {
 
     const QString service = QStringLiteral("org.freedesktop.systemd1.Service");
     const QString scope = QStringLiteral("org.freedesktop.systemd1.Scope");
-    systemd.send(unitChanged(QStringLiteral("app_2dgimp_2d7_2escope"), scope,
-                             QStringLiteral("success")));
+    systemd.send(
+        unitChanged(QStringLiteral("app_2dgimp_2d7_2escope"), scope, QStringLiteral("success")));
     systemd.send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
                              QStringLiteral("oom-kill")));
     // The manager repeats the unit's properties with its next change.
     systemd.send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
                              QStringLiteral("oom-kill")));
-    systemd.send(unitChanged(QStringLiteral("build_2eservice"), service,
-                             QStringLiteral("oom-kill")));
+    systemd.send(
+        unitChanged(QStringLiteral("build_2eservice"), service, QStringLiteral("oom-kill")));
     // Signals of one sender arrive in order: once the last is in, the repeat was heard too.
-    ASSERT_TRUE(testing::spinUntil(
-        [&] { return killed.contains(QStringLiteral("build.service")); }));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return killed.contains(QStringLiteral("build.service")); }));
     EXPECT_EQ(killed, (QStringList{QStringLiteral("app-firefox-42.scope"),
                                    QStringLiteral("build.service")}));
 }
