@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "core/platform/linux/linux_app_info_provider.hpp"
+#include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
+#include "core/sampling/kill_watch.hpp"
 
 namespace {
 
@@ -68,12 +70,14 @@ void liveTick(benchmark::State& state) {
     calculator.samples(source.snapshot(), seconds());
     calculator.samples(source.snapshot(), seconds());
     LinuxMachineStateSource machine;
+    KillWatch kills(std::make_shared<LinuxKillCounterSource>());
     std::size_t processes = 0;
     for (auto _ : state) {
         const auto records = source.snapshot();
         const auto entities = grouper.group(calculator.samples(records, seconds()));
         benchmark::DoNotOptimize(entities);
         benchmark::DoNotOptimize(machine.read());
+        benchmark::DoNotOptimize(kills.observe(entities));
         processes = records.size();
     }
     state.counters["processes"] = static_cast<double>(processes);

@@ -1,6 +1,13 @@
 #include "app/coordination/app_coordinator.hpp"
 
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
 #include <cmath>
+
+#include "app/desktop/clock_text.hpp"
+#include "app/text/kill_texts.hpp"
+#include "core/platform/linux/cgroup_app_id.hpp"
 
 namespace yipp {
 
@@ -9,6 +16,19 @@ namespace {
 std::string describe(const EntityKey& key) {
     return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")"
                        : "process(path: \"" + key.payload() + "\")";
+}
+
+std::string describe(const KillReport& kill) {
+    const std::string who = kill.entity ? describe(*kill.entity) : "something";
+    const std::string cause = kill.cause == KillCause::oomd ? "systemd-oomd" : "kernel";
+    return who + " cause=" + cause + " count=" + std::to_string(kill.count) +
+           " memory=" + std::to_string(kill.memoryBytes) +
+           (kill.unit ? " unit=" + *kill.unit : std::string());
+}
+
+QString shortTime(Date date) {
+    const auto millis = static_cast<qint64>(std::llround(date.unixSeconds() * 1000));
+    return ClockText::shortTime(QDateTime::fromMSecsSinceEpoch(millis).time(), QLocale::system());
 }
 
 }  // namespace
@@ -73,6 +93,7 @@ void AppCoordinator::takeSample(uint64_t generation) {
             // A tick already under way still lands, as one that began before a sleep would.
             if (snapshot) {
                 self->apply(snapshot->entities, snapshot->machine, now);
+                self->noteKills(snapshot->kills, self->clock_.now());
             } else {
                 self->log_.error("sampling failed; skipping this tick");
             }
@@ -128,6 +149,20 @@ void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineSta
     assign(entities_, entities, &AppCoordinator::entitiesChanged);
     pruneRowStatus(entities);
     publish(step, date);
+}
+
+void AppCoordinator::noteKills(const std::vector<KillReport>& kills, Date date) {
+    bool changed = stopped_.prune(date, *services_.calendar);
+    if (!kills.empty()) {
+        for (const KillReport& kill : kills) log_.info("system stopped " + describe(kill));
+        stopped_.add(kills, date);
+        changed = true;
+    }
+    if (changed) emit stoppedChanged();
+    if (kills.empty() || !stopped_.notice()) return;
+    const KillReport& shown = stopped_.notice()->report;
+    emit systemStopped(QString::fromStdString(
+        KillTexts::notice(shown, shown.displayName, shortTime(date).toStdString())));
 }
 
 void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now, Date date) {
@@ -338,6 +373,38 @@ void AppCoordinator::popoverDismissedByUser() {
     resort();
     setPopoverMode(PopoverMode::list);
     updateMood(pipeline_.engine().mood());
+}
+
+void AppCoordinator::noteUnitKill(const std::string& unit) {
+    const Date date = clock_.now();
+    KillReport report;
+    report.cause = KillCause::oomd;
+    report.unit = unit;
+    if (const auto appID = linux_apps::appIDFromUnit(unit)) {
+        for (const Entity& entity : entities_) {
+            const bool ranThere = std::any_of(
+                entity.members.begin(), entity.members.end(),
+                [&](const ProcessSample& member) { return member.process.appID == appID; });
+            if (!ranThere) continue;
+            report.entity = entity.key;
+            report.displayName = entity.displayName;
+            report.memoryBytes = entity.memoryBytes;
+            break;
+        }
+    }
+    // A kernel kill inside the unit also ends it this way; the counters have told of it then.
+    const std::string suffix = "/" + unit;
+    for (const StoppedEntry& entry : stopped_.entries()) {
+        if (date.secondsSince(entry.at) > unitKillEchoWindow) break;
+        const bool sameUnit = entry.report.unit &&
+                              (*entry.report.unit == unit || entry.report.unit->ends_with(suffix));
+        if (sameUnit || (report.entity && entry.report.entity == report.entity)) return;
+    }
+    noteKills({report}, date);
+}
+
+void AppCoordinator::dismissStoppedNotice() {
+    if (stopped_.dismissNotice()) emit stoppedChanged();
 }
 
 void AppCoordinator::forgetUsual() {

@@ -12,6 +12,7 @@
 #include "app/coordination/async_sampler.hpp"
 #include "app/coordination/popover_order.hpp"
 #include "app/coordination/row_status.hpp"
+#include "app/coordination/stopped_list.hpp"
 #include "app/desktop/clock.hpp"
 #include "app/desktop/logger.hpp"
 #include "core/judgement/usual_usage_store.hpp"
@@ -49,6 +50,8 @@ public:
     static constexpr double usualSaveInterval = 300;       // seconds
     static constexpr double usualForgetAfter = 2'592'000;  // seconds (30 days)
     static constexpr double politeQuitCheckDelay = 5;      // seconds
+    // A unit's kill heard this soon after the same kill was counted is that kill again.
+    static constexpr double unitKillEchoWindow = 30;  // seconds
 
     explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
 
@@ -67,6 +70,9 @@ public:
     const std::vector<Entity>& sortedEntities() const { return sortedEntities_; }
     const BreachByEntity& breachByEntity() const { return breachByEntity_; }
     PopoverMode popoverMode() const { return popoverMode_; }
+    // The day's kills of the system's, newest first, and the one the notice line shows.
+    const std::vector<StoppedEntry>& recentlyStopped() const { return stopped_.entries(); }
+    const std::optional<StoppedEntry>& stoppedNotice() const { return stopped_.notice(); }
     SortResource sortResource() const { return sortResource_; }
     void setPopoverMode(PopoverMode mode);
     // A change re-sorts at once.
@@ -91,6 +97,10 @@ public:
     void resume();
     void reevaluate();
     void popoverDismissedByUser();
+    void dismissStoppedNotice();
+    // The user's service manager reports that a unit ended for memory (systemd-oomd's kill).
+    // It is named by the entity whose processes ran in it, as last seen.
+    void noteUnitKill(const std::string& unit);
     // Empties learned usage and writes the empty record at once.
     void forgetUsual();
     void saveUsual();
@@ -118,6 +128,11 @@ signals:
     void sortResourceChanged();
     // A tick brought new alerts: the dog barks.
     void alerted();
+    // The list of kills or its notice changed.
+    void stoppedChanged();
+    // A tick found the system's kills: the dog barks once, and where there is no tray a desktop
+    // notification may carry `notice` ("The system stopped Firefox at 14:02 to free memory").
+    void systemStopped(const QString& notice);
     // After every publication, changed or not: the usage history grows each tick.
     void published();
 
@@ -131,6 +146,7 @@ private:
     double pollInterval() const;
 
     void apply(const std::vector<Entity>& entities, const MachineState& machine, double now);
+    void noteKills(const std::vector<KillReport>& kills, Date date);
     void learnUsual(const std::vector<Entity>& entities, double now, Date date);
     void publish(const WatchPipeline::Step& step, Date date);
     void resort();
@@ -160,6 +176,7 @@ private:
     std::vector<Entity> sortedEntities_;
     BreachByEntity breachByEntity_;
     PopoverMode popoverMode_ = PopoverMode::list;
+    StoppedList stopped_;
     SortResource sortResource_ = SortResource::cpu;
 
     WatchPipeline pipeline_;

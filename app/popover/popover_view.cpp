@@ -12,11 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/popover/display_text.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/popover/popover_texts.hpp"
+#include "app/popover/stopped_views.hpp"
 #include "app/popover/wrapping_label.hpp"
+#include "app/text/kill_texts.hpp"
 
 namespace yipp {
 
@@ -34,6 +37,7 @@ constexpr double footerSize = 11;
 constexpr double footerGlyphSize = 14;
 constexpr double sortSize = 11;
 constexpr int dividerAlpha = 40;
+constexpr int stoppedNameLimit = 40;  // characters
 
 constexpr double pauseHalfHour = 1800;  // seconds
 constexpr double pauseHour = 3600;      // seconds
@@ -81,7 +85,7 @@ PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKe
           &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
           &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
           &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
-          &AppCoordinator::published}) {
+          &AppCoordinator::stoppedChanged, &AppCoordinator::published}) {
         connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
     }
     connect(&optionKey_, &OptionKeyMonitor::optionDownChanged, this, [this] { scheduleRefresh(); });
@@ -197,11 +201,19 @@ QWidget* PopoverView::makeList() {
     linkRow->addWidget(link_);
     linkRow->addStretch(1);
 
+    stoppedNotice_ = new StoppedNotice(area);
+    connect(stoppedNotice_, &StoppedNotice::dismissed, this,
+            [this] { coordinator_.dismissStoppedNotice(); });
+    stoppedSection_ = new StoppedSection(area);
+
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(rowSpacing);
+    column->addWidget(stoppedNotice_);
     column->addWidget(scroll_);
     column->addLayout(linkRow);
+    column->addSpacing(sectionSpacing - rowSpacing);
+    column->addWidget(stoppedSection_);
     return area;
 }
 
@@ -276,6 +288,7 @@ void PopoverView::refresh() {
     sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
     (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
         ->setChecked(true);
+    refreshStopped();
     refreshRows();
     refreshFooter();
 }
@@ -370,6 +383,28 @@ void PopoverView::refreshLink(const PopoverList::Listing& listing) {
     link_->setVisible(listing.link != PopoverList::Link::none);
 }
 
+void PopoverView::refreshStopped() {
+    const auto& notice = coordinator_.stoppedNotice();
+    if (notice) {
+        const KillReport& report = notice->report;
+        stoppedNotice_->setText(QString::fromStdString(
+            KillTexts::notice(report, DisplayText::forSentence(report.displayName),
+                              environment_.shortTime(notice->at))));
+    }
+    stoppedNotice_->setVisible(notice.has_value());
+
+    std::vector<StoppedSection::Row> rows;
+    for (const StoppedEntry& entry : coordinator_.recentlyStopped()) {
+        const QString name = DisplayText::shortened(
+            DisplayText::sanitized(KillTexts::rowName(entry.report, entry.report.displayName)),
+            stoppedNameLimit);
+        rows.emplace_back(name, QString::fromStdString(KillTexts::rowDetail(
+                                    entry.report, environment_.shortTime(entry.at))));
+    }
+    stoppedSection_->present(rows);
+    stoppedSection_->setVisible(!rows.empty());
+}
+
 void PopoverView::refreshFooter() {
     const bool muted = coordinator_.settings().soundMuted();
     const QColor ink = palette().color(QPalette::WindowText);
@@ -455,6 +490,14 @@ EntityRow* PopoverView::row(const EntityKey& key) const {
 
 QString PopoverView::linkText() const {
     return link_->isHidden() ? QString() : link_->text();
+}
+
+QString PopoverView::stoppedNoticeText() const {
+    return stoppedNotice_->isHidden() ? QString() : stoppedNotice_->text();
+}
+
+QStringList PopoverView::recentlyStoppedRows() const {
+    return stoppedSection_->isHidden() ? QStringList() : stoppedSection_->rowTexts();
 }
 
 int PopoverView::listHeight() const {

@@ -24,6 +24,8 @@ namespace yipp {
 
 class DogPortrait;
 class EntityRow;
+class StoppedNotice;
+class StoppedSection;
 class WrappingLabel;
 
 // Everything inside the panel: the dog and what it says, the sort switch, the rows and the
@@ -66,6 +68,11 @@ public:
     QString linkText() const;
     void pressLink();
     QWidget& listArea() const { return *listArea_; }
+    // The line about the system's last kill; empty while none shows.
+    QString stoppedNoticeText() const;
+    StoppedNotice& stoppedNotice() const { return *stoppedNotice_; }
+    // The rows of "Recently stopped"; empty while the section is hidden.
+    QStringList recentlyStoppedRows() const;
     int listHeight() const;
     QToolButton& pauseButton() const { return *pauseButton_; }
     QMenu& pauseMenu() const { return *pauseMenu_; }
@@ -91,6 +98,7 @@ private:
     void refreshHeader();
     void refreshRows();
     void refreshLink(const PopoverList::Listing& listing);
+    void refreshStopped();
     // The rows' full height at the list's width.
     int measureRows() const;
     void refreshFooter();
@@ -122,6 +130,8 @@ private:
     QWidget* rowsWidget_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QPushButton* link_ = nullptr;
+    StoppedNotice* stoppedNotice_ = nullptr;
+    StoppedSection* stoppedSection_ = nullptr;
     QToolButton* pauseButton_ = nullptr;
     QMenu* pauseMenu_ = nullptr;
     QToolButton* muteButton_ = nullptr;

@@ -130,8 +130,9 @@ void AppDelegate::wireClicksAndMenu() {
             &AppCoordinator::popoverDismissedByUser);
 }
 
-// Every tick and mood change redraws the dog; a new alert barks and schedules reminders; the
-// watch stops for sleep and starts again on waking.
+// Every tick and mood change redraws the dog; a new alert barks and schedules reminders; a kill
+// of the system's barks once, with no reminders; the watch stops for sleep and starts again on
+// waking.
 void AppDelegate::wireCoordinator() {
     AppCoordinator* coordinator = coordinator_.get();
     connect(coordinator, &AppCoordinator::moodChanged, this, [this] {
@@ -144,6 +145,7 @@ void AppDelegate::wireCoordinator() {
         scheduleReminders();
         notifyAlert();
     });
+    connect(coordinator, &AppCoordinator::systemStopped, this, [this] { playBark(); });
     if (SleepWakeWatcher* sleepWake = services_.sleepWake) {
         connect(sleepWake, &SleepWakeWatcher::willSleep, coordinator, &AppCoordinator::willSleep);
         connect(sleepWake, &SleepWakeWatcher::didWake, coordinator, &AppCoordinator::didWake);

@@ -21,10 +21,12 @@
 #include "app/desktop/resource_paths.hpp"
 #include "app/desktop/single_instance.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
+#include "app/desktop/unit_oom_watcher.hpp"
 #include "app/desktop/x11_window_closer.hpp"
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
+#include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
@@ -45,7 +47,8 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
     return std::make_unique<Sampler>(
         std::make_shared<ProcfsProcessSource>(),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
-        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()));
+        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
+        KillWatch(std::make_shared<LinuxKillCounterSource>()));
 }
 
 std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log) {
@@ -126,6 +129,11 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
+
+    UnitOomWatcher unitKills;
+    QObject::connect(
+        &unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
+        [&shell](const QString& unit) { shell.coordinator()->noteUnitKill(unit.toStdString()); });
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

@@ -12,14 +12,15 @@ namespace yipp {
 struct RawProcess {
     ProcessIdentity identity;
     int32_t ppid = 0;
-    uint32_t uid = 0;                       // effective user id of the owner
-    std::string name;                       // valid UTF-8; completed from the path if cut short
-    std::optional<std::string> path;        // executable path, absent when unreadable
-    std::optional<int32_t> responsiblePID;  // never known on Linux
-    std::optional<std::string> appID;       // the desktop's id of the app that launched it
-    bool onPseudoTerminal = false;          // its controlling terminal is a pseudo-terminal
-    uint64_t cpuTimeNanos = 0;              // cumulative user + system time, nanoseconds
-    uint64_t memoryBytes = 0;               // private memory, resident or swapped, bytes
+    uint32_t uid = 0;                         // effective user id of the owner
+    std::string name;                         // valid UTF-8; completed from the path if cut short
+    std::optional<std::string> path;          // executable path, absent when unreadable
+    std::optional<int32_t> responsiblePID;    // never known on Linux
+    std::optional<std::string> appID;         // the desktop's id of the app that launched it
+    std::optional<std::string> memoryCgroup;  // its cgroup where memory is accounted, as listed
+    bool onPseudoTerminal = false;            // its controlling terminal is a pseudo-terminal
+    uint64_t cpuTimeNanos = 0;                // cumulative user + system time, nanoseconds
+    uint64_t memoryBytes = 0;                 // private memory, resident or swapped, bytes
 
     int32_t pid() const { return identity.pid; }
 

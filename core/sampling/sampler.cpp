@@ -6,6 +6,13 @@ Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
                  std::shared_ptr<MachineStateSource> machine)
     : source_(std::move(source)), grouper_(std::move(grouper)), machine_(std::move(machine)) {}
 
+Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
+                 std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills)
+    : source_(std::move(source)),
+      grouper_(std::move(grouper)),
+      machine_(std::move(machine)),
+      kills_(std::move(kills)) {}
+
 Snapshot Sampler::sample(double now) {
     const std::vector<RawProcess> records = source_->snapshot();
     const std::vector<ProcessSample> samples = calculator_.samples(records, now);
@@ -13,12 +20,14 @@ Snapshot Sampler::sample(double now) {
     snapshot.entities = grouper_.group(samples);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();
+    if (kills_) snapshot.kills = kills_->observe(snapshot.entities);
     return snapshot;
 }
 
 void Sampler::reset() {
     calculator_ = CPUCalculator{};
     machine_->reset();
+    if (kills_) kills_->reset();
 }
 
 }  // namespace yipp

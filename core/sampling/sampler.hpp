@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
 #include "core/sampling/entity.hpp"
+#include "core/sampling/kill_watch.hpp"
 #include "core/sampling/machine_state_source.hpp"
 #include "core/sampling/process_source.hpp"
 
@@ -15,6 +17,7 @@ namespace yipp {
 struct Snapshot {
     std::vector<Entity> entities;
     MachineState machine;
+    std::vector<KillReport> kills;  // the system's out-of-memory kills since the previous tick
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
@@ -24,6 +27,9 @@ class Sampler {
 public:
     Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
             std::shared_ptr<MachineStateSource> machine);
+    // With a kill watch, each snapshot also carries the kills since the previous one.
+    Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
+            std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills);
 
     // `now` is seconds on the caller's monotonic clock.
     Snapshot sample(double now);
@@ -34,6 +40,7 @@ private:
     AppGrouper grouper_;
     std::shared_ptr<MachineStateSource> machine_;
     CPUCalculator calculator_;
+    std::optional<KillWatch> kills_;
 };
 
 }  // namespace yipp

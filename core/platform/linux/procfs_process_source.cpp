@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/platform/linux/cgroup_app_id.hpp"
+#include "core/platform/linux/oom_parsers.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
 #include "core/platform/linux/utf8_repair.hpp"
 #include "core/sampling/tick_time.hpp"
@@ -117,10 +118,11 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     // Read when the pid is new, and once more on its second tick: some desktops move an app
     // into its unit a moment after it started.
     if (known.appLooks < 2 && !known.appID) {
-        known.appID = readAppID(pid, known.path, scratch);
+        known.appID = readAppID(pid, known, scratch);
         known.appLooks = seenBefore ? 2 : 1;
     }
     record.appID = known.appID;
+    record.memoryCgroup = known.memoryCgroup;
     next.emplace(record.identity, std::move(known));
     return record;
 }
@@ -151,10 +153,11 @@ std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFil
     return uid_;
 }
 
-std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid,
-                                                          const std::optional<std::string>& path,
+std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid, Known& known,
                                                           Scratch& scratch) const {
+    const std::optional<std::string>& path = known.path;
     if (proc_.read(scratch.file(pid, "cgroup"), scratch.text)) {
+        known.memoryCgroup = procfs::parseMemoryCgroup(scratch.text);
         if (auto id = linux_apps::appIDFromCgroup(scratch.text)) return id;
     }
     // Inside a Flatpak sandbox the executable lies below /app; the sandbox names its app.

@@ -35,7 +35,8 @@ private:
         uint64_t residentPages = 0;        // every kind of resident page at that read
         uint64_t memoryBytes = 0;          // private memory found then
         std::optional<std::string> appID;  // from its cgroup (or Flatpak sandbox)
-        uint8_t appLooks = 0;              // times the app id was looked for
+        std::optional<std::string> memoryCgroup;  // read with the app id, from the same file
+        uint8_t appLooks = 0;                     // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;
     struct Scratch;
@@ -45,8 +46,7 @@ private:
     std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid,
                                         Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
-    std::optional<std::string> readAppID(int32_t pid, const std::optional<std::string>& path,
-                                         Scratch& scratch) const;
+    std::optional<std::string> readAppID(int32_t pid, Known& known, Scratch& scratch) const;
     bool swapInUse(Scratch& scratch) const;
 
     ProcDirectory proc_;

@@ -56,7 +56,7 @@ struct CoordinatorRig {
     }
 
     void show(std::vector<Entity> entities, MachineState machine = strainedMachine()) {
-        sampler->snapshot = Snapshot{std::move(entities), machine};
+        sampler->snapshot = Snapshot{std::move(entities), machine, {}};
     }
 
     // Lines logged at the error level.

@@ -54,7 +54,7 @@ protected:
         popover.hour = 14;
         popover.rig.settings->setLimitsSetting(testing::quickLimits());
         popover.rig.sampler->produce = [](double now) {
-            return std::optional<Snapshot>(Snapshot{desktop(now), testing::strainedMachine()});
+            return std::optional<Snapshot>(Snapshot{desktop(now), testing::strainedMachine(), {}});
         };
         popover.rig.coordinator->start();
         controller = std::make_unique<PopoverController>(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fakes/fake_app_info_provider.hpp"
+#include "tests/fakes/fake_kill_counter_source.hpp"
 #include "tests/fakes/fake_machine_state_source.hpp"
 #include "tests/fakes/fake_process_source.hpp"
 #include "tests/fakes/process_builders.hpp"
@@ -55,6 +56,27 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
     machine->onRead = [&] { calls.push_back("read"); };
     sampler.sample(1.0);
     EXPECT_EQ(calls, (std::vector<std::string>{"snapshot", "read"}));
+}
+
+TEST_F(SamplerTest, CarriesTheKillsSinceThePreviousTickAndForgetsThemOnReset) {
+    auto counters = std::make_shared<testing::FakeKillCounterSource>();
+    Sampler watching{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
+                     machine, KillWatch(counters)};
+    setCPU(0);
+    watching.sample(1.0);
+    source->processes.clear();
+    counters->kernel = 1;
+    const Snapshot killed = watching.sample(2.0);
+    ASSERT_EQ(killed.kills.size(), 1u);
+    EXPECT_EQ(killed.kills[0].displayName, "proc");
+    EXPECT_EQ(killed.kills[0].memoryBytes, 4096u);
+
+    setCPU(0);
+    watching.sample(3.0);
+    watching.reset();
+    source->processes.clear();
+    counters->kernel = 2;
+    EXPECT_TRUE(watching.sample(4.0).kills.empty()) << "nothing to compare with after a reset";
 }
 
 }  // namespace

@@ -184,6 +184,19 @@ TEST_F(ProcfsFixture, AppIDIsReadForANewPidAndOnceMoreOnItsSecondTickOnly) {
     EXPECT_EQ(ids().at(1), "org.example.Later");
 }
 
+TEST_F(ProcfsFixture, MemoryCgroupIsReadFromTheSameFileAsTheAppID) {
+    addProcess(85, "hog", 100, "/bin/hog");
+    addProcess(86, "tool", 100, "/bin/tool");
+    proc.write("85/cgroup", "4:memory:/build/hog\n0::/\n");
+    proc.write("86/cgroup", "0::/user.slice/tool.scope\n");
+    auto live = source();
+    const auto records = live.snapshot();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].memoryCgroup, "/build/hog") << "the v1 memory controller wins";
+    EXPECT_EQ(records[1].memoryCgroup, "/user.slice/tool.scope");
+    EXPECT_EQ(live.snapshot().at(0).memoryCgroup, "/build/hog") << "kept while the pid lives";
+}
+
 TEST_F(ProcfsFixture, ReportsPseudoTerminalsAndCompletesCutNames) {
     addProcess(90, "gnome-terminal-", 100, "/usr/libexec/gnome-terminal-server");
     addProcess(91, "bash", 100, "/usr/bin/bash");

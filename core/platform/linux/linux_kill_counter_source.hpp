@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "core/platform/linux/proc_directory.hpp"
+#include "core/sampling/kill_counter_source.hpp"
+
+namespace yipp {
+
+// The kernel's OOM kill counter from /proc/vmstat (readable by everyone) and each memory
+// cgroup's from memory.events (cgroup v2) or memory.oom_control (the v1 memory controller).
+// Called from the sampler's thread only, one call at a time.
+class LinuxKillCounterSource : public KillCounterSource {
+public:
+    explicit LinuxKillCounterSource(const std::string& procRoot = "/proc",
+                                    const std::string& cgroupRoot = "/sys/fs/cgroup");
+
+    std::optional<uint64_t> kernelKills() override;
+    std::optional<uint64_t> unitKills(const std::string& cgroup) override;
+
+private:
+    ProcDirectory proc_;
+    ProcDirectory cgroups_;
+    bool memoryOnV1_ = false;  // the memory controller has a v1 hierarchy of its own
+    std::string text_;
+};
+
+}  // namespace yipp

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace yipp {
+
+// The system's out-of-memory kill counters; the live one reads /proc/vmstat and cgroup files.
+class KillCounterSource {
+public:
+    virtual ~KillCounterSource() = default;
+
+    // The kernel's count of OOM kills since boot; nothing when unreadable. Cheap: every tick.
+    virtual std::optional<uint64_t> kernelKills() = 0;
+    // The kills counted in one memory cgroup (as a process's cgroup file names it); nothing when
+    // the cgroup is gone or unreadable. Asked only for new cgroups and after a kernel kill.
+    virtual std::optional<uint64_t> unitKills(const std::string& cgroup) = 0;
+};
+
+}  // namespace yipp

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "tests/app/coordination/coordinator_rig.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::CoordinatorRig;
+
+KillReport firefoxKilled() {
+    KillReport report;
+    report.entity = EntityKey::app("org.mozilla.firefox");
+    report.displayName = "Firefox";
+    report.memoryBytes = 2'040'109'466;  // 1.9 GiB
+    report.unit = "/app.slice/app-firefox.scope";
+    return report;
+}
+
+TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
+    CoordinatorRig rig;
+    QStringList announced;
+    int changes = 0;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+                     [&](const QString& notice) { announced << notice; });
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::stoppedChanged, [&] { ++changes; });
+    rig.coordinator->start();
+    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_EQ(changes, 0);
+
+    rig.sampler->snapshot.kills = {firefoxKilled()};
+    rig.clock.advance(5);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
+    EXPECT_TRUE(announced[0].endsWith(QStringLiteral(" to free memory (1.9 GB)")));
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    EXPECT_EQ(rig.coordinator->recentlyStopped()[0].report, firefoxKilled());
+    EXPECT_EQ(rig.coordinator->recentlyStopped()[0].at, rig.clock.now());
+    ASSERT_TRUE(rig.coordinator->stoppedNotice());
+    ASSERT_FALSE(rig.log->lines.empty());
+    EXPECT_EQ(rig.log->lines.back().message,
+              "system stopped app(bundleID: \"org.mozilla.firefox\") cause=kernel count=1 "
+              "memory=2040109466 unit=/app.slice/app-firefox.scope");
+
+    rig.sampler->snapshot.kills.clear();
+    rig.clock.advance(5);
+    EXPECT_EQ(announced.size(), 1) << "a kill is announced once";
+    EXPECT_EQ(changes, 1);
+
+    rig.coordinator->dismissStoppedNotice();
+    EXPECT_FALSE(rig.coordinator->stoppedNotice());
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    EXPECT_EQ(changes, 2);
+    rig.coordinator->dismissStoppedNotice();
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
+    CoordinatorRig rig;
+    QStringList announced;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+                     [&](const QString& notice) { announced << notice; });
+    rig.sampler->snapshot.kills = {KillReport{}};
+    rig.coordinator->start();
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped something at ")));
+    EXPECT_EQ(rig.log->lines.back().message,
+              "system stopped something cause=kernel count=1 "
+              "memory=0");
+}
+
+TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
+    CoordinatorRig rig;
+    Entity firefox = testing::app("org.mozilla.firefox", 1, 2'040'109'466);
+    firefox.displayName = "Firefox";
+    firefox.members[0].process.appID = "org.mozilla.firefox";
+    rig.show({testing::app("gimp", 1), firefox});
+    QStringList announced;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+                     [&](const QString& notice) { announced << notice; });
+    rig.coordinator->start();
+
+    rig.coordinator->noteUnitKill("app-gnome-org.mozilla.firefox-4242.scope");
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
+    EXPECT_EQ(report.cause, KillCause::oomd);
+    EXPECT_EQ(report.entity, EntityKey::app("org.mozilla.firefox"));
+    EXPECT_EQ(report.memoryBytes, 2'040'109'466u);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
+
+    rig.coordinator->noteUnitKill("build.service");
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 2u);
+    EXPECT_FALSE(rig.coordinator->recentlyStopped()[0].report.isNamed())
+        << "a unit no app ran in names nothing";
+}
+
+TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
+    CoordinatorRig rig;
+    KillReport kernel = firefoxKilled();
+    kernel.unit = "/user.slice/user-0.slice/user@0.service/app.slice/app-firefox-7.scope";
+    rig.sampler->snapshot.kills = {kernel};
+    rig.coordinator->start();
+    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+
+    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    rig.sampler->snapshot.kills.clear();
+    rig.clock.advance(AppCoordinator::unitKillEchoWindow + 5);
+    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "a later end is a new kill";
+}
+
+}  // namespace
+}  // namespace yipp
