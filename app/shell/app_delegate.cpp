@@ -165,6 +165,8 @@ void AppDelegate::wireNoTrayNotices() {
     connect(notices, &NoTrayNotices::snoozeRequested, this,
             [this](const EntityKey& key) { coordinator_->snooze(key, SnoozeDuration::oneHour); });
     connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
+    connect(coordinator_.get(), &AppCoordinator::systemStopped, notices,
+            &NoTrayNotices::systemStopped);
     connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
             [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
 }

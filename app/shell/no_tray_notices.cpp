@@ -5,6 +5,7 @@
 namespace yipp {
 
 const QString NoTrayNotices::trayTag = QStringLiteral("tray");
+const QString NoTrayNotices::stoppedTag = QStringLiteral("stopped");
 const QString NoTrayNotices::openAction = QStringLiteral("open");
 const QString NoTrayNotices::snoozeAction = QStringLiteral("snooze");
 const QString NoTrayNotices::quitAction = QStringLiteral("quit");
@@ -57,6 +58,16 @@ void NoTrayNotices::alertingChanged(const std::unordered_set<EntityKey>& alertin
     std::erase_if(notified_, [&](const EntityKey& key) { return !alerting.contains(key); });
 }
 
+void NoTrayNotices::systemStopped(const QString& notice) {
+    if (!trayMissing_) return;
+    notifier_.notify({
+        .tag = stoppedTag,
+        .title = QStringLiteral("yippYippCPU: a program was stopped"),
+        .body = notice,
+        .actions = {{openAction, QStringLiteral("Open")}},
+    });
+}
+
 void NoTrayNotices::notifyAlert(const Alert& alert) {
     const QString& appName = alert.appName;
     const Breach& breach = alert.breach;
@@ -92,6 +103,10 @@ QString NoTrayNotices::tagFor(const EntityKey& key) {
 }
 
 void NoTrayNotices::actionInvoked(const QString& tag, const QString& action) {
+    if (tag == stoppedTag) {
+        if (action == openAction || action == QStringLiteral("default")) emit openPanelRequested();
+        return;
+    }
     for (const auto& [known, key] : alertTags_) {
         if (known != tag) continue;
         // A click on the notification's body comes as "default".

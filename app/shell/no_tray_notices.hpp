@@ -25,6 +25,7 @@ public:
     static constexpr double trayGrace = 10;  // seconds
 
     static const QString trayTag;
+    static const QString stoppedTag;
     static const QString openAction;
     static const QString snoozeAction;
     static const QString quitAction;
@@ -48,6 +49,9 @@ public:
     void alerted(const std::vector<Alert>& alerts);
     // The alerting set changed: an app that left it is notified again when it comes back.
     void alertingChanged(const std::unordered_set<EntityKey>& alerting);
+
+    // The system killed something to free memory; `notice` says what, as the panel's line does.
+    void systemStopped(const QString& notice);
 
     // "Firefox is using 150% CPU, over its limit." and the like.
     static QString alertBody(const QString& appName, const Breach& breach);

@@ -48,6 +48,22 @@ TEST(NoTrayNotices, TellsHowToGetATrayOnceAfterTheGrace) {
     EXPECT_EQ(rig.notifier.sent.size(), 1u);
 }
 
+TEST(NoTrayNotices, KillsBecomeNotificationsOnlyWithoutATray) {
+    NoticesRig rig;
+    const QString notice = "The system stopped Firefox at 14:02 to free memory (1.9 GB)";
+    rig.notices.systemStopped(notice);
+    EXPECT_TRUE(rig.notifier.sent.empty()) << "the tray dog tells of it";
+
+    rig.notices.trayMissing();
+    rig.notices.systemStopped(notice);
+    ASSERT_EQ(rig.notifier.sent.size(), 1u);
+    EXPECT_EQ(rig.notifier.sent[0].tag, NoTrayNotices::stoppedTag);
+    EXPECT_EQ(rig.notifier.sent[0].body, notice);
+    rig.notifier.choose(NoTrayNotices::stoppedTag, NoTrayNotices::openAction);
+    ASSERT_EQ(rig.requests.size(), 1u);
+    EXPECT_EQ(rig.requests[0].first, "open");
+}
+
 TEST(NoTrayNotices, ATrayWithinTheGraceSilencesTheAdvice) {
     NoticesRig rig;
     rig.notices.trayMissing();
