@@ -49,35 +49,55 @@ ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t u
 
 std::vector<RawProcess> ProcfsProcessSource::snapshot() {
     Cache previous;
+    OwnedList previousOwned;
     {
         std::lock_guard lock(cacheMutex_);
         previous.swap(cache_);
+        previousOwned.swap(owned_);
     }
     Cache next;
     next.reserve(previous.size());
+    OwnedList nextOwned;
+    nextOwned.reserve(previousOwned.size());
 
     Scratch scratch;
     std::vector<RawProcess> records;
+    // Both lists ascend by pid, so one pass pairs each pid with what was known of it.
+    auto owned = previousOwned.cbegin();
     for (const int32_t pid : proc_.numericEntries()) {
         if (pid < 1) continue;
-        if (auto record = readProcess(pid, scratch, previous, next))
+        while (owned != previousOwned.cend() && owned->pid < pid) ++owned;
+        const Owned* known = owned != previousOwned.cend() && owned->pid == pid ? &*owned : nullptr;
+        if (auto record = readProcess(pid, known, scratch, previous, next, nextOwned))
             records.push_back(std::move(*record));
     }
 
     std::lock_guard lock(cacheMutex_);
     cache_ = std::move(next);
+    owned_ = std::move(nextOwned);
     return records;
 }
 
-std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch& scratch,
-                                                           Cache& previous, Cache& next) const {
-    // The owner is checked on the open file, before the kernel formats any text for it.
+std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Owned* owned,
+                                                           Scratch& scratch, Cache& previous,
+                                                           Cache& next,
+                                                           OwnedList& nextOwned) const {
+    // Any other process's owner is checked on the open file, before the kernel formats any
+    // text for it.
     const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
-    const auto owner = ownerIfMine(statFile, pid, scratch);
-    if (!owner || !statFile.readAll(scratch.text)) return std::nullopt;
+    std::optional<Ownership> ownership;
+    if (!owned) {
+        ownership = ownerIfMine(statFile, pid, scratch);
+        if (!ownership) return std::nullopt;
+    }
+    if (!statFile.readAll(scratch.text)) return std::nullopt;
     const auto stat = procfs::parsePidStat(scratch.text);
     // Kernel threads are not the user's programs, even when the user is root.
     if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
+    if (owned && (owned->starttime != stat->starttime || owned->startcode != stat->startcode)) {
+        ownership = ownerIfMine(statFile, pid, scratch);
+        if (!ownership) return std::nullopt;
+    }
 
     const auto ticksToNanos = [&](uint64_t ticks, uint32_t unitsPerSecond) {
         return TickTime::nanoseconds(ticks, unitsPerSecond,
@@ -89,7 +109,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
         procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
     record.identity.startTicks = stat->starttime;
     record.ppid = stat->ppid;
-    record.uid = *owner;
+    record.uid = uid_;
     record.onPseudoTerminal = procfs::isPseudoTerminal(stat->ttyNr);
     record.cpuTimeNanos = ticksToNanos(stat->utime + stat->stime, 1'000'000'000);
 
@@ -122,6 +142,9 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
     }
     record.appID = known.appID;
     next.emplace(record.identity, std::move(known));
+    // A process confirmed only through its status (not dumpable) is asked again every tick.
+    if (!ownership || *ownership == Ownership::filesOwned)
+        nextOwned.push_back(Owned{pid, stat->starttime, stat->startcode});
     return record;
 }
 
@@ -138,17 +161,17 @@ std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& sc
     return bytes;
 }
 
-std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                                         Scratch& scratch) const {
+std::optional<ProcfsProcessSource::Ownership> ProcfsProcessSource::ownerIfMine(
+    const OpenFile& statFile, int32_t pid, Scratch& scratch) const {
     const auto owner = statFile.owner();
     if (!owner) return std::nullopt;
-    if (*owner == uid_) return uid_;
+    if (*owner == uid_) return Ownership::filesOwned;
     // A process that is not dumpable shows root as owner; its status tells the real one.
     if (*owner != 0) return std::nullopt;
     if (!proc_.read(scratch.file(pid, "status"), scratch.text)) return std::nullopt;
     const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
     if (effective != uid_) return std::nullopt;
-    return uid_;
+    return Ownership::statusSays;
 }
 
 std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/sampling/process_source.hpp"
@@ -20,6 +21,9 @@ namespace yipp {
 // The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
 // second tick if the first read found none; never again for a known pid.
 // The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
+// A process whose /proc files the user owned last tick is read without asking for the owner
+// again, until its start time or the start of its code changes (another pid, another program):
+// only running a new program lets a process of the user's change its user.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -38,12 +42,21 @@ private:
         uint8_t appLooks = 0;              // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;
+    // A process whose files the user owned outright at the last look, ascending by pid.
+    struct Owned {
+        int32_t pid = 0;
+        uint64_t starttime = 0;  // clock ticks after boot
+        uint64_t startcode = 0;  // as the stat line showed it
+    };
+    using OwnedList = std::vector<Owned>;
+    // How the process was found to be the user's.
+    enum class Ownership { filesOwned, statusSays };
     struct Scratch;
 
-    std::optional<RawProcess> readProcess(int32_t pid, Scratch& scratch, Cache& previous,
-                                          Cache& next) const;
-    std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                        Scratch& scratch) const;
+    std::optional<RawProcess> readProcess(int32_t pid, const Owned* owned, Scratch& scratch,
+                                          Cache& previous, Cache& next, OwnedList& nextOwned) const;
+    std::optional<Ownership> ownerIfMine(const OpenFile& statFile, int32_t pid,
+                                         Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     std::optional<std::string> readAppID(int32_t pid, const std::optional<std::string>& path,
                                          Scratch& scratch) const;
@@ -55,8 +68,9 @@ private:
     uint64_t clockTicksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
 
-    std::mutex cacheMutex_;  // held only to copy or replace the map, never across a read
+    std::mutex cacheMutex_;  // held only to copy or replace the maps, never across a read
     Cache cache_;
+    OwnedList owned_;
 };
 
 }  // namespace yipp

@@ -114,6 +114,48 @@ TEST_F(ProcfsFixture, OtherUsersProcessesAreLeftOut) {
     EXPECT_TRUE(someoneElse.snapshot().empty());
 }
 
+TEST_F(ProcfsFixture, OwnerIsAskedAgainOnlyWhenThePidRunsAnotherProgramOrIsReused) {
+    const auto statLine = [](uint64_t starttime, uint64_t startcode) {
+        return "20 (app) S 1 1 1 0 -1 4194304 0 0 0 0 150 50 0 0 20 0 1 0 " +
+               std::to_string(starttime) + " 0 300 0 " + std::to_string(startcode) + " 9\n";
+    };
+    addProcess(20, "app", 100, "/bin/app");
+    proc.write("20/stat", statLine(100, 4000));
+    auto live = source();
+    ASSERT_EQ(live.snapshot().size(), 1u);
+    // Only root can hand the fixture's files to someone else; then the cache shows.
+    const bool canChown = ::getuid() == 0;
+    const auto handOver = [&] {
+        if (canChown) {
+            ASSERT_EQ(::chown((proc.root() / "20/stat").c_str(), 4242, 4242), 0);
+        }
+    };
+    handOver();
+    EXPECT_EQ(live.snapshot().size(), 1u) << "the same program of the same process: owner known";
+
+    const struct {
+        const char* what;
+        uint64_t starttime;
+        uint64_t startcode;
+    } changes[] = {
+        {"the process ran another program", 100, 5000},
+        {"it lost its right to be looked into", 100, 1},
+        {"the pid was reused", 900, 4000},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        proc.write("20/stat", statLine(100, 4000));
+        if (canChown) {
+            ASSERT_EQ(::chown((proc.root() / "20/stat").c_str(), ::getuid(), 0), 0);
+        }
+        auto again = source();
+        ASSERT_EQ(again.snapshot().size(), 1u);
+        handOver();
+        proc.write("20/stat", statLine(change.starttime, change.startcode));
+        EXPECT_EQ(again.snapshot().size(), canChown ? 0u : 1u);
+    }
+}
+
 TEST_F(ProcfsFixture, PathIsCachedPerIdentity) {
     addProcess(50, "app", 100, "/bin/first");
     auto live = source();
