@@ -1,6 +1,7 @@
 // One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
 // at this machine's process count and with 1,000 extra sleeping children. The first tick of a
 // fresh source, which also reads every process's executable link and cgroup, is timed beside it.
+//   bench_sampling [--children=N] [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/linux/linux_app_info_provider.hpp"
@@ -107,14 +109,15 @@ BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints tick ÷ floor (and the first tick ÷ floor) after each round.
+// Prints tick ÷ floor (and the first tick ÷ floor) after each round, in CPU time: on a machine
+// shared with other work, wall time mostly measures the others.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            times_[name.substr(0, name.find('/'))] = run.GetAdjustedCPUTime();
         }
     }
     void printRatio(int extraChildren) const {
@@ -122,7 +125,7 @@ public:
         const auto first = times_.find("firstTick");
         const auto floor = times_.find("statFloor");
         if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
-        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n",
+        std::printf("extra children %-5d tick %.3f ms CPU, floor %.3f ms, tick / floor = %.2f\n",
                     extraChildren, tick->second, floor->second, tick->second / floor->second);
         if (first != times_.end()) {
             std::printf("extra children %-5d first tick %.3f ms, first tick / floor = %.2f\n",
@@ -135,20 +138,38 @@ private:
     std::map<std::string, double> times_;
 };
 
+// Takes "--children=N" (default 1,000; 0 skips that round) out of the arguments.
+int extraChildren(int& argc, char** argv) {
+    constexpr std::string_view flag = "--children=";
+    int children = 1000;
+    int kept = 1;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument.starts_with(flag)) {
+            children = std::atoi(argv[index] + flag.size());
+        } else {
+            argv[kept++] = argv[index];
+        }
+    }
+    argc = kept;
+    return children;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int children = extraChildren(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio(0);
-    {
+    if (children > 0) {
         // The children settle before timing starts, as a long-running desktop's processes have.
-        SleepingChildren children(1000);
+        SleepingChildren sleepers(children);
         ProcfsProcessSource warmUp;
         warmUp.snapshot();
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio(1000);
+        reporter.printRatio(children);
     }
     benchmark::Shutdown();
     return 0;

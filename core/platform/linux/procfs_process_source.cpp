@@ -49,55 +49,40 @@ ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t u
 
 std::vector<RawProcess> ProcfsProcessSource::snapshot() {
     Cache previous;
-    OwnedList previousOwned;
+    SeenList previousSeen;
     {
         std::lock_guard lock(cacheMutex_);
         previous.swap(cache_);
-        previousOwned.swap(owned_);
+        previousSeen.swap(seen_);
     }
     Cache next;
     next.reserve(previous.size());
-    OwnedList nextOwned;
-    nextOwned.reserve(previousOwned.size());
+    SeenList nextSeen;
+    nextSeen.reserve(previousSeen.size());
 
     Scratch scratch;
     std::vector<RawProcess> records;
     // Both lists ascend by pid, so one pass pairs each pid with what was known of it.
-    auto owned = previousOwned.cbegin();
+    auto seen = previousSeen.cbegin();
     for (const int32_t pid : proc_.numericEntries()) {
         if (pid < 1) continue;
-        while (owned != previousOwned.cend() && owned->pid < pid) ++owned;
-        const Owned* known = owned != previousOwned.cend() && owned->pid == pid ? &*owned : nullptr;
-        if (auto record = readProcess(pid, known, scratch, previous, next, nextOwned))
+        while (seen != previousSeen.cend() && seen->pid < pid) ++seen;
+        const Seen* last = seen != previousSeen.cend() && seen->pid == pid ? &*seen : nullptr;
+        if (auto record = readProcess(pid, last, scratch, previous, next, nextSeen))
             records.push_back(std::move(*record));
     }
 
     std::lock_guard lock(cacheMutex_);
     cache_ = std::move(next);
-    owned_ = std::move(nextOwned);
+    seen_ = std::move(nextSeen);
     return records;
 }
 
-std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Owned* owned,
+std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Seen* lastLook,
                                                            Scratch& scratch, Cache& previous,
-                                                           Cache& next,
-                                                           OwnedList& nextOwned) const {
-    // Any other process's owner is checked on the open file, before the kernel formats any
-    // text for it.
-    const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
-    std::optional<Ownership> ownership;
-    if (!owned) {
-        ownership = ownerIfMine(statFile, pid, scratch);
-        if (!ownership) return std::nullopt;
-    }
-    if (!statFile.readAll(scratch.text)) return std::nullopt;
-    const auto stat = procfs::parsePidStat(scratch.text);
-    // Kernel threads are not the user's programs, even when the user is root.
-    if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
-    if (owned && (owned->starttime != stat->starttime || owned->startcode != stat->startcode)) {
-        ownership = ownerIfMine(statFile, pid, scratch);
-        if (!ownership) return std::nullopt;
-    }
+                                                           Cache& next, SeenList& nextSeen) const {
+    const auto stat = readStatIfMine(pid, lastLook, scratch, nextSeen);
+    if (!stat) return std::nullopt;
 
     const auto ticksToNanos = [&](uint64_t ticks, uint32_t unitsPerSecond) {
         return TickTime::nanoseconds(ticks, unitsPerSecond,
@@ -142,9 +127,6 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Ow
     }
     record.appID = known.appID;
     next.emplace(record.identity, std::move(known));
-    // A process confirmed only through its status (not dumpable) is asked again every tick.
-    if (!ownership || *ownership == Ownership::filesOwned)
-        nextOwned.push_back(Owned{pid, stat->starttime, stat->startcode});
     return record;
 }
 
@@ -161,17 +143,50 @@ std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& sc
     return bytes;
 }
 
-std::optional<ProcfsProcessSource::Ownership> ProcfsProcessSource::ownerIfMine(
-    const OpenFile& statFile, int32_t pid, Scratch& scratch) const {
-    const auto owner = statFile.owner();
+std::optional<procfs::PidStat> ProcfsProcessSource::readStatIfMine(int32_t pid, const Seen* seen,
+                                                                   Scratch& scratch,
+                                                                   SeenList& nextSeen) const {
+    const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
+    std::optional<uid_t> owner;
+    if (!seen) {
+        owner = statFile.owner();
+        if (!owner || (*owner != uid_ && *owner != 0)) return std::nullopt;
+    }
+    if (!statFile.readAll(scratch.text)) return std::nullopt;
+    auto stat = procfs::parsePidStat(scratch.text);
+    if (!stat) return std::nullopt;
+
+    Seen now{pid, stat->starttime, stat->startcode, Verdict::filesOwned, 0};
+    const bool sameProgram =
+        seen && seen->starttime == now.starttime && seen->startcode == now.startcode;
+    const bool byStatus = sameProgram && (seen->verdict == Verdict::mineByStatus ||
+                                          seen->verdict == Verdict::othersByStatus);
+    // Kernel threads are not the user's programs, even when the user is root.
+    if ((stat->flags & procfs::kernelThreadFlag) != 0) {
+        now.verdict = Verdict::kernelThread;
+    } else if (sameProgram && (!byStatus || seen->looks + 1 < statusRecheckLooks)) {
+        now.verdict = seen->verdict;
+        now.looks = byStatus ? static_cast<uint8_t>(seen->looks + 1) : 0;
+    } else {
+        const auto verdict = verdictFromOwner(statFile, owner, pid, scratch);
+        if (!verdict) return std::nullopt;
+        now.verdict = *verdict;
+    }
+    nextSeen.push_back(now);
+    if (now.verdict == Verdict::filesOwned || now.verdict == Verdict::mineByStatus) return stat;
+    return std::nullopt;
+}
+
+std::optional<ProcfsProcessSource::Verdict> ProcfsProcessSource::verdictFromOwner(
+    const OpenFile& statFile, std::optional<uid_t> owner, int32_t pid, Scratch& scratch) const {
+    if (!owner) owner = statFile.owner();
     if (!owner) return std::nullopt;
-    if (*owner == uid_) return Ownership::filesOwned;
-    // A process that is not dumpable shows root as owner; its status tells the real one.
+    if (*owner == uid_) return Verdict::filesOwned;
     if (*owner != 0) return std::nullopt;
+    // A process that is not dumpable shows root as owner; its status tells the real one.
     if (!proc_.read(scratch.file(pid, "status"), scratch.text)) return std::nullopt;
     const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
-    if (effective != uid_) return std::nullopt;
-    return Ownership::statusSays;
+    return effective == uid_ ? Verdict::mineByStatus : Verdict::othersByStatus;
 }
 
 std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid,

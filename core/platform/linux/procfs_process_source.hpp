@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/linux/proc_directory.hpp"
+#include "core/platform/linux/proc_parsers.hpp"
 #include "core/sampling/process_source.hpp"
 
 namespace yipp {
@@ -21,9 +22,13 @@ namespace yipp {
 // The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
 // second tick if the first read found none; never again for a known pid.
 // The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
-// A process whose /proc files the user owned last tick is read without asking for the owner
-// again, until its start time or the start of its code changes (another pid, another program):
-// only running a new program lets a process of the user's change its user.
+// Whose a pid is, is asked once and then remembered with its start time and the start of its
+// code, which change with another process or another program:
+// - the user's own files: until then, since only running a program lets a process change user;
+// - a kernel thread: until then;
+// - what only the status file tells (a process that is not dumpable shows root as owner): until
+//   then, or for 12 ticks, since such a process may still change its user.
+// Other users' processes are turned away by the file's owner, before the kernel formats text.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -42,21 +47,26 @@ private:
         uint8_t appLooks = 0;              // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;
-    // A process whose files the user owned outright at the last look, ascending by pid.
-    struct Owned {
+    // What the last look at a pid found out about whose it is.
+    enum class Verdict : uint8_t { filesOwned, mineByStatus, othersByStatus, kernelThread };
+    struct Seen {
         int32_t pid = 0;
         uint64_t starttime = 0;  // clock ticks after boot
         uint64_t startcode = 0;  // as the stat line showed it
+        Verdict verdict = Verdict::filesOwned;
+        uint8_t looks = 0;  // ticks this verdict has stood without a new check
     };
-    using OwnedList = std::vector<Owned>;
-    // How the process was found to be the user's.
-    enum class Ownership { filesOwned, statusSays };
+    using SeenList = std::vector<Seen>;  // ascending by pid
+    // A verdict that only the status file could give is checked again this often (ticks).
+    static constexpr uint8_t statusRecheckLooks = 12;
     struct Scratch;
 
-    std::optional<RawProcess> readProcess(int32_t pid, const Owned* owned, Scratch& scratch,
-                                          Cache& previous, Cache& next, OwnedList& nextOwned) const;
-    std::optional<Ownership> ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                         Scratch& scratch) const;
+    std::optional<RawProcess> readProcess(int32_t pid, const Seen* lastLook, Scratch& scratch,
+                                          Cache& previous, Cache& next, SeenList& nextSeen) const;
+    std::optional<procfs::PidStat> readStatIfMine(int32_t pid, const Seen* seen, Scratch& scratch,
+                                                  SeenList& nextSeen) const;
+    std::optional<Verdict> verdictFromOwner(const OpenFile& statFile, std::optional<uid_t> owner,
+                                            int32_t pid, Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     std::optional<std::string> readAppID(int32_t pid, const std::optional<std::string>& path,
                                          Scratch& scratch) const;
@@ -70,7 +80,7 @@ private:
 
     std::mutex cacheMutex_;  // held only to copy or replace the maps, never across a read
     Cache cache_;
-    OwnedList owned_;
+    SeenList seen_;
 };
 
 }  // namespace yipp
