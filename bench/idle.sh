@@ -7,7 +7,8 @@
 # Every figure is taken over the same `seconds` (default 300), after the app has settled, so
 # start-up is left out:
 #   - the app's CPU per tick, main thread and sampler thread apart;
-#   - the floor: one read of /proc/<pid>/stat for each process there is, per tick;
+#   - the floor: one read of /proc/<pid>/stat for each process there is, once per tick at the
+#     same pace over the same span (and, for comparison, back to back with warm caches);
 #   - the tray host's (Xvfb and trayer) CPU with the dog, against the same span without it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,6 +90,12 @@ app_pid=$!
 VD_PIDS+=("$app_pid")
 sleep "$settle"
 vd_dog_docked || { echo "the dog did not dock in the tray"; exit 1; }
+# The floor at the same pace, over the same span, so it wakes as coldly as the sampler does.
+paced_pid=""
+if [ -x "$floor_bench" ]; then
+  "$floor_bench" --paced="$pace" --seconds="$seconds" >"$work/paced.txt" 2>/dev/null &
+  paced_pid=$!
+fi
 read -r main0 sampler0 other0 < <(app_thread_ns "$app_pid")
 host_before=$(host_ns)
 sleep "$seconds"
@@ -98,7 +105,11 @@ processes=$(find /proc -maxdepth 1 -name '[0-9]*' | wc -l)
 rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 
 # The floor, while the app still runs, so the process table is the one it sampled.
-floor_ms=""
+floor_ms="" paced_ms=""
+if [ -n "$paced_pid" ]; then
+  wait "$paced_pid" || true
+  paced_ms=$(cat "$work/paced.txt")
+fi
 if [ -x "$floor_bench" ]; then
   "$floor_bench" --children=0 --benchmark_filter=statFloor --benchmark_out="$work/floor.csv" \
     --benchmark_out_format=csv >/dev/null 2>&1 || true
@@ -108,7 +119,7 @@ fi
 awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   -v main=$((main1 - main0)) -v sampler=$((sampler1 - sampler0)) \
   -v other=$((other1 > other0 ? other1 - other0 : 0)) \
-  -v alone="$host_alone" -v with="$host_with" -v floor="$floor_ms" 'BEGIN {
+  -v alone="$host_alone" -v with="$host_with" -v floor="$floor_ms" -v paced="$paced_ms" 'BEGIN {
   ticks = s / pace
   ms = 1e-6 / ticks  # nanoseconds -> milliseconds per sampling tick
   app = (main + sampler + other) * ms
@@ -117,9 +128,10 @@ awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   printf "app CPU per tick          %7.2f ms  (main thread %.2f ms, sampler thread %.2f ms, other threads %.2f ms)\n",
          app, main * ms, sampler * ms, other * ms
   printf "app CPU                   %7.3f %% of one core\n", 100 * (main + sampler + other) / 1e9 / s
-  if (floor != "") {
-    printf "floor per tick            %7.2f ms  (one read of /proc/<pid>/stat for each process)\n", floor
-    printf "app / floor               %7.2f\n", app / floor
+  if (floor != "" && paced != "") {
+    printf "floor per tick            %7.2f ms  (one read of /proc/<pid>/stat for each process, once every %d s)\n", paced, pace
+    printf "app / floor               %7.2f  (sampler thread alone: %.2f)\n", app / paced, sampler * ms / paced
+    printf "floor, back to back       %7.2f ms  (the same reads in a tight loop, caches warm)\n", floor
   } else {
     printf "floor per tick            (no bench/bench_sampling in this build folder)\n"
   }

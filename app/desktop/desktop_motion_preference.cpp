@@ -62,8 +62,8 @@ DesktopMotionPreference::DesktopMotionPreference(const QDBusConnection& bus, Fal
 
 void DesktopMotionPreference::ask(const char* group, const char* key, const char* answered,
                                   const char* failed) {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                       settingsInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("Read"));
     call << QString::fromLatin1(group) << QString::fromLatin1(key);
     bus_.callWithCallback(call, this, answered, failed);
 }
@@ -103,9 +103,9 @@ void DesktopMotionPreference::apply(const QString& group, const QVariant& value)
     const QVariant plain = unwrapped(value);
     MotionSettings next = settings_;
     if (group == gnomeGroup) {
-        next.gnomeEnableAnimations =
-            plain.metaType() == QMetaType::fromType<bool>() ? std::optional(plain.toBool())
-                                                            : std::nullopt;
+        next.gnomeEnableAnimations = plain.metaType() == QMetaType::fromType<bool>()
+                                         ? std::optional(plain.toBool())
+                                         : std::nullopt;
     } else {
         // KDE's portal hands kdeglobals values over as text.
         bool isNumber = false;

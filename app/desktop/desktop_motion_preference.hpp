@@ -18,7 +18,7 @@ class DesktopMotionPreference : public MotionPreference {
 
 public:
     struct Fallbacks {
-        std::function<std::optional<bool>()> gnomeEnableAnimations;        // default: gsettings
+        std::function<std::optional<bool>()> gnomeEnableAnimations;         // default: gsettings
         std::function<std::optional<double>()> kdeAnimationDurationFactor;  // default: kdeglobals
     };
 

@@ -93,8 +93,8 @@ TEST(DesktopMotionPreference, FollowsGnomesAnimationsSwitchThroughThePortal) {
 }
 
 TEST(DesktopMotionPreference, WithoutAPortalTheDesktopItselfIsAsked) {
-    const DesktopMotionPreference::Fallbacks kdeInstant = {
-        [] { return std::optional<bool>(true); }, [] { return std::optional<double>(0); }};
+    const DesktopMotionPreference::Fallbacks kdeInstant = {[] { return std::optional<bool>(true); },
+                                                           [] { return std::optional<double>(0); }};
 
     PortalRig rig;
     ASSERT_TRUE(rig.bus.isRunning());

@@ -22,9 +22,8 @@ TEST(MotionSettings, ReducedWhenGnomeTurnsAnimationsOffOrKdeMakesThemInstant) {
         {{false, 2.0}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << c.settings.gnomeEnableAnimations.value_or(-1) << " "
-                     << c.settings.kdeAnimationDurationFactor.value_or(-1));
+        SCOPED_TRACE(::testing::Message() << c.settings.gnomeEnableAnimations.value_or(-1) << " "
+                                          << c.settings.kdeAnimationDurationFactor.value_or(-1));
         EXPECT_EQ(c.settings.reduced(), c.reduced);
     }
 }
