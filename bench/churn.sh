@@ -24,6 +24,7 @@ source "$root/scripts/lib/virtual_desktop.sh"
 
 work=$(mktemp -d)
 churner=""
+trap 'exit 130' INT TERM
 trap '[ -n "$churner" ] && kill "$churner" 2>/dev/null; vd_stop_all; rm -rf "$work"' EXIT
 
 # Never the developer's own settings or learned usage.

@@ -29,6 +29,7 @@ yipp_install_packages "${YIPP_RUN_PACKAGES[@]}"
 source "$root/scripts/lib/virtual_desktop.sh"
 
 work=$(mktemp -d)
+trap 'exit 130' INT TERM
 trap 'vd_stop_all; rm -rf "$work"' EXIT
 
 # Never the developer's own settings, learned usage or desktop: every XDG folder is the

@@ -24,12 +24,13 @@ QVariant unwrapped(QVariant value) {
     return value;
 }
 
+// Asked only where the portal cannot answer; it answers in milliseconds, so a short wait.
 std::optional<bool> gnomeFromGsettings() {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty()) return std::nullopt;
     QProcess process;
     process.start(gsettings, {QStringLiteral("get"), gnomeGroup, gnomeKey});
-    if (!process.waitForFinished(2000) || process.exitCode() != 0) return std::nullopt;
+    if (!process.waitForFinished(500) || process.exitCode() != 0) return std::nullopt;
     return gsettingsBoolean(process.readAllStandardOutput().toStdString());
 }
 
