@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The app's idle cost against the floor of sampling, in a virtual display with an XEmbed tray,
 # napping at the default 5-second pace:
-#   bench/idle.sh [--build DIR] [seconds]
+#   bench/idle.sh [--build DIR] [--reduced-motion] [seconds]
+# --reduced-motion runs the app with the desktop's animations off.
 # DIR is any build folder of this project (default: build/release); it must hold
 # app/yippYippCPU, and bench/bench_sampling for the floor (built with Google Benchmark).
 # Every figure is taken over the same `seconds` (default 300), after the app has settled, so
@@ -13,10 +14,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
-if [ "${1:-}" = "--build" ]; then
-  build=$(cd "${2:?a build folder}" && pwd)
-  shift 2
-fi
+reduced_motion=false
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$(cd "${2:?a build folder}" && pwd) && shift 2 ;;
+    --reduced-motion) reduced_motion=true && shift ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-300}
 settle=20 # seconds for the app to start, dock and take its first ticks
 pace=5    # the default patrol pace, in seconds
@@ -41,6 +46,8 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$work/xdg" XDG_DATA_DIRS
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
   "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Animations off as KDE says it (there is no settings portal without a session bus).
+$reduced_motion && printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
 
 hz=$(getconf CLK_TCK)
