@@ -1,17 +1,25 @@
 // One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
 // at this machine's process count and with 1,000 extra sleeping children. The first tick of a
 // fresh source, which also reads every process's executable link and cgroup, is timed beside it.
+//   bench_sampling [--children=N] [Google Benchmark options]
+// With --paced=P --seconds=S it only reads every stat once every P seconds for S seconds, as an
+// app's sampler would, and prints the CPU milliseconds of one pass.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/platform/linux/linux_app_info_provider.hpp"
@@ -93,32 +101,60 @@ void firstTick(benchmark::State& state) {
     }
 }
 
+// The floor: one read of /proc/<pid>/stat for every process there is.
+std::size_t readEveryStat(const ProcDirectory& proc, std::string& buffer) {
+    char path[64];
+    std::size_t bytes = 0;
+    for (const int32_t pid : proc.numericEntries()) {
+        std::snprintf(path, sizeof path, "%d/stat", pid);
+        if (proc.read(path, buffer)) bytes += buffer.size();
+    }
+    return bytes;
+}
+
 void statFloor(benchmark::State& state) {
     ProcDirectory proc("/proc");
     std::string buffer;
-    char path[64];
-    for (auto _ : state) {
-        std::size_t bytes = 0;
-        for (const int32_t pid : proc.numericEntries()) {
-            std::snprintf(path, sizeof path, "%d/stat", pid);
-            if (proc.read(path, buffer)) bytes += buffer.size();
-        }
-        benchmark::DoNotOptimize(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(readEveryStat(proc, buffer));
+}
+
+double processCPUSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The floor at an app's pace: one pass every `pace` seconds, waking from sleep with cold caches
+// as a sampler does, for `seconds`. Prints the CPU time of a pass in milliseconds.
+int pacedFloor(double pace, double seconds) {
+    ProcDirectory proc("/proc");
+    std::string buffer;
+    const int passes = std::max(1, static_cast<int>(seconds / pace));
+    const auto period = std::chrono::duration<double>(pace);
+    auto next = std::chrono::steady_clock::now();
+    const double start = processCPUSeconds();
+    for (int pass = 0; pass < passes; ++pass) {
+        std::this_thread::sleep_until(next +=
+                                      std::chrono::duration_cast<std::chrono::nanoseconds>(period));
+        benchmark::DoNotOptimize(readEveryStat(proc, buffer));
     }
+    std::printf("%.3f\n", (processCPUSeconds() - start) * 1000 / passes);
+    return 0;
 }
 
 BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints tick ÷ floor (and the first tick ÷ floor) after each round.
+// Prints tick ÷ floor (and the first tick ÷ floor) after each round, in CPU time: on a machine
+// shared with other work, wall time mostly measures the others.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            times_[name.substr(0, name.find('/'))] = run.GetAdjustedCPUTime();
         }
     }
     void printRatio(int extraChildren) const {
@@ -126,7 +162,7 @@ public:
         const auto first = times_.find("firstTick");
         const auto floor = times_.find("statFloor");
         if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
-        std::printf("extra children %-5d tick %.3f ms, floor %.3f ms, tick / floor = %.2f\n",
+        std::printf("extra children %-5d tick %.3f ms CPU, floor %.3f ms, tick / floor = %.2f\n",
                     extraChildren, tick->second, floor->second, tick->second / floor->second);
         if (first != times_.end()) {
             std::printf("extra children %-5d first tick %.3f ms, first tick / floor = %.2f\n",
@@ -139,20 +175,53 @@ private:
     std::map<std::string, double> times_;
 };
 
+// This program's own options, taken out of the arguments before Google Benchmark sees them.
+struct Options {
+    int children = 1000;  // extra sleeping children of the second round; 0 skips it
+    double pace = 0;      // seconds; above 0, only the paced floor runs
+    double seconds = 60;  // how long the paced floor runs
+};
+
+Options takeOptions(int& argc, char** argv) {
+    Options options;
+    int kept = 1;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        const auto value = [&](std::string_view flag) {
+            return argument.starts_with(flag) ? std::optional(std::atof(argv[index] + flag.size()))
+                                              : std::nullopt;
+        };
+        if (const auto children = value("--children=")) {
+            options.children = static_cast<int>(*children);
+        } else if (const auto pace = value("--paced=")) {
+            options.pace = *pace;
+        } else if (const auto seconds = value("--seconds=")) {
+            options.seconds = *seconds;
+        } else {
+            argv[kept++] = argv[index];
+        }
+    }
+    argc = kept;
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Options options = takeOptions(argc, argv);
+    if (options.pace > 0) return pacedFloor(options.pace, options.seconds);
+    const int children = options.children;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio(0);
-    {
+    if (children > 0) {
         // The children settle before timing starts, as a long-running desktop's processes have.
-        SleepingChildren children(1000);
+        SleepingChildren sleepers(children);
         ProcfsProcessSource warmUp;
         warmUp.snapshot();
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio(1000);
+        reporter.printRatio(children);
     }
     benchmark::Shutdown();
     return 0;

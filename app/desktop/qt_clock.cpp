@@ -18,6 +18,13 @@ Date QtClock::now() const {
     return Date::fromUnix(std::chrono::duration<double>(sinceEpoch).count());
 }
 
+Qt::TimerType QtTimers::timerType(double tolerance) {
+    // Very coarse timers fire on whole seconds, so every such timer wakes the program at once.
+    if (tolerance >= 1) return Qt::VeryCoarseTimer;
+    // Coarse timers allow about 5 % of slack; that is within any tolerance we ask for.
+    return tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
+}
+
 QtTimers::~QtTimers() {
     for (auto& [id, timer] : pending_) delete timer;
 }
@@ -26,8 +33,7 @@ TimerID QtTimers::schedule(double delay, double tolerance, std::function<void()>
     const TimerID id = nextID_++;
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
-    // Qt's coarse timers allow about 5 % of slack; that is within any tolerance we ask for.
-    timer->setTimerType(tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer);
+    timer->setTimerType(timerType(tolerance));
     timer->setInterval(static_cast<int>(std::lround(std::max(delay, 0.0) * 1000)));
     connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)] {
         if (const auto found = pending_.find(id); found != pending_.end()) {

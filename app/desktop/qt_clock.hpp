@@ -15,7 +15,8 @@ public:
     Date now() const override;
 };
 
-// Single-shot QTimers owned by this object; coarse when a tolerance is given.
+// Single-shot QTimers owned by this object; coarse when a tolerance is given, and aligned to
+// whole seconds when that tolerance is a second or more.
 class QtTimers : public QObject, public Timers {
 public:
     explicit QtTimers(QObject* parent = nullptr) : QObject(parent) {}
@@ -23,6 +24,8 @@ public:
 
     TimerID schedule(double delay, double tolerance, std::function<void()> task) override;
     void cancel(TimerID id) override;
+
+    static Qt::TimerType timerType(double tolerance);  // seconds
 
 private:
     TimerID nextID_ = 1;

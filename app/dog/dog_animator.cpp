@@ -22,11 +22,17 @@ void DogAnimator::redraw(std::shared_ptr<Skin> skin) {
     show();
 }
 
+void DogAnimator::setReducedMotion(bool reduced) {
+    if (reduced == reducedMotion_) return;
+    reducedMotion_ = reduced;
+    restart();
+}
+
 void DogAnimator::restart() {
     timer_.stop();
     frameIndex_ = 0;
     show();
-    if (!skin_ || skin_->frames(mood_).size() < 2) return;
+    if (reducedMotion_ || !skin_ || skin_->frames(mood_).size() < 2) return;
     const double interval = skin_->frameDuration(mood_);
     timer_.start(interval, interval / 10, [this] {
         ++frameIndex_;
@@ -39,7 +45,12 @@ void DogAnimator::show() {
     // The skin caches its frames, so asking on every step costs a lookup.
     const std::vector<SkinImage>& frames = skin_->frames(mood_);
     if (frames.empty()) return;
-    button_(frames[frameIndex_ % frames.size()]);
+    const SkinImage& frame = frames[frameIndex_ % frames.size()];
+    // Each new picture costs the tray a redraw (over D-Bus, two pixmaps fetched); an equal one
+    // changes nothing.
+    if (lastShown_ && *lastShown_ == frame) return;
+    lastShown_ = frame;
+    button_(frame);
 }
 
 }  // namespace yipp

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/desktop/repeating_timer.hpp"
 #include "app/dog/skin.hpp"
@@ -12,7 +13,9 @@ namespace yipp {
 
 // Plays the current skin's frames for the current mood. Frames go to a sink (the tray icon in
 // the app, a list in tests); the shell wires the sink so that it does nothing once the tray
-// is gone. A mood with a single frame stands still and keeps no timer. Main thread only.
+// is gone. A mood with a single frame stands still and keeps no timer, and so does every mood
+// while the desktop asks for reduced motion: the dog then holds the mood's first frame. A frame
+// equal to the one showing is not sent again. Main thread only.
 class DogAnimator {
 public:
     using FrameSink = std::function<void(const SkinImage& frame)>;
@@ -28,11 +31,14 @@ public:
     // Takes the same look drawn afresh (for a new palette) and shows its current frame at
     // once, keeping the animation's phase.
     void redraw(std::shared_ptr<Skin> skin);
+    // Holds one frame per mood while true; restarts the animation when it changes.
+    void setReducedMotion(bool reduced);
 
     DogMood mood() const { return mood_; }
     const std::shared_ptr<Skin>& skin() const { return skin_; }
     std::size_t frameIndex() const { return frameIndex_; }  // steps since the last restart
     bool isAnimating() const { return timer_.isRunning(); }
+    bool reducedMotion() const { return reducedMotion_; }
 
 private:
     void restart();
@@ -42,6 +48,8 @@ private:
     std::shared_ptr<Skin> skin_;
     DogMood mood_ = DogMood::napping;
     std::size_t frameIndex_ = 0;
+    bool reducedMotion_ = false;
+    std::optional<SkinImage> lastShown_;
     RepeatingTimer timer_;
 };
 

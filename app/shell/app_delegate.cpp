@@ -5,6 +5,7 @@
 
 #include "app/desktop/about_dialog.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
+#include "app/dog/motion_follower.hpp"
 #include "app/popover/popover_controller.hpp"
 #include "app/popover/popover_view.hpp"
 #include "app/settings/settings_window_controller.hpp"
@@ -90,6 +91,8 @@ void AppDelegate::buildDog() {
         },
         currentSkin());
     iconUpdater_.apply(*currentSkin());
+    // With animations off on the desktop, the dog holds one picture per mood.
+    if (services_.motion) followMotionPreference(*animator_, *services_.motion, *this);
 }
 
 // The popover under the dog, whose footer can open the settings, and the bark with its

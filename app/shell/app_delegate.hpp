@@ -10,6 +10,7 @@
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/desktop_notifier.hpp"
+#include "app/desktop/motion_preference.hpp"
 #include "app/desktop/option_key_monitor.hpp"
 #include "app/desktop/sound_output.hpp"
 #include "app/desktop/tray_host_watcher.hpp"
@@ -42,6 +43,7 @@ struct ShellServices {
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
     SleepWakeWatcher* sleepWake = nullptr;      // none: no sleep notifications
+    MotionPreference* motion = nullptr;         // none: the dog always animates
     std::function<void()> quitApplication;      // ends the event loop
     std::optional<AutostartEntry> autostart;    // none: the current user's
     uint64_t physicalMemory = 0;                // bytes

@@ -10,6 +10,7 @@
 #include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/dbus_desktop_notifier.hpp"
+#include "app/desktop/desktop_motion_preference.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
 #include "app/desktop/platform_choice.hpp"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     QtTimers timers;
     PowerProfileWatcher powerProfiles;
     SleepWakeWatcher sleepWake;
+    DesktopMotionPreference motion;
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
 
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;
+    services.motion = &motion;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
     services.appName = desktopAppNames(appInfo);

@@ -31,14 +31,22 @@ std::optional<uid_t> OpenFile::owner() const {
 bool OpenFile::readAll(std::string& buffer) const {
     buffer.clear();
     if (fd_ < 0) return false;
-    // /proc files report size 0, so read in chunks until end of file.
-    char chunk[4096];
+    // /proc files report size 0, so the buffer is sized for them rather than by fstat.
+    buffer.resize(std::max(buffer.capacity(), firstReadSize));
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+        const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got == 0;
-        buffer.append(chunk, static_cast<std::size_t>(got));
+        if (got < 0) {
+            buffer.clear();
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+        if (got == 0 || filled < buffer.size()) break;
+        buffer.resize(buffer.size() * 2);
     }
+    buffer.resize(filled);
+    return true;
 }
 
 OpenFile ProcDirectory::open(const char* relativePath) const {

@@ -21,8 +21,13 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // The file's owner; in /proc that is the process's effective user while it is dumpable.
     std::optional<uid_t> owner() const;
-    // Reads to the end into `buffer`, reusing its capacity. False on a read error.
+    // Reads the whole file into `buffer`, reusing its capacity. False on a read error.
+    // Every file read here comes in one piece (a process's own files and the other one-record
+    // files of /proc, sysfs attributes, small regular files), so one read that leaves room in
+    // the buffer has reached the end; only a full buffer is read on.
     bool readAll(std::string& buffer) const;
+
+    static constexpr std::size_t firstReadSize = 4096;  // bytes: a status file fits
 
 private:
     int fd_ = -1;

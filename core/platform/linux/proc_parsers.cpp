@@ -77,6 +77,7 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     const auto stime = fields.integerAt<uint64_t>(15);
     const auto starttime = fields.integerAt<uint64_t>(22);
     const auto rss = fields.integerAt<int64_t>(24);
+    const auto startcode = fields.integerAt<uint64_t>(26);
     if (!ppid || !ttyNr || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss)
         return {};
 
@@ -90,6 +91,7 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     stat.stime = *stime;
     stat.starttime = *starttime;
     stat.rss = static_cast<uint64_t>(std::max<int64_t>(*rss, 0));
+    stat.startcode = startcode.value_or(0);
     return stat;
 }
 

@@ -21,6 +21,9 @@ struct PidStat {
     uint64_t stime = 0;      // clock ticks
     uint64_t starttime = 0;  // clock ticks after boot
     uint64_t rss = 0;        // resident pages of every kind
+    // Where the program's code starts; 1 when the reader may not look into the process, 0
+    // without memory or when the line stops short. Running another program changes it.
+    uint64_t startcode = 0;
 
     friend bool operator==(const PidStat&, const PidStat&) = default;
 };

@@ -50,35 +50,40 @@ ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t u
 
 std::vector<RawProcess> ProcfsProcessSource::snapshot() {
     Cache previous;
+    SeenList previousSeen;
     {
         std::lock_guard lock(cacheMutex_);
         previous.swap(cache_);
+        previousSeen.swap(seen_);
     }
     Cache next;
     next.reserve(previous.size());
+    SeenList nextSeen;
+    nextSeen.reserve(previousSeen.size());
 
     Scratch scratch;
     std::vector<RawProcess> records;
+    // Both lists ascend by pid, so one pass pairs each pid with what was known of it.
+    auto seen = previousSeen.cbegin();
     for (const int32_t pid : proc_.numericEntries()) {
         if (pid < 1) continue;
-        if (auto record = readProcess(pid, scratch, previous, next))
+        while (seen != previousSeen.cend() && seen->pid < pid) ++seen;
+        const Seen* last = seen != previousSeen.cend() && seen->pid == pid ? &*seen : nullptr;
+        if (auto record = readProcess(pid, last, scratch, previous, next, nextSeen))
             records.push_back(std::move(*record));
     }
 
     std::lock_guard lock(cacheMutex_);
     cache_ = std::move(next);
+    seen_ = std::move(nextSeen);
     return records;
 }
 
-std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch& scratch,
-                                                           Cache& previous, Cache& next) const {
-    // The owner is checked on the open file, before the kernel formats any text for it.
-    const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
-    const auto owner = ownerIfMine(statFile, pid, scratch);
-    if (!owner || !statFile.readAll(scratch.text)) return std::nullopt;
-    const auto stat = procfs::parsePidStat(scratch.text);
-    // Kernel threads are not the user's programs, even when the user is root.
-    if (!stat || (stat->flags & procfs::kernelThreadFlag) != 0) return std::nullopt;
+std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Seen* lastLook,
+                                                           Scratch& scratch, Cache& previous,
+                                                           Cache& next, SeenList& nextSeen) const {
+    const auto stat = readStatIfMine(pid, lastLook, scratch, nextSeen);
+    if (!stat) return std::nullopt;
 
     const auto ticksToNanos = [&](uint64_t ticks, uint32_t unitsPerSecond) {
         return TickTime::nanoseconds(ticks, unitsPerSecond,
@@ -90,7 +95,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, Scratch&
         procfs::startMicros(bootTimeSeconds_, stat->starttime, clockTicksPerSecond_);
     record.identity.startTicks = stat->starttime;
     record.ppid = stat->ppid;
-    record.uid = *owner;
+    record.uid = uid_;
     record.onPseudoTerminal = procfs::isPseudoTerminal(stat->ttyNr);
     record.cpuTimeNanos = ticksToNanos(stat->utime + stat->stime, 1'000'000'000);
 
@@ -140,17 +145,50 @@ std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& sc
     return bytes;
 }
 
-std::optional<uint32_t> ProcfsProcessSource::ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                                         Scratch& scratch) const {
-    const auto owner = statFile.owner();
+std::optional<procfs::PidStat> ProcfsProcessSource::readStatIfMine(int32_t pid, const Seen* seen,
+                                                                   Scratch& scratch,
+                                                                   SeenList& nextSeen) const {
+    const OpenFile statFile = proc_.open(scratch.file(pid, "stat"));
+    std::optional<uid_t> owner;
+    if (!seen) {
+        owner = statFile.owner();
+        if (!owner || (*owner != uid_ && *owner != 0)) return std::nullopt;
+    }
+    if (!statFile.readAll(scratch.text)) return std::nullopt;
+    auto stat = procfs::parsePidStat(scratch.text);
+    if (!stat) return std::nullopt;
+
+    Seen now{pid, stat->starttime, stat->startcode, Verdict::filesOwned, 0};
+    const bool sameProgram =
+        seen && seen->starttime == now.starttime && seen->startcode == now.startcode;
+    const bool byStatus = sameProgram && (seen->verdict == Verdict::mineByStatus ||
+                                          seen->verdict == Verdict::othersByStatus);
+    // Kernel threads are not the user's programs, even when the user is root.
+    if ((stat->flags & procfs::kernelThreadFlag) != 0) {
+        now.verdict = Verdict::kernelThread;
+    } else if (sameProgram && (!byStatus || seen->looks + 1 < statusRecheckLooks)) {
+        now.verdict = seen->verdict;
+        now.looks = byStatus ? static_cast<uint8_t>(seen->looks + 1) : 0;
+    } else {
+        const auto verdict = verdictFromOwner(statFile, owner, pid, scratch);
+        if (!verdict) return std::nullopt;
+        now.verdict = *verdict;
+    }
+    nextSeen.push_back(now);
+    if (now.verdict == Verdict::filesOwned || now.verdict == Verdict::mineByStatus) return stat;
+    return std::nullopt;
+}
+
+std::optional<ProcfsProcessSource::Verdict> ProcfsProcessSource::verdictFromOwner(
+    const OpenFile& statFile, std::optional<uid_t> owner, int32_t pid, Scratch& scratch) const {
+    if (!owner) owner = statFile.owner();
     if (!owner) return std::nullopt;
-    if (*owner == uid_) return uid_;
-    // A process that is not dumpable shows root as owner; its status tells the real one.
+    if (*owner == uid_) return Verdict::filesOwned;
     if (*owner != 0) return std::nullopt;
+    // A process that is not dumpable shows root as owner; its status tells the real one.
     if (!proc_.read(scratch.file(pid, "status"), scratch.text)) return std::nullopt;
     const auto effective = procfs::parsePidStatus(scratch.text).effectiveUID;
-    if (effective != uid_) return std::nullopt;
-    return uid_;
+    return effective == uid_ ? Verdict::mineByStatus : Verdict::othersByStatus;
 }
 
 std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid, Known& known,

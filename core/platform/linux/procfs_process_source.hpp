@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/platform/linux/proc_directory.hpp"
+#include "core/platform/linux/proc_parsers.hpp"
 #include "core/sampling/process_source.hpp"
 
 namespace yipp {
@@ -20,6 +22,13 @@ namespace yipp {
 // The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
 // second tick if the first read found none; never again for a known pid.
 // The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
+// Whose a pid is, is asked once and then remembered with its start time and the start of its
+// code, which change with another process or another program:
+// - the user's own files: until then, since only running a program lets a process change user;
+// - a kernel thread: until then;
+// - what only the status file tells (a process that is not dumpable shows root as owner): until
+//   then, or for 12 ticks, since such a process may still change its user.
+// Other users' processes are turned away by the file's owner, before the kernel formats text.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -39,12 +48,26 @@ private:
         uint8_t appLooks = 0;                     // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;
+    // What the last look at a pid found out about whose it is.
+    enum class Verdict : uint8_t { filesOwned, mineByStatus, othersByStatus, kernelThread };
+    struct Seen {
+        int32_t pid = 0;
+        uint64_t starttime = 0;  // clock ticks after boot
+        uint64_t startcode = 0;  // as the stat line showed it
+        Verdict verdict = Verdict::filesOwned;
+        uint8_t looks = 0;  // ticks this verdict has stood without a new check
+    };
+    using SeenList = std::vector<Seen>;  // ascending by pid
+    // A verdict that only the status file could give is checked again this often (ticks).
+    static constexpr uint8_t statusRecheckLooks = 12;
     struct Scratch;
 
-    std::optional<RawProcess> readProcess(int32_t pid, Scratch& scratch, Cache& previous,
-                                          Cache& next) const;
-    std::optional<uint32_t> ownerIfMine(const OpenFile& statFile, int32_t pid,
-                                        Scratch& scratch) const;
+    std::optional<RawProcess> readProcess(int32_t pid, const Seen* lastLook, Scratch& scratch,
+                                          Cache& previous, Cache& next, SeenList& nextSeen) const;
+    std::optional<procfs::PidStat> readStatIfMine(int32_t pid, const Seen* seen, Scratch& scratch,
+                                                  SeenList& nextSeen) const;
+    std::optional<Verdict> verdictFromOwner(const OpenFile& statFile, std::optional<uid_t> owner,
+                                            int32_t pid, Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     std::optional<std::string> readAppID(int32_t pid, Known& known, Scratch& scratch) const;
     bool swapInUse(Scratch& scratch) const;
@@ -55,8 +78,9 @@ private:
     uint64_t clockTicksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
 
-    std::mutex cacheMutex_;  // held only to copy or replace the map, never across a read
+    std::mutex cacheMutex_;  // held only to copy or replace the maps, never across a read
     Cache cache_;
+    SeenList seen_;
 };
 
 }  // namespace yipp

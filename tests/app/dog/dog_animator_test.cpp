@@ -120,6 +120,64 @@ TEST_F(DogAnimatorTest, AChangeOfMoodOrSkinRestartsFromTheFirstFrame) {
     EXPECT_EQ(frameNumber("pixel", DogMood::growling, shown.back()), 0);
 }
 
+TEST_F(DogAnimatorTest, ReducedMotionHoldsTheFirstFrameOfEveryMoodAndSendsOnlyChanges) {
+    for (const std::string skinID : {"symbol", "pixel"}) {
+        SCOPED_TRACE(skinID);
+        DogAnimator animator = makeAnimator(skinID);
+        clock.advance(1.2);  // napping, on its second frame
+        shown.clear();
+        animator.setReducedMotion(true);
+        ASSERT_EQ(shown.size(), 1u) << "back to the first frame";
+        EXPECT_EQ(frameNumber(skinID, DogMood::napping, shown[0]), 0);
+        EXPECT_EQ(clock.pendingCount(), 0u);
+
+        for (DogMood mood : {DogMood::barking, DogMood::proud, DogMood::napping}) {
+            SCOPED_TRACE(toString(mood));
+            shown.clear();
+            animator.update(mood, skins.skin(skinID));
+            clock.advance(10);
+            ASSERT_EQ(shown.size(), 1u) << "one picture per mood change, none per frame time";
+            EXPECT_EQ(frameNumber(skinID, mood, shown[0]), 0);
+            EXPECT_FALSE(animator.isAnimating());
+        }
+
+        shown.clear();
+        animator.setReducedMotion(true);
+        animator.setReducedMotion(false);
+        EXPECT_TRUE(shown.empty()) << "the picture showing is the first frame already";
+        EXPECT_TRUE(animator.isAnimating());
+        clock.advance(1.2);
+        EXPECT_EQ(shown.size(), 1u) << "animates again";
+    }
+}
+
+TEST_F(DogAnimatorTest, APictureEqualToTheOneShowingIsNotSentAgain) {
+    // A skin whose napping frames are one picture twice, as a still pose would be drawn.
+    struct StillSkin : Skin {
+        std::shared_ptr<Skin> inner;
+        std::vector<SkinImage> still;
+        explicit StillSkin(std::shared_ptr<Skin> skin) : inner(std::move(skin)) {
+            still = {inner->frames(DogMood::napping)[0], inner->frames(DogMood::napping)[0]};
+        }
+        std::string_view id() const override { return "still"; }
+        std::string_view displayName() const override { return "Still"; }
+        const std::vector<SkinImage>& frames(DogMood mood) override {
+            return mood == DogMood::napping ? still : inner->frames(mood);
+        }
+        const SkinImage& portrait(DogMood mood) override { return inner->portrait(mood); }
+        const SkinImage& iconArt() override { return inner->iconArt(); }
+        bool isPixelArt() const override { return inner->isPixelArt(); }
+        std::string_view barkSoundName() const override { return inner->barkSoundName(); }
+        std::vector<std::string> extraBarkLines() const override { return {}; }
+    };
+    DogAnimator animator(
+        clock, [this](const SkinImage& frame) { shown.push_back(frame); },
+        std::make_shared<StillSkin>(skins.skin("pixel")));
+    clock.advance(1.2 * 5 + 0.01);
+    EXPECT_EQ(animator.frameIndex(), 5u);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(DogAnimatorTest, TheTimerDiesWithTheAnimator) {
     {
         DogAnimator animator = makeAnimator("symbol");

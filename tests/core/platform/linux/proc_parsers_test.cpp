@@ -18,6 +18,23 @@ TEST(PidStat, NameRunsToTheLastParenthesis) {
     EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 0, 4194304, 100, 0, 250, 50, 98765, 300}));
 }
 
+TEST(PidStat, StartOfCodeIsReadWhereTheLineHasIt) {
+    const struct {
+        std::string tail;
+        uint64_t startcode;
+    } cases[] = {
+        {statTail, 0},                                    // the line stops before it
+        {std::string(statTail) + " 94823 94900", 94823},  // a process the reader may look into
+        {std::string(statTail) + " 1 1", 1},              // one it may not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const auto stat = parsePidStat("12 (x)" + c.tail);
+        ASSERT_TRUE(stat);
+        EXPECT_EQ(stat->startcode, c.startcode);
+    }
+}
+
 TEST(PidStat, OddLinesGiveNothing) {
     const std::string full = std::string("12 (x y)") + statTail;
     const std::string cases[] = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/linux/proc_parsers.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 
 namespace yipp {
@@ -112,6 +113,83 @@ TEST_F(ProcfsFixture, OtherUsersProcessesAreLeftOut) {
         EXPECT_EQ(user4242.snapshot().at(0).uid, 4242u);
     }
     EXPECT_TRUE(someoneElse.snapshot().empty());
+}
+
+TEST_F(ProcfsFixture, OwnerIsAskedAgainOnlyWhenThePidRunsAnotherProgramOrIsReused) {
+    const auto statLine = [](uint64_t starttime, uint64_t startcode) {
+        return "20 (app) S 1 1 1 0 -1 4194304 0 0 0 0 150 50 0 0 20 0 1 0 " +
+               std::to_string(starttime) + " 0 300 0 " + std::to_string(startcode) + " 9\n";
+    };
+    addProcess(20, "app", 100, "/bin/app");
+    proc.write("20/stat", statLine(100, 4000));
+    auto live = source();
+    ASSERT_EQ(live.snapshot().size(), 1u);
+    // Only root can hand the fixture's files to someone else; then the cache shows.
+    const bool canChown = ::getuid() == 0;
+    const auto handOver = [&] {
+        if (canChown) {
+            ASSERT_EQ(::chown((proc.root() / "20/stat").c_str(), 4242, 4242), 0);
+        }
+    };
+    handOver();
+    EXPECT_EQ(live.snapshot().size(), 1u) << "the same program of the same process: owner known";
+
+    const struct {
+        const char* what;
+        uint64_t starttime;
+        uint64_t startcode;
+    } changes[] = {
+        {"the process ran another program", 100, 5000},
+        {"it lost its right to be looked into", 100, 1},
+        {"the pid was reused", 900, 4000},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        proc.write("20/stat", statLine(100, 4000));
+        if (canChown) {
+            ASSERT_EQ(::chown((proc.root() / "20/stat").c_str(), ::getuid(), 0), 0);
+        }
+        auto again = source();
+        ASSERT_EQ(again.snapshot().size(), 1u);
+        handOver();
+        proc.write("20/stat", statLine(change.starttime, change.startcode));
+        EXPECT_EQ(again.snapshot().size(), canChown ? 0u : 1u);
+    }
+}
+
+TEST_F(ProcfsFixture, WhatOnlyTheStatusToldIsCheckedAgainEveryTwelveTicksOrOnANewProgram) {
+    // The fixture's files are root's only when root runs the test.
+    if (::getuid() != 0) return;
+    const auto statLine = [](uint64_t startcode) {
+        return "40 (agent) S 1 1 1 0 -1 4194304 0 0 0 0 150 50 0 0 20 0 1 0 100 0 300 0 " +
+               std::to_string(startcode) + " 9\n";
+    };
+    for (const bool newProgram : {false, true}) {
+        SCOPED_TRACE(newProgram ? "a new program" : "the same program");
+        addProcess(40, "agent", 100, "/usr/bin/agent");
+        proc.write("40/stat", statLine(1));
+        proc.write("40/status", "Uid:\t4242\t4242\t4242\t4242\n");
+        ProcfsProcessSource user4242(proc.path(), 4242);
+        ASSERT_EQ(user4242.snapshot().size(), 1u) << "not dumpable: the status says whose";
+
+        proc.write("40/status", "Uid:\t0\t0\t0\t0\n");
+        if (newProgram) proc.write("40/stat", statLine(2));
+        const std::size_t stands = newProgram ? 0 : 11;
+        for (std::size_t tick = 0; tick < stands; ++tick)
+            EXPECT_EQ(user4242.snapshot().size(), 1u) << "tick " << tick;
+        EXPECT_TRUE(user4242.snapshot().empty()) << "the status is read again";
+    }
+}
+
+TEST_F(ProcfsFixture, KernelThreadsAreLeftOutWithoutAskingTheirOwnerAgain) {
+    addProcess(2, "kthreadd", 5, "", procfs::kernelThreadFlag);
+    addProcess(20, "app", 100, "/bin/app");
+    auto live = source();
+    for (int tick = 0; tick < 3; ++tick) {
+        const auto records = live.snapshot();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].pid(), 20);
+    }
 }
 
 TEST_F(ProcfsFixture, PathIsCachedPerIdentity) {
