@@ -28,13 +28,7 @@ trap 'exit 130' INT TERM
 trap '[ -n "$churner" ] && kill "$churner" 2>/dev/null; vd_stop_all; rm -rf "$work"' EXIT
 
 # Never the developer's own settings or learned usage.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$work/xdg" XDG_DATA_DIRS=/usr/local/share:/usr/share
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
-  "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+vd_sandbox_home "$work"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
 mkdir -p "$work/bin"

@@ -39,13 +39,7 @@ trap 'vd_stop_all; rm -rf "$work"' EXIT
 
 # Never the developer's own settings, learned usage or desktop: every XDG folder is the
 # sandbox's, and the data folders are the system's defaults.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$work/xdg" XDG_DATA_DIRS=/usr/local/share:/usr/share
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
-  "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+vd_sandbox_home "$work"
 # Animations off as KDE says it (there is no settings portal without a session bus).
 $reduced_motion && printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE

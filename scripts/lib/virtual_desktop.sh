@@ -30,6 +30,19 @@ vd_wait_for() {
   done
 }
 
+# Points HOME and every XDG folder into the folder $1, so a run never touches the user's own
+# settings, learned usage or desktop; the data folders are the system's defaults.
+vd_sandbox_home() {
+  local root=$1
+  export HOME="$root/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+  export XDG_RUNTIME_DIR="$root/runtime" XDG_CONFIG_DIRS="$root/xdg" XDG_DATA_DIRS=/usr/local/share:/usr/share
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
+    "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # Xvfb on a free display number, logging to $1. Sets DISPLAY and QT_QPA_PLATFORM; returns 1
 # when the server does not come up within 10 s.
 vd_start_display() {

@@ -36,6 +36,23 @@ e2e_sandbox_home() {
   [ -n "${YIPP_E2E_SESSION:-}" ] || unset DBUS_SESSION_BUS_ADDRESS
 }
 
+# Settings under which a program spinning over 5 % of a core for 10 s is a breach, whatever
+# its share of a busy CPU, and a core spun for 10 s is a runaway; pace 2 s, bark muted. Each
+# argument is one more line of settings (rowsShown=10, say). Sets $conf to the settings file.
+e2e_write_low_cpu_limits() {
+  conf="$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf"
+  mkdir -p "$(dirname "$conf")"
+  {
+    cat <<'CONF'
+[General]
+limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":5,\"window\":10},\"memory\":{\"threshold\":0.15,\"window\":300},\"cpuShare\":0,\"runawayWindow\":10}}})"
+pollInterval=2
+soundMuted=true
+CONF
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+  } >"$conf"
+}
+
 # Xvfb on a free display number; exits 77 (skipped) when it cannot start.
 e2e_start_display() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }

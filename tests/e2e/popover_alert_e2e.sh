@@ -10,17 +10,9 @@ source "$(dirname "$0")/lib.sh"
 command -v tesseract >/dev/null || e2e_fail "tesseract is not installed; scripts/test installs it"
 
 e2e_sandbox_home
-# CPU over 5 % of a core for 10 s is a breach, whatever share of the busy CPU that is (other
-# load may leave a spinner a small share); a core spun for 10 s is a runaway. Pace 2 s; room
-# for ten rows, so other busy programs cannot push the spinners out of the list.
-mkdir -p "$XDG_CONFIG_HOME/yippYippCPU"
-cat >"$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf" <<'CONF'
-[General]
-limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":5,\"window\":10},\"memory\":{\"threshold\":0.15,\"window\":300},\"cpuShare\":0,\"runawayWindow\":10}}})"
-pollInterval=2
-rowsShown=10
-soundMuted=true
-CONF
+# Low limits (other load may leave a spinner a small share of the CPU), and room for ten
+# rows, so other busy programs cannot push the spinners out of the list.
+e2e_write_low_cpu_limits rowsShown=10
 
 e2e_start_display
 e2e_start_tray

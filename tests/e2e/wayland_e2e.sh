@@ -8,14 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
 e2e_sandbox_home
-conf="$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf"
-mkdir -p "$(dirname "$conf")"
-cat >"$conf" <<'CONF'
-[General]
-limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":5,\"window\":10},\"memory\":{\"threshold\":0.15,\"window\":300},\"cpuShare\":0,\"runawayWindow\":10}}})"
-pollInterval=2
-soundMuted=true
-CONF
+e2e_write_low_cpu_limits
 
 e2e_start_weston
 e2e_start_sni_watcher
