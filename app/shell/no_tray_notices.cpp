@@ -103,14 +103,15 @@ QString NoTrayNotices::tagFor(const EntityKey& key) {
 }
 
 void NoTrayNotices::actionInvoked(const QString& tag, const QString& action) {
+    // A click on the notification's body comes as "default".
+    const bool opens = action == openAction || action == QStringLiteral("default");
     if (tag == stoppedTag) {
-        if (action == openAction || action == QStringLiteral("default")) emit openPanelRequested();
+        if (opens) emit openPanelRequested();
         return;
     }
     for (const auto& [known, key] : alertTags_) {
         if (known != tag) continue;
-        // A click on the notification's body comes as "default".
-        if (action == openAction || action == QStringLiteral("default")) emit openPanelRequested();
+        if (opens) emit openPanelRequested();
         if (action == snoozeAction) emit snoozeRequested(key);
         if (action == quitAction) emit quitRequested(key);
         return;

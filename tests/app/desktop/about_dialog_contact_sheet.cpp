@@ -7,24 +7,15 @@
 #include <QPainter>
 
 #include "app/desktop/about_dialog.hpp"
+#include "tests/support/dark_palette.hpp"
 
 namespace yipp {
 namespace {
 
-QPalette dark() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(40, 40, 44));
-    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Button, QColor(60, 60, 64));
-    palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Link, QColor(120, 170, 255));
-    return palette;
-}
-
 TEST(AboutContactSheet, LightAndDark) {
     std::vector<QPixmap> shots;
     const QPalette light = QApplication::palette();
-    for (const QPalette& palette : {light, dark()}) {
+    for (const QPalette& palette : {light, testing::darkPalette()}) {
         QApplication::setPalette(palette);
         AboutDialog dialog;
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);

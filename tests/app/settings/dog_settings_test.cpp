@@ -8,6 +8,7 @@
 
 #include "app/settings/mood_preview.hpp"
 #include "tests/app/settings/settings_window_fixture.hpp"
+#include "tests/support/dark_palette.hpp"
 
 namespace yipp {
 namespace {
@@ -62,12 +63,7 @@ TEST_F(DogSettingsTest, BreedPickerListsTheRegistryAndWritesTheStore) {
 
 // The chosen breed wears the palette's highlight, in a light palette and a dark one.
 TEST_F(DogSettingsTest, TheChosenBreedStandsOutInTheHighlightColour) {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(40, 40, 44));
-    dark.setColor(QPalette::Button, QColor(60, 60, 64));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Highlight, QColor(30, 110, 220));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette dark = testing::darkPalette();
     const QPalette light = QApplication::palette();
     for (const QPalette& palette : {light, dark}) {
         // A desktop's dark theme is the application's palette.
@@ -149,9 +145,7 @@ class DogSettingsPaletteTest : public testing::SettingsWindowFixture {};
 
 TEST_F(DogSettingsPaletteTest, PreviewsRedrawInTheColoursOfANewPalette) {
     const QPalette original = QApplication::palette();
-    QPalette dark = original;
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    const QPalette dark = testing::darkPalette();
     DogSettings tab(services());
     ASSERT_TRUE(colours(tab.previews().front()->image()).contains(QColor(0, 0, 0).rgb()));
 

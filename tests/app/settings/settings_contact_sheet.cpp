@@ -10,29 +10,17 @@
 
 #include "app/settings/settings_view.hpp"
 #include "tests/app/settings/settings_window_fixture.hpp"
+#include "tests/support/dark_palette.hpp"
 
 namespace yipp {
 namespace {
 
 class SettingsContactSheet : public testing::SettingsWindowFixture {};
 
-QPalette dark() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(40, 40, 44));
-    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Base, QColor(30, 30, 32));
-    palette.setColor(QPalette::Text, QColor(230, 230, 230));
-    palette.setColor(QPalette::Button, QColor(60, 60, 64));
-    palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Highlight, QColor(30, 110, 220));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
-
 TEST_F(SettingsContactSheet, GeneralAndDogTabsLightAndDark) {
     std::vector<QPixmap> shots;
     const QPalette light = QApplication::palette();
-    for (const QPalette& palette : {light, dark()}) {
+    for (const QPalette& palette : {light, testing::darkPalette()}) {
         QApplication::setPalette(palette);
         SettingsView view(services());
         view.show();
