@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/desktop/clock_text.hpp"
 #include "app/text/kill_texts.hpp"
@@ -20,10 +21,25 @@ std::string describe(const EntityKey& key) {
 
 std::string describe(const KillReport& kill) {
     const std::string who = kill.entity ? describe(*kill.entity) : "something";
-    const std::string cause = kill.cause == KillCause::oomd ? "systemd-oomd" : "kernel";
+    const std::string cause = kill.cause == KillCause::oomd       ? "systemd-oomd"
+                              : kill.cause == KillCause::earlyoom ? "earlyoom"
+                                                                  : "kernel";
     return who + " cause=" + cause + " count=" + std::to_string(kill.count) +
            " memory=" + std::to_string(kill.memoryBytes) +
            (kill.unit ? " unit=" + *kill.unit : std::string());
+}
+
+// The killer gives the kernel's short name, cut to 15 bytes; ours is completed from the path.
+bool namesAgree(const RawProcess& process, const std::string& announced) {
+    const auto named = [&](std::string_view name) {
+        return !name.empty() && name.starts_with(announced.substr(0, 15)) &&
+               (announced.size() <= 15 || name == announced);
+    };
+    if (named(process.name)) return true;
+    if (!process.path) return false;
+    const auto slash = process.path->rfind('/');
+    return named(
+        std::string_view(*process.path).substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
 QString shortTime(Date date) {
@@ -399,6 +415,30 @@ void AppCoordinator::noteUnitKill(const std::string& unit) {
         const bool sameUnit = entry.report.unit &&
                               (*entry.report.unit == unit || entry.report.unit->ends_with(suffix));
         if (sameUnit || (report.entity && entry.report.entity == report.entity)) return;
+    }
+    noteKills({report}, date);
+}
+
+void AppCoordinator::noteAnnouncedKill(const AnnouncedKill& kill) {
+    const Date date = clock_.now();
+    std::erase_if(announcedKills_, [&](const auto& heard) {
+        return date.secondsSince(heard.second) > announcedKillEchoWindow;
+    });
+    const bool echo = std::any_of(announcedKills_.begin(), announcedKills_.end(),
+                                  [&](const auto& heard) { return heard.first == kill.pid; });
+    if (echo) return;
+    announcedKills_.emplace_back(kill.pid, date);
+
+    KillReport report;
+    report.cause = KillCause::earlyoom;
+    for (const Entity& entity : entities_) {
+        for (const ProcessSample& member : entity.members) {
+            if (member.process.pid() != kill.pid || !namesAgree(member.process, kill.name))
+                continue;
+            report.entity = entity.key;
+            report.displayName = entity.displayName;
+            report.memoryBytes = member.memoryBytes();
+        }
     }
     noteKills({report}, date);
 }

@@ -52,6 +52,8 @@ public:
     static constexpr double politeQuitCheckDelay = 5;      // seconds
     // A unit's kill heard this soon after the same kill was counted is that kill again.
     static constexpr double unitKillEchoWindow = 30;  // seconds
+    // A process's kill announced again this soon is the same kill (a relay heard twice).
+    static constexpr double announcedKillEchoWindow = 60;  // seconds
 
     explicit AppCoordinator(CoordinatorServices services, QObject* parent = nullptr);
 
@@ -101,6 +103,10 @@ public:
     // The user's service manager reports that a unit ended for memory (systemd-oomd's kill).
     // It is named by the entity whose processes ran in it, as last seen.
     void noteUnitKill(const std::string& unit);
+    // A user-space killer (earlyoom) announces that it killed a process. The entity that
+    // process belonged to at the last tick is named when the names agree; else something was
+    // stopped, as announced.
+    void noteAnnouncedKill(const AnnouncedKill& kill);
     // Empties learned usage and writes the empty record at once.
     void forgetUsual();
     void saveUsual();
@@ -177,6 +183,7 @@ private:
     BreachByEntity breachByEntity_;
     PopoverMode popoverMode_ = PopoverMode::list;
     StoppedList stopped_;
+    std::vector<std::pair<int32_t, Date>> announcedKills_;  // pids heard, for echoes
     SortResource sortResource_ = SortResource::cpu;
 
     WatchPipeline pipeline_;

@@ -11,6 +11,7 @@
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/dbus_desktop_notifier.hpp"
 #include "app/desktop/desktop_motion_preference.hpp"
+#include "app/desktop/earlyoom_watcher.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
 #include "app/desktop/platform_choice.hpp"
@@ -137,6 +138,11 @@ int main(int argc, char** argv) {
     QObject::connect(
         &unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
         [&shell](const QString& unit) { shell.coordinator()->noteUnitKill(unit.toStdString()); });
+    EarlyoomWatcher earlyoomKills;
+    QObject::connect(&earlyoomKills, &EarlyoomWatcher::processKilled, shell.coordinator(),
+                     [&shell](qint32 pid, const QString& name) {
+                         shell.coordinator()->noteAnnouncedKill({pid, name.toStdString()});
+                     });
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

@@ -10,8 +10,17 @@ namespace yipp {
 
 // Who reported a kill that freed memory.
 enum class KillCause : uint8_t {
-    kernel = 0,  // the kernel's out-of-memory killer
-    oomd = 1,    // systemd-oomd, through the user's service manager
+    kernel = 0,    // the kernel's out-of-memory killer
+    oomd = 1,      // systemd-oomd, through the user's service manager
+    earlyoom = 2,  // earlyoom, which announces its kills on the system bus
+};
+
+// A kill that a user-space out-of-memory killer announced by process id and name.
+struct AnnouncedKill {
+    int32_t pid = 0;
+    std::string name;  // as the killer gave it: the kernel's short name of the process
+
+    friend bool operator==(const AnnouncedKill&, const AnnouncedKill&) = default;
 };
 
 // One kill of the system's, named only as far as the evidence goes.

@@ -47,4 +47,26 @@ std::optional<std::string> parseMemoryCgroup(std::string_view cgroupText) {
     return memory ? memory : unified;
 }
 
+std::optional<AnnouncedKill> parseEarlyoomKill(std::string_view text) {
+    constexpr std::string_view marker = "Killing process ";
+    // A process's short name is 15 bytes; anything much longer is not an announcement.
+    constexpr std::size_t longestName = 255;
+    const auto found = text.find(marker);
+    if (found == std::string_view::npos) return std::nullopt;
+    std::string_view rest = text.substr(found + marker.size());
+    const auto space = rest.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto pid = linux_text::parseInteger<int32_t>(rest.substr(0, space));
+    if (!pid || *pid <= 0) return std::nullopt;
+    std::string_view name = linux_text::trim(rest.substr(space + 1));
+    if (name.starts_with('"')) {
+        const auto closing = name.rfind('"');
+        if (closing == 0) return std::nullopt;
+        name = name.substr(1, closing - 1);
+    }
+    if (name.empty() || name.size() > longestName || name.find('\n') != std::string_view::npos)
+        return std::nullopt;
+    return AnnouncedKill{*pid, std::string(name)};
+}
+
 }  // namespace yipp::procfs

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/sampling/kill_report.hpp"
+
 // Pure parsers for the files that count out-of-memory kills; the kill counter source wires them
 // to /proc and the cgroup tree.
 namespace yipp::procfs {
@@ -17,5 +19,9 @@ std::optional<uint64_t> parseOomKills(std::string_view text);
 // The cgroup of /proc/<pid>/cgroup where memory is accounted: the cgroup v1 line whose
 // controllers include "memory" where there is one, else the cgroup v2 ("0::") line.
 std::optional<std::string> parseMemoryCgroup(std::string_view cgroupText);
+
+// earlyoom's announcement of a kill, "Low memory! Killing process <pid> <name>", with the name
+// bare (to the end of the text) or in double quotes. Nothing for any other text.
+std::optional<AnnouncedKill> parseEarlyoomKill(std::string_view text);
 
 }  // namespace yipp::procfs

@@ -113,5 +113,62 @@ TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice
     EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "a later end is a new kill";
 }
 
+TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
+    // Firefox's main process (pid 100, named after its executable) and a content process.
+    Entity firefox = testing::appWithMembers("org.mozilla.firefox", {2, 1}, 2'040'109'466);
+    firefox.displayName = "Firefox";
+    firefox.members[0].process.path = "/usr/lib/firefox-esr/firefox-esr";
+    firefox.members[1].process.name = "Isolated Web Co";
+    firefox.members[1].process.memoryBytes = 524'288'000;
+    const struct {
+        const char* name;
+        AnnouncedKill kill;
+        bool named;
+        uint64_t memoryBytes;
+    } cases[] = {
+        {"the main process by its executable", {100, "firefox-esr"}, true, 2'040'109'466},
+        {"a helper by its short name", {101, "Isolated Web Co"}, true, 524'288'000},
+        {"a pid that is not the user's", {4242, "firefox-esr"}, false, 0},
+        {"a pid of ours under another name", {100, "cc1"}, false, 0},
+        {"a longer name than the short one", {101, "Isolated Web Content"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        CoordinatorRig rig;
+        rig.show({testing::app("gimp", 1), firefox});
+        QStringList announced;
+        QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+                         [&](const QString& notice) { announced << notice; });
+        rig.coordinator->start();
+
+        rig.coordinator->noteAnnouncedKill(c.kill);
+        ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u) << c.name;
+        const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
+        EXPECT_EQ(report.cause, KillCause::earlyoom) << c.name;
+        EXPECT_EQ(report.isNamed(), c.named) << c.name;
+        EXPECT_EQ(report.memoryBytes, c.memoryBytes) << c.name;
+        ASSERT_EQ(announced.size(), 1) << c.name;
+        EXPECT_TRUE(
+            announced[0].startsWith(c.named ? QStringLiteral("The system stopped Firefox at ")
+                                            : QStringLiteral("The system stopped something at ")))
+            << c.name;
+    }
+}
+
+TEST(CoordinatorKills, AKillAnnouncedTwiceIsListedOnce) {
+    CoordinatorRig rig;
+    rig.show({testing::app("gimp", 1)});
+    rig.coordinator->start();
+    rig.coordinator->noteAnnouncedKill({100, "proc"});
+    rig.coordinator->noteAnnouncedKill({100, "proc"});
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    EXPECT_EQ(rig.log->lines.back().message,
+              "system stopped app(bundleID: \"gimp\") cause=earlyoom count=1 memory=0");
+    rig.coordinator->noteAnnouncedKill({101, "proc"});
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "another process is another kill";
+    rig.clock.advance(AppCoordinator::announcedKillEchoWindow + 5);
+    rig.coordinator->noteAnnouncedKill({100, "proc"});
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 3u) << "a pid used again later";
+}
+
 }  // namespace
 }  // namespace yipp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace yipp::procfs {
 namespace {
 
@@ -40,6 +42,34 @@ TEST(OomParsers, FindTheCgroupWhereMemoryIsAccounted) {
         {"an empty file", "", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseMemoryCgroup(c.text), c.expected) << c.name;
+}
+
+TEST(OomParsers, ReadEarlyoomsAnnouncementOfAKill) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::optional<AnnouncedKill> expected;
+    } cases[] = {
+        {"the body of its notification", "Low memory! Killing process 4711 firefox-esr",
+         AnnouncedKill{4711, "firefox-esr"}},
+        {"a short name with a space", "Low memory! Killing process 802 Web Content",
+         AnnouncedKill{802, "Web Content"}},
+        {"a quoted name", "Low memory! Killing process 4711 \"cc1\"", AnnouncedKill{4711, "cc1"}},
+        {"a quoted name holding a quote", "Killing process 9 \"a\"b\"", AnnouncedKill{9, "a\"b"}},
+        {"trailing space", "Low memory! Killing process 12 tail  \n", AnnouncedKill{12, "tail"}},
+        {"another notification", "Disk problem: /dev/sda", std::nullopt},
+        {"no name", "Low memory! Killing process 4711", std::nullopt},
+        {"an empty name", "Low memory! Killing process 4711 \"\"", std::nullopt},
+        {"an unclosed quote", "Low memory! Killing process 4711 \"cc1", std::nullopt},
+        {"pid zero", "Low memory! Killing process 0 init", std::nullopt},
+        {"a negative pid", "Low memory! Killing process -3 x", std::nullopt},
+        {"a pid past its range", "Low memory! Killing process 99999999999 x", std::nullopt},
+        {"a name over two lines", "Low memory! Killing process 7 a\nb", std::nullopt},
+        {"the failure it reports", "Error: Failed to kill process", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseEarlyoomKill(c.text), c.expected) << c.name;
+    EXPECT_FALSE(parseEarlyoomKill("Killing process 5 " + std::string(300, 'x')))
+        << "a name longer than any process name";
 }
 
 }  // namespace
