@@ -78,6 +78,9 @@ SoundResolver soundResolver() {
 int main(int argc, char** argv) {
     if (const auto platform = preferredQtPlatform(environmentVariable))
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    // The tray dog repaints every frame. Through X shared memory each repaint first waits for
+    // a round trip to the X server; sending the few kilobytes over the socket needs none.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yippYippCPU"));
     QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
