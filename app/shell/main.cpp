@@ -21,6 +21,7 @@
 #include "app/desktop/quit_signals.hpp"
 #include "app/desktop/resource_init.hpp"
 #include "app/desktop/resource_paths.hpp"
+#include "app/desktop/screen_saver_motion.hpp"
 #include "app/desktop/single_instance.hpp"
 #include "app/desktop/sleep_wake_watcher.hpp"
 #include "app/desktop/unit_oom_watcher.hpp"
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     QtTimers timers;
     PowerProfileWatcher powerProfiles;
     SleepWakeWatcher sleepWake;
-    DesktopMotionPreference motion;
+    DesktopMotionPreference desktopMotion;
+    ScreenSaverMotion motion(&desktopMotion);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
 

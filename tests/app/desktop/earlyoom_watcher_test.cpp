@@ -13,9 +13,9 @@ namespace yipp {
 namespace {
 
 QDBusMessage notification(const QVariantList& arguments) {
-    QDBusMessage message =
-        QDBusMessage::createSignal(QStringLiteral("/"), QStringLiteral("net.nuetzlich.SystemNotifications"),
-                                   QStringLiteral("Notify"));
+    QDBusMessage message = QDBusMessage::createSignal(
+        QStringLiteral("/"), QStringLiteral("net.nuetzlich.SystemNotifications"),
+        QStringLiteral("Notify"));
     message.setArguments(arguments);
     return message;
 }
@@ -27,15 +27,18 @@ TEST(EarlyoomWatcher, HearsTheKillsEarlyoomAnnouncesAndNothingElse) {
     EarlyoomWatcher watcher(bus.connect(QStringLiteral("earlyoom-watcher")));
     QList<QPair<qint32, QString>> killed;
     QObject::connect(&watcher, &EarlyoomWatcher::processKilled,
-                     [&](qint32 pid, const QString& name) { killed.append({pid, name}); });
+                     [&](qint32 pid, const QString& name) {
+                         killed.append({pid, name});
+                     });
 
     // Another service's notice through the same relay, then both of earlyoom's forms.
     earlyoom.send(notification({QStringLiteral("Disk problem"), QStringLiteral("/dev/sda")}));
-    earlyoom.send(notification(
-        {QStringLiteral("earlyoom"), QStringLiteral("Low memory! Killing process 4711 firefox-esr")}));
+    earlyoom.send(notification({QStringLiteral("earlyoom"),
+                                QStringLiteral("Low memory! Killing process 4711 firefox-esr")}));
     earlyoom.send(notification({QStringLiteral("Low memory! Killing process 802 Web Content")}));
     earlyoom.send(notification({42}));
-    earlyoom.send(notification({QStringLiteral("earlyoom"), QStringLiteral("Killing process 9 tail")}));
+    earlyoom.send(
+        notification({QStringLiteral("earlyoom"), QStringLiteral("Killing process 9 tail")}));
     // Signals of one sender arrive in order: once the last is in, the others were heard.
     ASSERT_TRUE(testing::spinUntil([&] { return !killed.isEmpty() && killed.last().first == 9; }));
     EXPECT_EQ(killed, (QList<QPair<qint32, QString>>{{4711, QStringLiteral("firefox-esr")},
