@@ -8,12 +8,7 @@ command -v tesseract >/dev/null || e2e_fail "tesseract is not installed; scripts
 command -v dbus-daemon >/dev/null || { echo "SKIP: dbus-daemon is not installed"; exit 77; }
 
 e2e_sandbox_home
-mkdir -p "$XDG_CONFIG_HOME/yippYippCPU"
-cat >"$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf" <<'CONF'
-[General]
-pollInterval=2
-soundMuted=true
-CONF
+e2e_write_quiet_settings
 
 # The system bus of this test alone: earlyoom's dbus-send and the app both find it here.
 dbus-daemon --session --nofork --print-address=1 >"$E2E_WORK/system-bus.address" &
@@ -42,20 +37,9 @@ dbus-send --system --type=signal / net.nuetzlich.SystemNotifications.Notify \
 heard() { grep -q 'system stopped .*gluttony.* cause=earlyoom' "$E2E_WORK/app.log"; }
 vd_wait_for 10 heard || e2e_fail "the app did not log the announced kill"
 
-read_panel() {
-  xdotool mousemove "$dog_x" "$dog_y" click 1
-  vd_wait_for 10 vd_popover_window || return 1
-  read -r _ panel_width panel_height panel_x panel_y < <(vd_popover_window)
-  sleep 0.5
-  e2e_read_text "$panel_x" "$panel_y" "$panel_width" "$panel_height" >"$E2E_WORK/panel.txt"
-  vd_screenshot "$E2E_WORK/stopped.png"
-  xdotool key Escape
-  vd_wait_for 5 panel_gone || true
-}
-panel_gone() { ! vd_popover_window; }
-says_stopped() { read_panel && grep -q 'stopped gluttony at' "$E2E_WORK/panel.txt"; }
+says_stopped() { e2e_read_panel && grep -q 'stopped gluttony at' "$E2E_WORK/panel.txt"; }
 vd_wait_for 30 says_stopped ||
   e2e_fail "the popover does not say gluttony was stopped: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
-cp "$E2E_WORK/stopped.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_earlyoom_kill.png"
+cp "$E2E_WORK/panel.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_earlyoom_kill.png"
 echo "panel: $(grep 'stopped gluttony' "$E2E_WORK/panel.txt")"
 echo "1 passed, 0 failed"

@@ -142,6 +142,26 @@ e2e_read_text() {
   tesseract "$E2E_WORK/text.png" stdout --psm "${5:-6}" 2>/dev/null
 }
 
+# Opens the popover with a click on the dog, reads its text into $E2E_WORK/panel.txt, keeps a
+# screenshot of it in $E2E_WORK/panel.png and closes it with Escape. Fails when it does not open.
+e2e_read_panel() {
+  xdotool mousemove "$dog_x" "$dog_y" click 1
+  vd_wait_for 10 vd_popover_window || return 1
+  read -r _ panel_width panel_height panel_x panel_y < <(vd_popover_window)
+  sleep 0.5
+  e2e_read_text "$panel_x" "$panel_y" "$panel_width" "$panel_height" >"$E2E_WORK/panel.txt"
+  vd_screenshot "$E2E_WORK/panel.png"
+  xdotool key Escape
+  vd_wait_for 5 e2e_panel_gone || true
+}
+e2e_panel_gone() { ! vd_popover_window; }
+
+# Settings of a quiet test: the 2-second pace and the bark muted.
+e2e_write_quiet_settings() {
+  mkdir -p "$XDG_CONFIG_HOME/yippYippCPU"
+  printf '[General]\npollInterval=2\nsoundMuted=true\n' >"$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf"
+}
+
 # The pixel's colour as "red green blue" (0-255).
 e2e_pixel() {
   import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- |

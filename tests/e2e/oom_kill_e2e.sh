@@ -35,12 +35,7 @@ fi
 kills() { sed -n 's/^oom_kill //p' "$cgroup/$counter"; }
 
 e2e_sandbox_home
-mkdir -p "$XDG_CONFIG_HOME/yippYippCPU"
-cat >"$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf" <<'CONF'
-[General]
-pollInterval=2
-soundMuted=true
-CONF
+e2e_write_quiet_settings
 
 e2e_start_display
 e2e_start_tray
@@ -56,22 +51,11 @@ vd_wait_for 60 killed || e2e_fail "the kernel did not kill tail (oom_kill $(kill
 echo "the kernel killed in the cgroup: oom_kill $(kills)"
 stop_hog
 
-read_panel() {
-  xdotool mousemove "$dog_x" "$dog_y" click 1
-  vd_wait_for 10 vd_popover_window || return 1
-  read -r _ panel_width panel_height panel_x panel_y < <(vd_popover_window)
-  sleep 0.5
-  e2e_read_text "$panel_x" "$panel_y" "$panel_width" "$panel_height" | tee "$E2E_WORK/panel.txt"
-  vd_screenshot "$E2E_WORK/stopped.png"
-  xdotool key Escape
-  vd_wait_for 5 panel_gone || true
-}
-panel_gone() { ! vd_popover_window; }
-says_stopped() { read_panel >/dev/null && grep -q 'stopped tail at' "$E2E_WORK/panel.txt"; }
+says_stopped() { e2e_read_panel && grep -q 'stopped tail at' "$E2E_WORK/panel.txt"; }
 vd_wait_for 30 says_stopped || e2e_fail "the popover does not say tail was stopped: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
 # The line wraps, and its dismiss button reads as a letter at the end of the first line.
 grep -q 'to free' "$E2E_WORK/panel.txt" && grep -q '^memory (' "$E2E_WORK/panel.txt" ||
   e2e_fail "the line lacks its reason and size"
-cp "$E2E_WORK/stopped.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_oom_kill.png"
+cp "$E2E_WORK/panel.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_oom_kill.png"
 echo "panel: $(grep 'stopped tail' "$E2E_WORK/panel.txt")"
 echo "1 passed, 0 failed"
