@@ -6,6 +6,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -23,6 +26,10 @@ namespace {
 
 constexpr double timeout = 1.0;  // seconds on the manual clock
 constexpr pid_t targetPid = 4242;
+
+std::string joined(const QStringList& list) {
+    return list.join(QStringLiteral(", ")).toStdString();
+}
 
 // How the fake KWin treats a script.
 struct Behaviour {
@@ -181,7 +188,7 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
         EXPECT_FALSE(QFile::exists(kwin.scriptFile));
         EXPECT_TRUE(kwin.scriptText.contains(QStringLiteral("var pid = 4242;")));
         EXPECT_TRUE(testing::spinUntil([&] { return !kwin.unloaded.isEmpty(); }));
-        EXPECT_EQ(kwin.unloaded, kwin.loaded);
+        EXPECT_EQ(joined(kwin.unloaded), joined(kwin.loaded));
         std::vector<std::string> logged;
         for (const auto& line : sink->lines) logged.push_back(line.message);
         EXPECT_EQ(logged, c.logFailure.empty() ? std::vector<std::string>{}
@@ -243,6 +250,71 @@ TEST(KWinWindowCloser, ScriptClosesOnlyTheProcesssCloseableWindows) {
     EXPECT_EQ(text.count(QStringLiteral("4242")), 1);
     // The report comes after the try block, so a script error still answers.
     EXPECT_GT(text.indexOf(QStringLiteral("callDBus")), text.indexOf(QStringLiteral("catch")));
+}
+
+// Runs the script in node against a stand-in for KWin's workspace: every window of the
+// process and of another one, in the shapes KWin gives them, and the report it sends.
+QJsonObject runScriptInNode(const QString& workspace) {
+    const QString harness =
+        QStringLiteral(R"js(
+function makeWindow(pid, kind) {
+    return {
+        pid: pid, kind: kind, closed: false,
+        closeable: kind !== "fixed",
+        normalWindow: kind === "normal" || kind === "fixed",
+        dialog: kind === "dialog",
+        closeWindow: function () { this.closed = true; }
+    };
+}
+var windows = [makeWindow(4242, "normal"), makeWindow(4242, "dialog"), makeWindow(4242, "fixed"),
+               makeWindow(4242, "dock"), makeWindow(4242, "desktop"),
+               makeWindow(4242, "notification"), makeWindow(424, "normal"),
+               makeWindow(42420, "normal")];
+var workspace = %1;
+var report = null;
+function callDBus() { report = Array.prototype.slice.call(arguments); }
+%2
+console.log(JSON.stringify({
+    closed: windows.filter(function (w) { return w.closed; })
+                   .map(function (w) { return w.pid + " " + w.kind; }),
+    report: report
+}));
+)js")
+            .arg(workspace, KWinWindowCloser::script(targetPid, QStringLiteral(":1.17"),
+                                                     QStringLiteral("/report3")));
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("-")});
+    if (!node.waitForStarted(30000)) return {};
+    node.write(harness.toUtf8());
+    node.closeWriteChannel();
+    if (!node.waitForFinished(30000) || node.exitCode() != 0) return {};
+    return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+}
+
+// What the fake cannot do: run the script. Plasma 6 lists windows with windowList(), Plasma 5
+// with clientList(); a workspace that offers neither still gets a report.
+TEST(KWinWindowCloser, ScriptRunsOnPlasma6AndPlasma5) {
+    const QStringList asked{QStringLiteral("4242 normal"), QStringLiteral("4242 dialog")};
+    const struct {
+        const char* name;
+        const char* workspace;
+        QStringList closed;
+    } cases[] = {
+        {"Plasma 6", "{ windowList: function () { return windows; } }", asked},
+        {"Plasma 5", "{ clientList: function () { return windows; } }", asked},
+        {"neither", "{}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject result = runScriptInNode(QString::fromLatin1(c.workspace));
+        ASSERT_FALSE(result.isEmpty()) << "node ran the script";
+        EXPECT_EQ(joined(result[QStringLiteral("closed")].toVariant().toStringList()),
+                  joined(c.closed));
+        EXPECT_EQ(joined(result[QStringLiteral("report")].toVariant().toStringList()),
+                  joined({QStringLiteral(":1.17"), QStringLiteral("/report3"),
+                          KWinWindowCloser::reportInterface, KWinWindowCloser::reportMethod,
+                          QString::number(c.closed.size())}));
+    }
 }
 
 TEST(KWinWindowCloser, AcceptsOnlyUniqueBusNames) {
