@@ -70,6 +70,10 @@ KWinWindowCloser::KWinWindowCloser(Logger log, Timers& timers, QDBusConnection b
       bus_(std::move(bus)),
       timeout_(timeout) {}
 
+KWinWindowCloser::~KWinWindowCloser() {
+    if (pauseEnd_) timers_.cancel(*pauseEnd_);
+}
+
 bool KWinWindowCloser::closeWindowsOf(pid_t pid) {
     // A second request while one waits (from a timer, say) gets SIGTERM rather than a nested
     // exchange.
@@ -83,7 +87,8 @@ bool KWinWindowCloser::closeWindowsOf(pid_t pid) {
     const TimerID deadline = timers_.schedule(timeout_, 0, [this] { expired_ = true; });
     // KWin may have restarted since the last request, so its presence is asked every time.
     const auto kwin = kwinOwner();
-    const bool asked = kwin && runScript(pid, *kwin);
+    const bool asked = kwin && *kwin != unresponsive_ && runScript(pid, *kwin);
+    if (kwin && expired_) pauseFor(*kwin);
     timers_.cancel(deadline);
     busy_ = false;
     return asked;
@@ -204,6 +209,16 @@ void KWinWindowCloser::waitUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     while (!done() && !expired_)
         loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// A restarted KWin has a new unique name and is asked at once.
+void KWinWindowCloser::pauseFor(const QString& kwin) {
+    unresponsive_ = kwin;
+    if (pauseEnd_) timers_.cancel(*pauseEnd_);
+    pauseEnd_ = timers_.schedule(unresponsivePause, 1.0, [this] {
+        unresponsive_.clear();
+        pauseEnd_.reset();
+    });
 }
 
 void KWinWindowCloser::failed(const QString& reason) {

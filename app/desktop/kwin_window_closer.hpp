@@ -27,9 +27,15 @@ public:
                      QDBusConnection bus = QDBusConnection::sessionBus(), double timeout = 1.0,
                      QObject* parent = nullptr);
 
+    ~KWinWindowCloser() override;
+
     // True when KWin reported asking at least one window of `pid` to close. False without KWin,
     // on any failure, or when no answer came in time.
     bool closeWindowsOf(pid_t pid);
+
+    // How long a KWin that let the time run out is left alone (seconds): an app's every
+    // process is asked in turn, and each must not wait for it again.
+    static constexpr double unresponsivePause = 30.0;
 
     // The script for `pid`: it reports how many windows it asked to close by calling the
     // method `reportMethod` of `reportInterface` at `reportPath` on `reportService`.
@@ -50,6 +56,7 @@ private:
     std::optional<QDBusMessage> call(const QDBusMessage& message);
     void waitUntil(const std::function<bool()>& done);
     void failed(const QString& reason);
+    void pauseFor(const QString& kwin);
 
     Logger log_;
     Timers& timers_;
@@ -59,6 +66,8 @@ private:
     bool expired_ = false;
     bool failureLogged_ = false;
     unsigned calls_ = 0;
+    QString unresponsive_;  // unique name of the KWin that last let the time run out
+    std::optional<TimerID> pauseEnd_;
 };
 
 }  // namespace yipp

@@ -196,6 +196,32 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
     }
 }
 
+// An app's processes are asked one after another. A KWin that let the time run out is not
+// waited for again until the pause ends.
+TEST(KWinWindowCloser, LeavesAKWinThatDidNotAnswerAloneForAWhile) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::ManualClock clock;
+    FakeKWin kwin(bus.connect(QStringLiteral("fake-kwin")), {.reports = false}, clock);
+    ASSERT_TRUE(kwin.bus.registerObject(QStringLiteral("/Scripting"), &kwin,
+                                        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(kwin.bus.registerService(QStringLiteral("org.kde.KWin")));
+    KWinWindowCloser closer(Logger(nullptr, "shell"), clock, bus.connect(QStringLiteral("closer")),
+                            timeout);
+
+    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_EQ(kwin.loaded.size(), 1);
+
+    kwin.behaviour.reports = true;
+    clock.advance(KWinWindowCloser::unresponsivePause - 0.5);
+    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_EQ(kwin.loaded.size(), 1);
+    clock.advance(1.0);
+    EXPECT_TRUE(closer.closeWindowsOf(targetPid));
+    EXPECT_EQ(kwin.loaded.size(), 2);
+}
+
 // On GNOME or sway nothing owns KWin's name: the closer answers false and sends no script.
 TEST(KWinWindowCloser, WithoutKWinSendsNothing) {
     testing::PrivateBus bus;
