@@ -266,7 +266,7 @@ void AppCoordinator::setSortResource(SortResource resource) {
     if (assign(sortResource_, resource, &AppCoordinator::sortResourceChanged)) resort();
 }
 
-void AppCoordinator::quit(const Entity& entity, bool force) {
+void AppCoordinator::quit(Entity entity, bool force) {
     const SignalResult result =
         force ? services_.actions->kill(entity) : services_.actions->quit(entity);
     std::optional<int32_t> watchPID = entity.mainPID;
@@ -274,7 +274,7 @@ void AppCoordinator::quit(const Entity& entity, bool force) {
     handle(result, RowID{entity.key, std::nullopt}, force, watchPID);
 }
 
-void AppCoordinator::quit(const ProcessSample& process, const EntityKey& entity, bool force) {
+void AppCoordinator::quit(ProcessSample process, EntityKey entity, bool force) {
     const SignalResult result =
         force ? services_.actions->kill(process) : services_.actions->quit(process);
     handle(result, RowID{entity, process.process.pid()}, force, process.process.pid());

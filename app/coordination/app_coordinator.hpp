@@ -84,10 +84,11 @@ public:
     const WatchPipeline& pipeline() const { return pipeline_; }
     const UsualUsage& usual() const { return usual_; }
 
-    // Commands.
-    void quit(const Entity& entity, bool force);
+    // Commands. The quits take copies: a polite quit may turn the event loop while it waits
+    // for the desktop, and a tick meanwhile can replace or remove the caller's entity or row.
+    void quit(Entity entity, bool force);
     // Quits or kills one member process of an entity (a process sub-row).
-    void quit(const ProcessSample& process, const EntityKey& entity, bool force);
+    void quit(ProcessSample process, EntityKey entity, bool force);
     void handle(const SignalResult& result, const RowID& row, bool force,
                 std::optional<int32_t> watchPID);
     void ignore(const Entity& entity);

@@ -13,6 +13,7 @@
 #include "app/desktop/desktop_motion_preference.hpp"
 #include "app/desktop/earlyoom_watcher.hpp"
 #include "app/desktop/journal_log_sink.hpp"
+#include "app/desktop/kwin_window_closer.hpp"
 #include "app/desktop/logger.hpp"
 #include "app/desktop/platform_choice.hpp"
 #include "app/desktop/power_profile_watcher.hpp"
@@ -54,14 +55,21 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
         KillWatch(std::make_shared<LinuxKillCounterSource>()));
 }
 
-std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log) {
-    // Wayland gives no app a way to close another's native windows; XWayland's windows close
-    // as on X11.
-    if (environmentVariable("WAYLAND_DISPLAY"))
-        log.info("Quit asks X11 windows to close; apps with Wayland windows get SIGTERM");
-    auto closer = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
+std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, Timers& timers) {
+    // Wayland lets no app close another's native windows, except through KWin's scripting on
+    // KDE Plasma; XWayland's windows close as on X11.
+    std::shared_ptr<KWinWindowCloser> kwin;
+    if (environmentVariable("WAYLAND_DISPLAY")) {
+        log.info(
+            "Quit asks X11 windows, and on KDE Plasma Wayland windows, to close; other "
+            "apps get SIGTERM");
+        kwin = std::make_shared<KWinWindowCloser>(log, timers);
+    }
+    auto x11 = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
     return std::make_shared<PosixSignaller>(
-        [closer](int32_t pid) { return closer->closeWindowsOf(pid); },
+        [x11, kwin](int32_t pid) {
+            return x11->closeWindowsOf(pid) || (kwin && kwin->closeWindowsOf(pid));
+        },
         std::make_shared<LinuxSignalSystem>());
 }
 
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
     const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
-    services.signaller = makeSignaller(Logger(log, "shell"));
+    services.signaller = makeSignaller(Logger(log, "shell"), timers);
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     std::map<int32_t, bool> apps;  // pids whose quitApp request is delivered
     std::vector<Sent> sent;
     std::vector<int32_t> quitAppCalls;
+    // What happens while the desktop handles the request, e.g. a tick of a nested event loop.
+    std::function<void(int32_t pid)> whileQuittingApp;
 
     SignalResult send(int32_t signal, const ProcessIdentity& process) override {
         sent.push_back({signal, process});
@@ -34,6 +37,7 @@ public:
     }
     bool quitApp(int32_t pid) override {
         quitAppCalls.push_back(pid);
+        if (whileQuittingApp) whileQuittingApp(pid);
         const auto found = apps.find(pid);
         return found != apps.end() && found->second;
     }

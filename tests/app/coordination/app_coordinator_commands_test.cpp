@@ -8,6 +8,7 @@ namespace {
 using testing::app;
 using testing::appWithMembers;
 using testing::CoordinatorRig;
+using testing::keysOf;
 
 class CoordinatorCommands : public ::testing::Test {
 protected:
@@ -45,6 +46,25 @@ TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatKeepsRunningSaysStillAlive) {
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
     rig.clock.advance(0.1);
     EXPECT_EQ(status(hogRow), RowStatus::stillAlive());
+}
+
+// The desktop's quit request may turn the event loop while it waits (KWin's script does), and
+// a tick then replaces the listed entities the caller's reference points into.
+TEST_F(CoordinatorCommands, AQuitOutlivesATickDuringTheDesktopsRequest) {
+    Entity launched = hog;
+    launched.mainPID = 100;
+    rig.show({launched, app("other", 60)});
+    rig.clock.advance(5);
+    ASSERT_EQ(keysOf(rig.coordinator->entities()), (std::vector<std::string>{"hog", "other"}));
+    rig.signaller->whileQuittingApp = [this](int32_t) {
+        rig.show({app("newcomer", 60)});
+        rig.clock.advance(5);
+        ASSERT_EQ(keysOf(rig.coordinator->entities()), std::vector<std::string>{"newcomer"});
+    };
+    rig.coordinator->quit(rig.coordinator->entities().front(), false);
+    EXPECT_EQ(rig.signaller->quitAppCalls, (std::vector<int32_t>{100, 101}));
+    EXPECT_EQ(rig.signaller->sentPIDs(), (std::vector<int32_t>{100, 101}));
+    EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
 }
 
 TEST_F(CoordinatorCommands, ASecondActionDuringTheWatchIsLeftAlone) {
