@@ -84,8 +84,8 @@ public:
     const WatchPipeline& pipeline() const { return pipeline_; }
     const UsualUsage& usual() const { return usual_; }
 
-    // Commands. The quits take copies: a polite quit may turn the event loop while it waits
-    // for the desktop, and a tick meanwhile can replace or remove the caller's entity or row.
+    // Commands. The quits take copies: callers pass parts of the entity list, and a desktop
+    // handler that turned the event loop (a tick replaces that list) would leave them dangling.
     void quit(Entity entity, bool force);
     // Quits or kills one member process of an entity (a process sub-row).
     void quit(ProcessSample process, EntityKey entity, bool force);

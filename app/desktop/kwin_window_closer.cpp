@@ -1,13 +1,16 @@
 #include "app/desktop/kwin_window_closer.hpp"
 
-#include <QDBusPendingCallWatcher>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QDir>
-#include <QEventLoop>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace yipp {
@@ -19,12 +22,18 @@ const QString scriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString scriptInterface = QStringLiteral("org.kde.kwin.Script");
 const QString noOwnerError = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 
-// The script's report, taken only from the KWin instance the script was sent to.
+// The script's report, taken only from the KWin instance the script was sent to. It lives on
+// the report thread, so it is heard while the main thread blocks waiting for it.
 class ReportReceiver : public QDBusVirtualObject {
 public:
     explicit ReportReceiver(QString kwin) : kwin_(std::move(kwin)) {}
 
-    std::optional<int> count;  // windows asked to close
+    // The windows asked to close, or nothing when no report came within `milliseconds`.
+    std::optional<int> wait(qint64 milliseconds) {
+        if (!arrived_.tryAcquire(1, static_cast<int>(std::max<qint64>(milliseconds, 0))))
+            return std::nullopt;
+        return count_.load();
+    }
 
     QString introspect(const QString& /*path*/) const override { return {}; }
 
@@ -37,13 +46,19 @@ public:
         bool isNumber = false;
         const int reported = message.arguments().value(0).toInt(&isNumber);
         if (!isNumber) return false;
-        if (!count) count = std::max(reported, 0);
         connection.send(message.createReply());
+        if (!reported_.exchange(true)) {
+            count_.store(std::max(reported, 0));
+            arrived_.release();
+        }
         return true;
     }
 
 private:
     QString kwin_;
+    std::atomic<bool> reported_{false};
+    std::atomic<int> count_{0};
+    QSemaphore arrived_;
 };
 
 // Only our user may read the script; QTemporaryFile makes it so, and this says it twice.
@@ -68,29 +83,28 @@ KWinWindowCloser::KWinWindowCloser(Logger log, Timers& timers, QDBusConnection b
       log_(std::move(log)),
       timers_(timers),
       bus_(std::move(bus)),
-      timeout_(timeout) {}
+      timeout_(timeout) {
+    reportThread_.setObjectName(QStringLiteral("kwin-report"));
+}
 
 KWinWindowCloser::~KWinWindowCloser() {
     if (pauseEnd_) timers_.cancel(*pauseEnd_);
+    reportThread_.quit();
+    reportThread_.wait();
 }
 
 bool KWinWindowCloser::closeWindowsOf(pid_t pid) {
-    // A second request while one waits (from a timer, say) gets SIGTERM rather than a nested
-    // exchange.
-    if (pid <= 0 || busy_) return false;
+    if (pid <= 0) return false;
     if (!bus_.isConnected()) {
         failed(QStringLiteral("no session bus"));
         return false;
     }
-    busy_ = true;
-    expired_ = false;
-    const TimerID deadline = timers_.schedule(timeout_, 0, [this] { expired_ = true; });
+    deadline_ = QDeadlineTimer(std::chrono::milliseconds(std::llround(timeout_ * 1000)));
+    timedOut_ = false;
     // KWin may have restarted since the last request, so its presence is asked every time.
     const auto kwin = kwinOwner();
     const bool asked = kwin && *kwin != unresponsive_ && runScript(pid, *kwin);
-    if (kwin && expired_) pauseFor(*kwin);
-    timers_.cancel(deadline);
-    busy_ = false;
+    if (kwin && timedOut_) pauseFor(*kwin);
     return asked;
 }
 
@@ -132,23 +146,31 @@ bool KWinWindowCloser::runScript(pid_t pid, const QString& kwin) {
         failed(QStringLiteral("no script file could be written: ") + file.errorString());
         return false;
     }
-    ReportReceiver receiver(kwin);
-    if (!bus_.registerVirtualObject(reportPath, &receiver)) {
+    if (!reportThread_.isRunning()) reportThread_.start();
+    auto* receiver = new ReportReceiver(kwin);
+    receiver->moveToThread(&reportThread_);
+    if (!bus_.registerVirtualObject(reportPath, receiver)) {
+        receiver->deleteLater();
         failed(QStringLiteral("no object for KWin's report could be registered"));
         return false;
     }
     // Our own bus name keeps the plugin name apart from a crashed earlier run's leftovers.
     const QString pluginName =
         QStringLiteral("yippyippcpu-%1-%2-%3").arg(self.mid(1)).arg(pid).arg(call);
+    std::optional<int> count;
     const auto scriptID = loadScript(file.fileName(), pluginName);
     if (scriptID && run(*scriptID)) {
-        waitUntil([&receiver] { return receiver.count.has_value(); });
-        if (!receiver.count) failed(QStringLiteral("KWin's script did not report in time"));
+        count = receiver->wait(deadline_.remainingTime());
+        if (!count) {
+            timedOut_ = true;
+            failed(QStringLiteral("KWin's script did not report in time"));
+        }
     }
     // KWin may have loaded the script even when its answer came too late.
     unloadScript(pluginName);
     bus_.unregisterObject(reportPath);
-    return receiver.count.value_or(0) > 0;
+    receiver->deleteLater();  // on its own thread, after any report it is taking
+    return count.value_or(0) > 0;
 }
 
 std::optional<int> KWinWindowCloser::loadScript(const QString& filePath,
@@ -195,20 +217,21 @@ void KWinWindowCloser::unloadScript(const QString& pluginName) {
     bus_.asyncCall(message);
 }
 
+// Blocks without turning the event loop, until the answer or the exchange's deadline.
 std::optional<QDBusMessage> KWinWindowCloser::call(const QDBusMessage& message) {
-    QDBusPendingCallWatcher watcher(bus_.asyncCall(message));
-    bool finished = false;
-    connect(&watcher, &QDBusPendingCallWatcher::finished, this, [&finished] { finished = true; });
-    waitUntil([&finished] { return finished; });
-    if (!finished) return std::nullopt;
-    return watcher.reply();
-}
-
-// Handles timers and bus traffic, but no input, until `done` holds or the time is up.
-void KWinWindowCloser::waitUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    while (!done() && !expired_)
-        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    const qint64 remaining = deadline_.remainingTime();
+    if (remaining == 0) {
+        timedOut_ = true;
+        return std::nullopt;
+    }
+    const QDBusMessage reply = bus_.call(message, QDBus::Block, static_cast<int>(remaining));
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
+         reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))) {
+        timedOut_ = true;
+        return std::nullopt;
+    }
+    return reply;
 }
 
 // A restarted KWin has a new unique name and is asked at once.

@@ -4,9 +4,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <QThread>
 #include <optional>
 
 #include "app/desktop/clock.hpp"
@@ -17,8 +18,10 @@ namespace yipp {
 // Asks a running app's native Wayland windows to close on KDE Plasma, where no other client
 // may close them but KWin runs scripts sent over the session bus. A one-off script asks every
 // closeable normal or dialog window of the process to close and reports the count back to an
-// object on our own bus connection. Main thread only; the whole exchange is bounded by
-// `timeout`, and while it waits only non-input events are handled, so no click re-enters.
+// object on our own bus connection. Main thread only. The main thread blocks for the whole
+// exchange, at most `timeout`, and turns no event loop meanwhile, so nothing re-enters (a tick
+// that removed the row whose Quit is being handled, say): the report is taken on a thread of
+// its own.
 class KWinWindowCloser : public QObject {
     Q_OBJECT
 
@@ -54,16 +57,16 @@ private:
     bool run(int scriptID);
     void unloadScript(const QString& pluginName);
     std::optional<QDBusMessage> call(const QDBusMessage& message);
-    void waitUntil(const std::function<bool()>& done);
     void failed(const QString& reason);
     void pauseFor(const QString& kwin);
 
     Logger log_;
     Timers& timers_;
     QDBusConnection bus_;
-    double timeout_;  // seconds
-    bool busy_ = false;
-    bool expired_ = false;
+    double timeout_;           // seconds
+    QDeadlineTimer deadline_;  // of the exchange under way
+    bool timedOut_ = false;    // a wait of that exchange ran out
+    QThread reportThread_;     // where KWin's report is taken
     bool failureLogged_ = false;
     unsigned calls_ = 0;
     QString unresponsive_;  // unique name of the KWin that last let the time run out

@@ -10,8 +10,7 @@ ScreenSaverMotion::ScreenSaverMotion(MotionPreference* desktop, const QDBusConne
     const QString signal = QStringLiteral("ActiveChanged");
     for (const QString& interface :
          {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")}) {
-        bus_.connect(QString(), QString(), interface, signal, this,
-                     SLOT(screenSaverChanged(bool)));
+        bus_.connect(QString(), QString(), interface, signal, this, SLOT(screenSaverChanged(bool)));
     }
 }
 

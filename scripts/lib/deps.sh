@@ -19,7 +19,8 @@ YIPP_PACKAGE_PACKAGES=(
 )
 
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
-# a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read the screen back, a JavaScript engine to run the KWin script, and the format checker.
+# a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read
+# the screen back, a JavaScript engine to run the KWin script, and the format checker.
 YIPP_TEST_PACKAGES=(
   "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@
 namespace yipp {
 namespace {
 
-constexpr double timeout = 1.0;  // seconds on the manual clock
+constexpr double timeout = 10.0;      // seconds; never reached when the fake reports
+constexpr double shortTimeout = 0.5;  // seconds; for the cases where it never reports
 constexpr pid_t targetPid = 4242;
 
 std::string joined(const QStringList& list) {
@@ -37,6 +39,16 @@ struct Behaviour {
     int windows = 1;                    // what the script reports as asked to close
     bool reports = true;                // false: the script never calls back
     bool reportsAfterRunReply = false;  // KWin 6 reports before run() answers, so both orders
+};
+
+// What the fake saw, copied out under its lock.
+struct Seen {
+    QStringList loaded;    // plugin names
+    QStringList unloaded;  // plugin names
+    QString scriptFile;
+    bool privateFile = false;  // only its owner could read or write the file
+    QString scriptText;
+    int runs = 0;
 };
 
 // What KWin does for a script file, as far as the fake can tell without a JavaScript engine:
@@ -55,91 +67,113 @@ public slots:
     void run();
 
 private:
-    void timeOut(const QString& service, const QString& path);
-
     FakeKWin& kwin_;
     QString filePath_;
 };
 
+// Runs on a thread of its own, as the real KWin is another process: the closer blocks the main
+// thread while it waits for answers.
 class FakeKWin : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.kwin.Scripting")
 
 public:
-    FakeKWin(QDBusConnection connection, Behaviour chosen, testing::ManualClock& manualClock)
-        : bus(std::move(connection)), behaviour(std::move(chosen)), clock(manualClock) {}
+    FakeKWin(QDBusConnection connection, Behaviour chosen)
+        : bus(std::move(connection)), behaviour_(std::move(chosen)) {}
 
     QDBusConnection bus;
-    Behaviour behaviour;
-    testing::ManualClock& clock;
-    QStringList loaded;    // plugin names
-    QStringList unloaded;  // plugin names
-    QString scriptFile;
-    bool privateFile = false;  // only its owner could read or write the file
-    QString scriptText;
-    int runs = 0;
-    std::vector<std::unique_ptr<FakeScript>> scripts;
+
+    Seen seen() const {
+        QMutexLocker lock(&mutex_);
+        return seen_;
+    }
+    Behaviour behaviour() const {
+        QMutexLocker lock(&mutex_);
+        return behaviour_;
+    }
+    void setReports(bool reports) {
+        QMutexLocker lock(&mutex_);
+        behaviour_.reports = reports;
+    }
+    void sawRun(const QString& text) {
+        QMutexLocker lock(&mutex_);
+        ++seen_.runs;
+        seen_.scriptText = text;
+    }
 
 public slots:
     int loadScript(const QString& filePath, const QString& pluginName) {
-        loaded << pluginName;
-        scriptFile = filePath;
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
                             QFile::WriteOther | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        privateFile = QFile::exists(filePath) && (QFile::permissions(filePath) & others) == 0;
-        const int id = 7 + static_cast<int>(scripts.size());
-        scripts.push_back(std::make_unique<FakeScript>(*this, filePath));
-        bus.registerObject(behaviour.scriptPathPrefix + QString::number(id), scripts.back().get(),
-                           QDBusConnection::ExportAllSlots);
+        const int id = 7 + static_cast<int>(scripts_.size());
+        scripts_.push_back(std::make_unique<FakeScript>(*this, filePath));
+        bus.registerObject(behaviour().scriptPathPrefix + QString::number(id),
+                           scripts_.back().get(), QDBusConnection::ExportAllSlots);
+        QMutexLocker lock(&mutex_);
+        seen_.loaded << pluginName;
+        seen_.scriptFile = filePath;
+        seen_.privateFile = QFile::exists(filePath) && (QFile::permissions(filePath) & others) == 0;
         return id;
     }
     bool unloadScript(const QString& pluginName) {
-        unloaded << pluginName;
-        return loaded.contains(pluginName);
+        QMutexLocker lock(&mutex_);
+        seen_.unloaded << pluginName;
+        return seen_.loaded.contains(pluginName);
     }
+
+private:
+    mutable QMutex mutex_;
+    Behaviour behaviour_;
+    Seen seen_;
+    std::vector<std::unique_ptr<FakeScript>> scripts_;
 };
 
 void FakeScript::run() {
-    ++kwin_.runs;
     QFile file(filePath_);
     if (!file.open(QIODevice::ReadOnly)) return;
-    kwin_.scriptText = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(file.readAll());
+    kwin_.sawRun(text);
     static const QRegularExpression pidLine(QString::fromLatin1(R"(var pid = (\d+);)"));
     static const QRegularExpression report(
         QString::fromLatin1(R"re(callDBus\("([^"]+)", "([^"]+)", "([^"]+)", "([^"]+)")re"));
-    const auto pid = pidLine.match(kwin_.scriptText);
-    const auto target = report.match(kwin_.scriptText);
-    if (!pid.hasMatch() || pid.captured(1).toInt() != targetPid || !target.hasMatch()) return;
-    if (!kwin_.behaviour.reports) {
-        QTimer::singleShot(0, &kwin_,
-                           [this, service = target.captured(1), path = target.captured(2)] {
-                               timeOut(service, path);
-                           });
+    const auto pid = pidLine.match(text);
+    const auto target = report.match(text);
+    const Behaviour behaviour = kwin_.behaviour();
+    if (!pid.hasMatch() || pid.captured(1).toInt() != targetPid || !target.hasMatch() ||
+        !behaviour.reports)
         return;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(target.captured(1), target.captured(2),
                                                        target.captured(3), target.captured(4));
-    call << QString::number(kwin_.behaviour.windows);
-    if (kwin_.behaviour.reportsAfterRunReply) {
+    call << QString::number(behaviour.windows);
+    if (behaviour.reportsAfterRunReply) {
         QTimer::singleShot(0, &kwin_, [bus = kwin_.bus, call] { bus.send(call); });
     } else {
         kwin_.bus.send(call);
     }
 }
 
-// Runs the closer's time out once it waits for the report: a call that follows this script's
-// run() answer from the same sender reaches the closer after that answer, so by the time the
-// closer has turned the call down it holds the answer too.
-void FakeScript::timeOut(const QString& service, const QString& path) {
-    const auto probe = QDBusMessage::createMethodCall(
-        service, path, KWinWindowCloser::reportInterface, QStringLiteral("notTheReport"));
-    auto* watcher = new QDBusPendingCallWatcher(kwin_.bus.asyncCall(probe), &kwin_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &kwin_,
-                     [this](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         kwin_.clock.advance(timeout);
-                     });
-}
+// The fake KWin on its thread, registered under KWin's name unless `named` is false.
+class KWinOnItsThread {
+public:
+    KWinOnItsThread(QDBusConnection connection, Behaviour behaviour, bool named = true)
+        : kwin(std::move(connection), std::move(behaviour)) {
+        kwin.moveToThread(&thread_);
+        thread_.start();
+        registered = kwin.bus.registerObject(QStringLiteral("/Scripting"), &kwin,
+                                             QDBusConnection::ExportAllSlots) &&
+                     (!named || kwin.bus.registerService(QStringLiteral("org.kde.KWin")));
+    }
+    ~KWinOnItsThread() {
+        thread_.quit();
+        thread_.wait();
+    }
+
+    FakeKWin kwin;
+    bool registered = false;
+
+private:
+    QThread thread_;
+};
 
 struct Case {
     const char* name;
@@ -170,30 +204,47 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
         testing::PrivateBus bus;
         ASSERT_TRUE(bus.isRunning());
         testing::ManualClock clock;
-        FakeKWin kwin(bus.connect(QStringLiteral("fake-kwin")), c.behaviour, clock);
-        ASSERT_TRUE(kwin.bus.registerObject(QStringLiteral("/Scripting"), &kwin,
-                                            QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(kwin.bus.registerService(QStringLiteral("org.kde.KWin")));
+        KWinOnItsThread fake(bus.connect(QStringLiteral("fake-kwin")), c.behaviour);
+        ASSERT_TRUE(fake.registered);
         auto sink = std::make_shared<testing::RecordingLogSink>();
         KWinWindowCloser closer(Logger(sink, "shell"), clock, bus.connect(QStringLiteral("closer")),
-                                timeout);
+                                c.behaviour.reports ? timeout : shortTimeout);
 
         EXPECT_EQ(closer.closeWindowsOf(targetPid), c.closed);
 
-        ASSERT_EQ(kwin.loaded.size(), 1);
-        EXPECT_EQ(kwin.runs, 1);
-        EXPECT_TRUE(kwin.privateFile);
-        EXPECT_EQ(QFileInfo(kwin.scriptFile).absolutePath(),
+        const Seen seen = fake.kwin.seen();
+        ASSERT_EQ(seen.loaded.size(), 1);
+        EXPECT_EQ(seen.runs, 1);
+        EXPECT_TRUE(seen.privateFile);
+        EXPECT_EQ(QFileInfo(seen.scriptFile).absolutePath(),
                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-        EXPECT_FALSE(QFile::exists(kwin.scriptFile));
-        EXPECT_TRUE(kwin.scriptText.contains(QStringLiteral("var pid = 4242;")));
-        EXPECT_TRUE(testing::spinUntil([&] { return !kwin.unloaded.isEmpty(); }));
-        EXPECT_EQ(joined(kwin.unloaded), joined(kwin.loaded));
+        EXPECT_FALSE(QFile::exists(seen.scriptFile));
+        EXPECT_TRUE(seen.scriptText.contains(QStringLiteral("var pid = 4242;")));
+        EXPECT_TRUE(testing::spinUntil([&] { return !fake.kwin.seen().unloaded.isEmpty(); }));
+        EXPECT_EQ(joined(fake.kwin.seen().unloaded), joined(seen.loaded));
         std::vector<std::string> logged;
         for (const auto& line : sink->lines) logged.push_back(line.message);
         EXPECT_EQ(logged, c.logFailure.empty() ? std::vector<std::string>{}
                                                : std::vector<std::string>{c.logFailure});
     }
+}
+
+// The closer turns no event loop while it waits: a timer due meanwhile fires only afterwards,
+// so nothing (a tick that removes the row being quit, say) runs inside a Quit.
+TEST(KWinWindowCloser, RunsNothingElseWhileItWaits) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::ManualClock clock;
+    KWinOnItsThread fake(bus.connect(QStringLiteral("fake-kwin")), {.reportsAfterRunReply = true});
+    ASSERT_TRUE(fake.registered);
+    KWinWindowCloser closer(Logger(nullptr, "shell"), clock, bus.connect(QStringLiteral("closer")),
+                            timeout);
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+
+    EXPECT_TRUE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(testing::spinUntil([&] { return fired; }));
 }
 
 // An app's processes are asked one after another. A KWin that let the time run out is not
@@ -202,24 +253,22 @@ TEST(KWinWindowCloser, LeavesAKWinThatDidNotAnswerAloneForAWhile) {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     testing::ManualClock clock;
-    FakeKWin kwin(bus.connect(QStringLiteral("fake-kwin")), {.reports = false}, clock);
-    ASSERT_TRUE(kwin.bus.registerObject(QStringLiteral("/Scripting"), &kwin,
-                                        QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(kwin.bus.registerService(QStringLiteral("org.kde.KWin")));
+    KWinOnItsThread fake(bus.connect(QStringLiteral("fake-kwin")), {.reports = false});
+    ASSERT_TRUE(fake.registered);
     KWinWindowCloser closer(Logger(nullptr, "shell"), clock, bus.connect(QStringLiteral("closer")),
-                            timeout);
+                            shortTimeout);
 
     EXPECT_FALSE(closer.closeWindowsOf(targetPid));
     EXPECT_FALSE(closer.closeWindowsOf(targetPid));
-    EXPECT_EQ(kwin.loaded.size(), 1);
+    EXPECT_EQ(fake.kwin.seen().loaded.size(), 1);
 
-    kwin.behaviour.reports = true;
+    fake.kwin.setReports(true);
     clock.advance(KWinWindowCloser::unresponsivePause - 0.5);
     EXPECT_FALSE(closer.closeWindowsOf(targetPid));
-    EXPECT_EQ(kwin.loaded.size(), 1);
+    EXPECT_EQ(fake.kwin.seen().loaded.size(), 1);
     clock.advance(1.0);
     EXPECT_TRUE(closer.closeWindowsOf(targetPid));
-    EXPECT_EQ(kwin.loaded.size(), 2);
+    EXPECT_EQ(fake.kwin.seen().loaded.size(), 2);
 }
 
 // On GNOME or sway nothing owns KWin's name: the closer answers false and sends no script.
@@ -228,9 +277,8 @@ TEST(KWinWindowCloser, WithoutKWinSendsNothing) {
     ASSERT_TRUE(bus.isRunning());
     testing::ManualClock clock;
     // Its objects are there, but not its name.
-    FakeKWin kwin(bus.connect(QStringLiteral("not-kwin")), {}, clock);
-    ASSERT_TRUE(kwin.bus.registerObject(QStringLiteral("/Scripting"), &kwin,
-                                        QDBusConnection::ExportAllSlots));
+    KWinOnItsThread fake(bus.connect(QStringLiteral("not-kwin")), {}, false);
+    ASSERT_TRUE(fake.registered);
     auto sink = std::make_shared<testing::RecordingLogSink>();
     KWinWindowCloser closer(Logger(sink, "shell"), clock, bus.connect(QStringLiteral("closer")),
                             timeout);
@@ -238,7 +286,7 @@ TEST(KWinWindowCloser, WithoutKWinSendsNothing) {
     EXPECT_FALSE(closer.closeWindowsOf(targetPid));
     EXPECT_FALSE(closer.closeWindowsOf(targetPid));
 
-    EXPECT_TRUE(kwin.loaded.isEmpty());
+    EXPECT_TRUE(fake.kwin.seen().loaded.isEmpty());
     EXPECT_TRUE(sink->lines.empty());
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
