@@ -6,9 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/desktop/clock_text.hpp"
+#include "app/desktop/time/clock_text.hpp"
 #include "app/text/kill_texts.hpp"
-#include "core/platform/linux/cgroup_app_id.hpp"
 
 namespace yipp {
 
@@ -391,12 +390,13 @@ void AppCoordinator::popoverDismissedByUser() {
     updateMood(pipeline_.engine().mood());
 }
 
-void AppCoordinator::noteUnitKill(const std::string& unit) {
+void AppCoordinator::noteUnitKill(const std::string& unit,
+                                  const std::optional<std::string>& appID) {
     const Date date = clock_.now();
     KillReport report;
     report.cause = KillCause::oomd;
     report.unit = unit;
-    if (const auto appID = linux_apps::appIDFromUnit(unit)) {
+    if (appID) {
         for (const Entity& entity : entities_) {
             const bool ranThere = std::any_of(
                 entity.members.begin(), entity.members.end(),

@@ -13,12 +13,12 @@
 #include "app/coordination/popover_order.hpp"
 #include "app/coordination/row_status.hpp"
 #include "app/coordination/stopped_list.hpp"
-#include "app/desktop/clock.hpp"
 #include "app/desktop/logger.hpp"
+#include "app/desktop/time/clock.hpp"
+#include "core/actions/process_actions.hpp"
 #include "core/judgement/usual_usage_store.hpp"
 #include "core/judgement/watch_pipeline.hpp"
 #include "core/settings/calendar.hpp"
-#include "core/settings/process_actions.hpp"
 #include "core/settings/settings_store.hpp"
 #include "core/settings/snooze_duration.hpp"
 
@@ -102,8 +102,9 @@ public:
     void popoverDismissedByUser();
     void dismissStoppedNotice();
     // The user's service manager reports that a unit ended for memory (systemd-oomd's kill).
-    // It is named by the entity whose processes ran in it, as last seen.
-    void noteUnitKill(const std::string& unit);
+    // It is named by the entity whose processes ran in it (`appID`, the app the unit ran), as
+    // last seen.
+    void noteUnitKill(const std::string& unit, const std::optional<std::string>& appID);
     // A user-space killer (earlyoom) announces that it killed a process. The entity that
     // process belonged to at the last tick is named when the names agree; else something was
     // stopped, as announced.

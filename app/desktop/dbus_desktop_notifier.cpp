@@ -7,7 +7,7 @@
 #include <QVariantMap>
 #include <utility>
 
-#include "app/desktop/resource_paths.hpp"
+#include "app/desktop/session/resource_paths.hpp"
 
 namespace yipp {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/desktop/resource_init.hpp"
+#include "app/desktop/session/resource_init.hpp"
 
 namespace yipp {
 namespace {

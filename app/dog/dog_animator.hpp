@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/desktop/repeating_timer.hpp"
+#include "app/desktop/time/repeating_timer.hpp"
 #include "app/dog/skin.hpp"
 #include "core/judgement/dog_mood.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "app/desktop/motion_preference.hpp"
+#include "app/desktop/watchers/motion_preference.hpp"
 #include "app/dog/dog_animator.hpp"
 
 namespace yipp {

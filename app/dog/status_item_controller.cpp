@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <utility>
 
-#include "app/desktop/plain_tooltip.hpp"
+#include "app/dog/plain_tooltip.hpp"
 
 namespace yipp {
 namespace {

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "app/desktop/logger.hpp"
-#include "app/desktop/repeating_timer.hpp"
 #include "app/desktop/sni_click_recorder.hpp"
+#include "app/desktop/time/repeating_timer.hpp"
 #include "app/dog/skin_image.hpp"
 
 namespace yipp {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSvgRenderer>
 
-#include "app/desktop/resource_init.hpp"
+#include "app/desktop/session/resource_init.hpp"
 
 namespace yipp {
 namespace {

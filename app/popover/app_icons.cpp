@@ -2,12 +2,10 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "app/desktop/desktop_entry_icon.hpp"
 #include "app/popover/popover_style.hpp"
-#include "core/platform/linux/desktop_entry.hpp"
 
 namespace yipp {
 
@@ -17,16 +15,6 @@ constexpr double bundledGlyphPixels = 18;
 
 QIcon themeIcon(const QString& name) {
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
-}
-
-// The Icon of a desktop entry: a theme icon name or an absolute path.
-std::optional<std::string> entryIcon(const std::string& entryPath) {
-    std::ifstream file(entryPath, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto entry = linux_apps::parseDesktopEntry(text.str(), {});
-    return entry ? entry->icon : std::nullopt;
 }
 
 }  // namespace
@@ -70,7 +58,7 @@ QIcon AppIcons::icon(const std::string& bundlePath) {
 
 QIcon AppIcons::desktopEntryIcon(const std::string& bundlePath) {
     if (!bundlePath.ends_with(".desktop")) return {};
-    const auto icon = entryIcon(bundlePath);
+    const auto icon = desktopEntryIconName(bundlePath);
     if (!icon) return {};
     const QString name = QString::fromStdString(*icon);
     if (!name.startsWith(QLatin1Char('/'))) return theme_(name);

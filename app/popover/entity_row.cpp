@@ -153,10 +153,10 @@ Resource EntityRow::resource() const {
     return breach_ ? breach_->key.resource : toResource(coordinator_.sortResource());
 }
 
-void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
+void EntityRow::present(const Entity& entity, bool altDown, bool expanded) {
     entity_ = entity;
     breach_ = coordinator_.breach(entity.key);
-    optionDown_ = optionDown;
+    altDown_ = altDown;
     expanded_ = expanded;
     const bool alerting = coordinator_.alertingKeys().contains(entity.key);
     if (alerting != alerting_) {
@@ -174,7 +174,7 @@ void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
     subtitle_->setText(QString::fromStdString(subtitleText()));
     const QColor lineColor = alerting_ ? PopoverStyle::red() : PopoverStyle::accent(palette());
     sparkline_->setValues(sparklineValues(), sparklineLimit(), lineColor);
-    quit_->setState(optionDown, ProcessActions::canAct(entity));
+    quit_->setState(altDown, ProcessActions::canAct(entity));
     more_->setAccessibleName(QStringLiteral("More actions for ") + name);
     more_->setToolTip(QStringLiteral("More actions"));
 
@@ -188,11 +188,11 @@ void EntityRow::present(const Entity& entity, bool optionDown, bool expanded) {
 void EntityRow::quitPressed() {
     // Several processes go only after the user has seen how many.
     if (standsForSeveralProcesses()) {
-        confirmingForce_ = optionDown_;
+        confirmingForce_ = altDown_;
         presentConfirmation();
         return;
     }
-    coordinator_.quit(entity_, optionDown_);
+    coordinator_.quit(entity_, altDown_);
 }
 
 void EntityRow::presentConfirmation() {
@@ -272,7 +272,7 @@ void EntityRow::presentProcesses() {
             } else {
                 row = new ProcessRow(coordinator_, environment_, processBox_);
             }
-            row->present(entity_.key, member, optionDown_);
+            row->present(entity_.key, member, altDown_);
             if (processLayout_->indexOf(row) != static_cast<int>(index)) {
                 processLayout_->removeWidget(row);
                 processLayout_->insertWidget(static_cast<int>(index), row);
@@ -358,7 +358,7 @@ std::unique_ptr<QMenu> EntityRow::makeMenu() const {
     const Bowl current = settings.bowl(key);
     for (const Bowl bowl : allBowls) {
         const std::string title =
-            Formatting::bowl(bowl, settings.limits(), optionDown_, environment_.physicalMemory);
+            Formatting::bowl(bowl, settings.limits(), altDown_, environment_.physicalMemory);
         QAction* action = bowls->addAction(QString::fromStdString(title), [coordinator, key, bowl] {
             coordinator->setBowl(bowl, key);
         });

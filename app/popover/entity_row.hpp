@@ -36,7 +36,7 @@ public:
     EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
               QWidget* parent = nullptr);
 
-    void present(const Entity& entity, bool optionDown, bool expanded);
+    void present(const Entity& entity, bool altDown, bool expanded);
 
     const Entity& entity() const { return entity_; }
     bool isAlerting() const { return alerting_; }
@@ -90,7 +90,7 @@ private:
     const PopoverEnvironment& environment_;
     Entity entity_;
     std::optional<Breach> breach_;
-    bool optionDown_ = false;
+    bool altDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;
     std::optional<bool> confirmingForce_;  // set while the row asks before quitting

@@ -26,11 +26,11 @@ void assertMainThread(const QObject& object) {
 
 }  // namespace
 
-PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey,
+PopoverController::PopoverController(AnchorProvider anchor, AltKeyMonitor& altKey,
                                      ContentFactory content, Clock& clock, QObject* parent)
     : QObject(parent),
       anchor_(std::move(anchor)),
-      optionKey_(optionKey),
+      altKey_(altKey),
       makeContent_(std::move(content)),
       clock_(clock),
       screens_(applicationScreens),
@@ -45,7 +45,7 @@ PopoverController::PopoverController(AnchorProvider anchor, OptionKeyMonitor& op
 PopoverController::~PopoverController() {
     // The panel hides as it is destroyed, after this object has stopped being one.
     panel_->disconnect(this);
-    if (open_) optionKey_.stop();
+    if (open_) altKey_.stop();
 }
 
 bool PopoverController::isVisible() const {
@@ -77,7 +77,7 @@ void PopoverController::show() {
     panel_->show();
     // A window manager may have moved it while mapping it.
     place();
-    optionKey_.start();
+    altKey_.start();
 }
 
 QSize PopoverController::contentSize() const {
@@ -142,7 +142,7 @@ void PopoverController::panelHidden() {
 
 void PopoverController::tearDown() {
     open_ = false;
-    optionKey_.stop();
+    altKey_.stop();
     placedSize_.reset();
     if (content_) {
         // Not at once: close() may run inside an action of this very content.

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/desktop/clock.hpp"
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/desktop/alt_key_monitor.hpp"
+#include "app/desktop/time/clock.hpp"
 #include "app/popover/popover_panel.hpp"
 #include "app/popover/popover_placement.hpp"
 
@@ -40,7 +40,7 @@ public:
     // that same click, delivered again to the tray icon: it must not reopen the panel.
     static constexpr double clickDismissGrace = 0.3;  // seconds
 
-    PopoverController(AnchorProvider anchor, OptionKeyMonitor& optionKey, ContentFactory content,
+    PopoverController(AnchorProvider anchor, AltKeyMonitor& altKey, ContentFactory content,
                       Clock& clock, QObject* parent = nullptr);
     ~PopoverController() override;
     PopoverController(const PopoverController&) = delete;
@@ -82,7 +82,7 @@ private:
     void tearDown();
 
     AnchorProvider anchor_;
-    OptionKeyMonitor& optionKey_;
+    AltKeyMonitor& altKey_;
     ContentFactory makeContent_;
     Clock& clock_;
     ScreenProvider screens_;

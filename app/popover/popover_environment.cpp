@@ -7,8 +7,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/desktop/clock_text.hpp"
+#include "app/desktop/time/clock_text.hpp"
 #include "core/sampling/machine_state.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace yipp {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/desktop/clock.hpp"
+#include "app/desktop/time/clock.hpp"
 #include "app/dog/skin_registry.hpp"
 #include "app/popover/app_icons.hpp"
 

@@ -58,12 +58,12 @@ QString moodName(DogMood mood) {
 
 }  // namespace
 
-PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+PopoverView::PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
                          std::function<void()> openSettings, PopoverEnvironment environment,
                          double maxListHeight, QWidget* parent)
     : QWidget(parent),
       coordinator_(coordinator),
-      optionKey_(optionKey),
+      altKey_(altKey),
       openSettings_(std::move(openSettings)),
       environment_(std::move(environment)),
       maxListHeight_(maxListHeight) {
@@ -88,7 +88,7 @@ PopoverView::PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKe
           &AppCoordinator::stoppedChanged, &AppCoordinator::published}) {
         connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
     }
-    connect(&optionKey_, &OptionKeyMonitor::optionDownChanged, this, [this] { scheduleRefresh(); });
+    connect(&altKey_, &AltKeyMonitor::altDownChanged, this, [this] { scheduleRefresh(); });
     settingsToken_ =
         coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
     refresh();
@@ -98,12 +98,12 @@ PopoverView::~PopoverView() {
     coordinator_.settings().removeObserver(settingsToken_);
 }
 
-PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, AltKeyMonitor& altKey,
                                           std::function<void()> openSettings,
                                           PopoverEnvironment environment) {
-    return [&coordinator, &optionKey, openSettings = std::move(openSettings),
+    return [&coordinator, &altKey, openSettings = std::move(openSettings),
             environment = std::move(environment)](double maxListHeight) -> QWidget* {
-        return new PopoverView(coordinator, optionKey, openSettings, environment, maxListHeight);
+        return new PopoverView(coordinator, altKey, openSettings, environment, maxListHeight);
     };
 }
 
@@ -328,7 +328,7 @@ void PopoverView::refreshRows() {
         PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
     ordered.resize(listing.shown);
 
-    const bool optionDown = optionKey_.isOptionDown();
+    const bool altDown = altKey_.isAltDown();
     std::unordered_map<EntityKey, EntityRow*> kept;
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         const Entity& entity = ordered[index];
@@ -345,7 +345,7 @@ void PopoverView::refreshRows() {
                     [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
             connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
         }
-        row->present(entity, optionDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
+        row->present(entity, altDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
         if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
             rowsLayout_->removeWidget(row);
             rowsLayout_->insertWidget(static_cast<int>(index), row);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/desktop/alt_key_monitor.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/popover_list.hpp"
 
@@ -39,7 +39,7 @@ public:
     // What the panel calls to make the content of each opening, given the list's height budget.
     using Factory = std::function<QWidget*(double maxListHeight)>;
 
-    PopoverView(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+    PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
                 std::function<void()> openSettings, PopoverEnvironment environment,
                 double maxListHeight = defaultMaxListHeight, QWidget* parent = nullptr);
     ~PopoverView() override;
@@ -47,7 +47,7 @@ public:
     PopoverView& operator=(const PopoverView&) = delete;
 
     // Views for the panel, each on the same coordinator, monitor and settings action.
-    static Factory factory(AppCoordinator& coordinator, OptionKeyMonitor& optionKey,
+    static Factory factory(AppCoordinator& coordinator, AltKeyMonitor& altKey,
                            std::function<void()> openSettings, PopoverEnvironment environment);
 
     // Redraws from the published state now (changes otherwise redraw on the next turn of the
@@ -107,7 +107,7 @@ private:
     bool opensExpanded(const Entity& entity) const;
 
     AppCoordinator& coordinator_;
-    OptionKeyMonitor& optionKey_;
+    AltKeyMonitor& altKey_;
     std::function<void()> openSettings_;
     PopoverEnvironment environment_;
     double maxListHeight_;

@@ -53,13 +53,13 @@ std::string ProcessRow::valueText(const ProcessSample& sample) {
            Formatting::value(static_cast<double>(sample.memoryBytes()), Resource::memory);
 }
 
-void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bool optionDown) {
+void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bool altDown) {
     owner_ = owner;
     sample_ = sample;
-    optionDown_ = optionDown;
+    altDown_ = altDown;
     name_->setText(DisplayText::sanitized(sample.process.name));
     value_->setText(QString::fromStdString(valueText(sample)));
-    quit_->setState(optionDown, ProcessActions::canAct(sample, environment_.currentUID));
+    quit_->setState(altDown, ProcessActions::canAct(sample, environment_.currentUID));
 
     const auto& statuses = coordinator_.rowStatus();
     const auto status = statuses.find(RowID{owner, sample.process.pid()});
@@ -72,7 +72,7 @@ void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bo
 }
 
 void ProcessRow::quit() {
-    coordinator_.quit(sample_, owner_, optionDown_);
+    coordinator_.quit(sample_, owner_, altDown_);
 }
 
 }  // namespace yipp

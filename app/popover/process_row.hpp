@@ -17,7 +17,7 @@ public:
     ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
                QWidget* parent = nullptr);
 
-    void present(const EntityKey& owner, const ProcessSample& sample, bool optionDown);
+    void present(const EntityKey& owner, const ProcessSample& sample, bool altDown);
 
     const ProcessSample& sample() const { return sample_; }
     QString name() const { return name_->text(); }
@@ -36,7 +36,7 @@ private:
     const PopoverEnvironment& environment_;
     EntityKey owner_;
     ProcessSample sample_;
-    bool optionDown_ = false;
+    bool altDown_ = false;
 
     ElidedLabel* name_;
     TabularNumberLabel* value_;

@@ -43,22 +43,22 @@ QuitButton::QuitButton(bool compact, QWidget* parent) : QPushButton(parent), com
     setState(false, true);
 }
 
-void QuitButton::setState(bool optionDown, bool enabled) {
-    const bool restyleNeeded = optionDown != optionDown_;
-    optionDown_ = optionDown;
-    setText(optionDown ? QStringLiteral("Kill") : QStringLiteral("Quit"));
+void QuitButton::setState(bool altDown, bool enabled) {
+    const bool restyleNeeded = altDown != altDown_;
+    altDown_ = altDown;
+    setText(altDown ? QStringLiteral("Kill") : QStringLiteral("Quit"));
     setEnabled(enabled);
     if (!enabled) {
         setToolTip(QString::fromUtf8(notOwnedTip));
     } else {
-        setToolTip(QString::fromUtf8(optionDown ? killTip : quitTip));
+        setToolTip(QString::fromUtf8(altDown ? killTip : quitTip));
     }
     if (restyleNeeded) restyle();
 }
 
 void QuitButton::restyle() {
     setStyleSheet(
-        sheet(optionDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_));
+        sheet(altDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_));
 }
 
 }  // namespace yipp

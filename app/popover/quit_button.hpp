@@ -14,8 +14,8 @@ public:
 
     explicit QuitButton(bool compact, QWidget* parent = nullptr);
 
-    void setState(bool optionDown, bool enabled);
-    bool optionDown() const { return optionDown_; }
+    void setState(bool altDown, bool enabled);
+    bool altDown() const { return altDown_; }
     bool compact() const { return compact_; }
 
     // Runs on a press.
@@ -25,7 +25,7 @@ private:
     void restyle();
 
     bool compact_;
-    bool optionDown_ = false;
+    bool altDown_ = false;
 };
 
 }  // namespace yipp

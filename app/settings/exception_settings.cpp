@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
-#include "app/desktop/clock_text.hpp"
-#include "app/desktop/plain_tooltip.hpp"
+#include "app/desktop/time/clock_text.hpp"
+#include "app/dog/plain_tooltip.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
@@ -83,7 +83,7 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
       settings_(services.settings),
       forgetUsual_(services.forgetUsual),
       notifier_(new SettingsNotifier(services.settings, this)),
-      optionKey_(new OptionKeyMonitor(services.timers, services.altHeld, this)),
+      altKey_(new AltKeyMonitor(services.timers, services.altHeld, this)),
       physicalMemory_(services.physicalMemory),
       confirm_(services.confirm),
       appName_(services.appName),
@@ -98,8 +98,7 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
     layout->addStretch();
 
     connect(notifier_, &SettingsNotifier::changed, this, &ExceptionSettings::settingChanged);
-    connect(optionKey_, &OptionKeyMonitor::optionDownChanged, this,
-            &ExceptionSettings::updateBowlTitles);
+    connect(altKey_, &AltKeyMonitor::altDownChanged, this, &ExceptionSettings::updateBowlTitles);
     rebuild();
 }
 
@@ -264,10 +263,9 @@ void ExceptionSettings::updateBowlTitles() {
     const Limits limits = settings_->limits();
     for (QComboBox* picker : bowlPickers_) {
         for (std::size_t i = 0; i < allBowls.size(); ++i) {
-            picker->setItemText(
-                static_cast<int>(i),
-                qtext(Formatting::bowl(allBowls[i], limits, optionKey_->isOptionDown(),
-                                       physicalMemory_)));
+            picker->setItemText(static_cast<int>(i),
+                                qtext(Formatting::bowl(allBowls[i], limits, altKey_->isAltDown(),
+                                                       physicalMemory_)));
         }
     }
 }
@@ -331,12 +329,12 @@ void ExceptionSettings::askToForget() {
 }
 
 void ExceptionSettings::showEvent(QShowEvent* event) {
-    optionKey_->start();
+    altKey_->start();
     QWidget::showEvent(event);
 }
 
 void ExceptionSettings::hideEvent(QHideEvent* event) {
-    optionKey_->stop();
+    altKey_->stop();
     QWidget::hideEvent(event);
 }
 

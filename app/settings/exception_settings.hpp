@@ -56,7 +56,7 @@ private:
     std::shared_ptr<SettingsStore> settings_;
     std::function<void()> forgetUsual_;
     SettingsNotifier* notifier_;
-    OptionKeyMonitor* optionKey_;
+    AltKeyMonitor* altKey_;
     uint64_t physicalMemory_;
     ConfirmationPrompt confirm_;
     AppNameLookup appName_;

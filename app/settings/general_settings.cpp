@@ -96,7 +96,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
       notifier_(new SettingsNotifier(services.settings, this)),
       autostart_(services.autostart),
       openUrl_(services.openUrl),
-      optionKey_(new OptionKeyMonitor(services.timers, services.altHeld, this)),
+      altKey_(new AltKeyMonitor(services.timers, services.altHeld, this)),
       fractionPerGB_(bytesPerGB / static_cast<double>(services.physicalMemory)) {
     if (!openUrl_) openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* layout = new QVBoxLayout(this);
@@ -105,7 +105,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
     layout->addStretch();
 
     connect(notifier_, &SettingsNotifier::changed, this, &GeneralSettings::refresh);
-    connect(optionKey_, &OptionKeyMonitor::optionDownChanged, this, &GeneralSettings::refreshPace);
+    connect(altKey_, &AltKeyMonitor::altDownChanged, this, &GeneralSettings::refreshPace);
     refreshAll();
     syncLaunchAtLogin();
 }
@@ -236,9 +236,9 @@ QWidget* GeneralSettings::makeLaunchErrorRow() {
     SettingsStyle::makeCaption(launchErrorText_);
     SettingsStyle::makeSecondary(launchErrorText_);
     auto* open = new QPushButton("Open Autostart Folder…", launchErrorRow_);
-    open->setObjectName("openLoginItems");
+    open->setObjectName("openAutostartFolder");
     SettingsStyle::makeCaption(open);
-    connect(open, &QPushButton::clicked, this, &GeneralSettings::openLoginItems);
+    connect(open, &QPushButton::clicked, this, &GeneralSettings::openAutostartFolder);
     auto* layout = new QHBoxLayout(launchErrorRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(launchErrorText_, 1);
@@ -316,7 +316,7 @@ void GeneralSettings::refreshPace() {
     });
     const Pace& pace = match == table.end() ? table.front() : *match;
     QString heading = "Patrol: " + text(pace.name).toHtmlEscaped();
-    if (optionKey_->isOptionDown()) {
+    if (altKey_->isAltDown()) {
         heading +=
             QStringLiteral("<span style=\"color:%1; font-weight:normal\"> · every %2 s</span>")
                 .arg(SettingsStyle::secondaryColor(palette()).name())
@@ -343,7 +343,7 @@ void GeneralSettings::syncLaunchAtLogin() {
     launchErrorRow_->setVisible(launchError_.has_value());
 }
 
-void GeneralSettings::openLoginItems() {
+void GeneralSettings::openAutostartFolder() {
     const std::filesystem::path folder = autostart_.folder();
     std::error_code error;
     // A folder that could not be made is no use to show; its parent is the next best place.
@@ -353,12 +353,12 @@ void GeneralSettings::openLoginItems() {
 }
 
 void GeneralSettings::showEvent(QShowEvent* event) {
-    optionKey_->start();
+    altKey_->start();
     QWidget::showEvent(event);
 }
 
 void GeneralSettings::hideEvent(QHideEvent* event) {
-    optionKey_->stop();
+    altKey_->stop();
     QWidget::hideEvent(event);
 }
 

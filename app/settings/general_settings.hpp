@@ -62,13 +62,13 @@ private:
     void refreshPace();
     void launchAtLoginToggled(bool enabled);
     void syncLaunchAtLogin();
-    void openLoginItems();
+    void openAutostartFolder();
 
     std::shared_ptr<SettingsStore> settings_;
     SettingsNotifier* notifier_;
     AutostartEntry autostart_;
     UrlOpener openUrl_;
-    OptionKeyMonitor* optionKey_;
+    AltKeyMonitor* altKey_;
     double fractionPerGB_;
     std::optional<QString> launchError_;
 

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "app/desktop/autostart_entry.hpp"
-#include "app/desktop/clock.hpp"
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/desktop/alt_key_monitor.hpp"
+#include "app/desktop/session/autostart_entry.hpp"
+#include "app/desktop/time/clock.hpp"
 #include "app/dog/skin_registry.hpp"
 #include "core/sampling/machine_state.hpp"
+#include "core/sampling/system_info.hpp"
 #include "core/settings/settings_store.hpp"
 
 class QWidget;
@@ -46,7 +47,7 @@ struct SettingsServices {
     AutostartEntry autostart;
     std::function<void()> forgetUsual;  // empties the learned usage and saves it
     uint64_t physicalMemory = SystemInfo::physicalMemory();  // bytes
-    OptionKeyMonitor::ModifierQuery altHeld = {};            // empty: the keyboard
+    AltKeyMonitor::ModifierQuery altHeld = {};               // empty: the keyboard
     ConfirmationPrompt confirm = {};                         // empty: a message box
     UrlOpener openUrl = {};                                  // empty: the desktop's handler
     AppNameLookup appName = {};                              // empty: keys show their own string

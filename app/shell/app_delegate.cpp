@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "app/desktop/about_dialog.hpp"
-#include "app/desktop/sleep_wake_watcher.hpp"
+#include "app/desktop/watchers/sleep_wake_watcher.hpp"
 #include "app/dog/motion_follower.hpp"
 #include "app/popover/popover_controller.hpp"
 #include "app/popover/popover_view.hpp"
 #include "app/settings/settings_window_controller.hpp"
+#include "app/shell/about_dialog.hpp"
 #include "app/shell/status_menu.hpp"
-#include "core/settings/process_actions.hpp"
+#include "core/actions/process_actions.hpp"
 
 namespace yipp {
 
@@ -100,14 +100,14 @@ void AppDelegate::buildDog() {
 void AppDelegate::buildPopover() {
     QPointer<AppDelegate> self(this);
     QPointer<StatusItemController> weakStatus(status_.get());
-    optionKey_ = std::make_unique<OptionKeyMonitor>(*services_.timers);
+    altKey_ = std::make_unique<AltKeyMonitor>(*services_.timers);
     popover_ = std::make_unique<PopoverController>(
         [weakStatus]() -> std::optional<QRect> {
             return weakStatus ? weakStatus->anchorRect() : std::nullopt;
         },
-        *optionKey_,
+        *altKey_,
         PopoverView::factory(
-            *coordinator_, *optionKey_,
+            *coordinator_, *altKey_,
             [self] {
                 if (self) self->openSettingsFromPopover();
             },

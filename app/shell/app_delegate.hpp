@@ -8,12 +8,12 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/coordination/settings_notifier.hpp"
-#include "app/desktop/autostart_entry.hpp"
+#include "app/desktop/alt_key_monitor.hpp"
 #include "app/desktop/desktop_notifier.hpp"
-#include "app/desktop/motion_preference.hpp"
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/sound_output.hpp"
-#include "app/desktop/tray_host_watcher.hpp"
+#include "app/desktop/watchers/motion_preference.hpp"
+#include "app/desktop/watchers/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
@@ -21,8 +21,8 @@
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "app/shell/no_tray_notices.hpp"
+#include "core/actions/process_signaller.hpp"
 #include "core/settings/defaults_store.hpp"
-#include "core/settings/process_signaller.hpp"
 
 namespace yipp {
 
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
     AppIconUpdater iconUpdater_;
-    std::unique_ptr<OptionKeyMonitor> optionKey_;
+    std::unique_ptr<AltKeyMonitor> altKey_;
     std::unique_ptr<PopoverController> popover_;
     std::unique_ptr<BarkPlayer> bark_;
     std::unique_ptr<BarkReminders> reminders_;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/desktop/clock.hpp"
+#include "app/desktop/time/clock.hpp"
 
 namespace yipp {
 

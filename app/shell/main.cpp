@@ -6,35 +6,37 @@
 #include <cstdlib>
 
 #include "app/coordination/threaded_sampler.hpp"
-#include "app/desktop/activation_service.hpp"
-#include "app/desktop/autostart_entry.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
+#include "app/desktop/closers/kwin_window_closer.hpp"
+#include "app/desktop/closers/x11_window_closer.hpp"
 #include "app/desktop/dbus_desktop_notifier.hpp"
-#include "app/desktop/desktop_motion_preference.hpp"
-#include "app/desktop/earlyoom_watcher.hpp"
 #include "app/desktop/journal_log_sink.hpp"
-#include "app/desktop/kwin_window_closer.hpp"
 #include "app/desktop/logger.hpp"
-#include "app/desktop/platform_choice.hpp"
-#include "app/desktop/power_profile_watcher.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
-#include "app/desktop/qt_clock.hpp"
-#include "app/desktop/quit_signals.hpp"
-#include "app/desktop/resource_init.hpp"
-#include "app/desktop/resource_paths.hpp"
-#include "app/desktop/screen_saver_motion.hpp"
-#include "app/desktop/single_instance.hpp"
-#include "app/desktop/sleep_wake_watcher.hpp"
-#include "app/desktop/unit_oom_watcher.hpp"
-#include "app/desktop/x11_window_closer.hpp"
+#include "app/desktop/session/activation_service.hpp"
+#include "app/desktop/session/autostart_entry.hpp"
+#include "app/desktop/session/platform_choice.hpp"
+#include "app/desktop/session/quit_signals.hpp"
+#include "app/desktop/session/resource_init.hpp"
+#include "app/desktop/session/resource_paths.hpp"
+#include "app/desktop/session/single_instance.hpp"
+#include "app/desktop/time/qt_clock.hpp"
+#include "app/desktop/watchers/desktop_motion_preference.hpp"
+#include "app/desktop/watchers/earlyoom_watcher.hpp"
+#include "app/desktop/watchers/power_profile_watcher.hpp"
+#include "app/desktop/watchers/screen_saver_motion.hpp"
+#include "app/desktop/watchers/sleep_wake_watcher.hpp"
+#include "app/desktop/watchers/unit_oom_watcher.hpp"
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
+#include "core/actions/posix_signaller.hpp"
+#include "core/platform/linux/cgroup_app_id.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
-#include "core/settings/posix_signaller.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace {
 
@@ -148,9 +150,11 @@ int main(int argc, char** argv) {
     shell.launch();
 
     UnitOomWatcher unitKills;
-    QObject::connect(
-        &unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
-        [&shell](const QString& unit) { shell.coordinator()->noteUnitKill(unit.toStdString()); });
+    QObject::connect(&unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
+                     [&shell](const QString& unit) {
+                         const std::string name = unit.toStdString();
+                         shell.coordinator()->noteUnitKill(name, linux_apps::appIDFromUnit(name));
+                     });
     EarlyoomWatcher earlyoomKills;
     QObject::connect(&earlyoomKills, &EarlyoomWatcher::processKilled, shell.coordinator(),
                      [&shell](qint32 pid, const QString& name) {

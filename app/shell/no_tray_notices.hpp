@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/desktop/clock.hpp"
 #include "app/desktop/desktop_notifier.hpp"
+#include "app/desktop/time/clock.hpp"
 #include "core/judgement/breach_tracker.hpp"
 #include "core/sampling/entity_key.hpp"
 

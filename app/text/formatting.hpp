@@ -7,6 +7,7 @@
 #include "core/judgement/limits.hpp"
 #include "core/sampling/machine_state.hpp"
 #include "core/sampling/resource.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace yipp {
 

@@ -38,11 +38,4 @@ struct MachineState {
     friend bool operator==(const MachineState&, const MachineState&) = default;
 };
 
-// The machine's size, supplied by the platform layer: installed memory in bytes (read once)
-// and the logical processors online.
-namespace SystemInfo {
-uint64_t physicalMemory();
-int logicalCores();
-}  // namespace SystemInfo
-
 }  // namespace yipp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/motion_preference.hpp"
+#include "app/desktop/watchers/motion_preference.hpp"
 
 namespace yipp::testing {
 

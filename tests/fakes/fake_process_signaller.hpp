@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/process_signaller.hpp"
+#include "core/actions/process_signaller.hpp"
 
 namespace yipp::testing {
 

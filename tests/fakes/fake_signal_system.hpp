@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/signal_system.hpp"
+#include "core/actions/signal_system.hpp"
 
 namespace yipp::testing {
 

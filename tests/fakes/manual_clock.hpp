@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "app/desktop/clock.hpp"
+#include "app/desktop/time/clock.hpp"
 
 namespace yipp::testing {
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/desktop/resource_init.hpp"
+#include "app/desktop/session/resource_init.hpp"
 
 namespace yipp {
 namespace {

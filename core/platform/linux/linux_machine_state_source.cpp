@@ -1,6 +1,7 @@
 #include "core/platform/linux/linux_machine_state_source.hpp"
 
 #include "core/platform/linux/text_fields.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace yipp {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/actions/signal_system.hpp"
 #include "core/platform/linux/process_start_reader.hpp"
-#include "core/settings/signal_system.hpp"
 
 namespace yipp {
 

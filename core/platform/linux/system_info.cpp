@@ -1,7 +1,7 @@
 // The processor count and memory size, as the Linux C library reports them.
-#include <unistd.h>
+#include "core/sampling/system_info.hpp"
 
-#include "core/sampling/machine_state.hpp"
+#include <unistd.h>
 
 namespace yipp {
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/platform/linux/cgroup_app_id.hpp"
 #include "tests/app/coordination/coordinator_rig.hpp"
 
 namespace yipp {
@@ -82,7 +83,9 @@ TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
                      [&](const QString& notice) { announced << notice; });
     rig.coordinator->start();
 
-    rig.coordinator->noteUnitKill("app-gnome-org.mozilla.firefox-4242.scope");
+    rig.coordinator->noteUnitKill(
+        "app-gnome-org.mozilla.firefox-4242.scope",
+        linux_apps::appIDFromUnit("app-gnome-org.mozilla.firefox-4242.scope"));
     ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
     const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
     EXPECT_EQ(report.cause, KillCause::oomd);
@@ -91,7 +94,7 @@ TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
 
-    rig.coordinator->noteUnitKill("build.service");
+    rig.coordinator->noteUnitKill("build.service", linux_apps::appIDFromUnit("build.service"));
     ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 2u);
     EXPECT_FALSE(rig.coordinator->recentlyStopped()[0].report.isNamed())
         << "a unit no app ran in names nothing";
@@ -105,11 +108,13 @@ TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice
     rig.coordinator->start();
     ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
 
-    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    rig.coordinator->noteUnitKill("app-firefox-7.scope",
+                                  linux_apps::appIDFromUnit("app-firefox-7.scope"));
     EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
     rig.sampler->snapshot.kills.clear();
     rig.clock.advance(AppCoordinator::unitKillEchoWindow + 5);
-    rig.coordinator->noteUnitKill("app-firefox-7.scope");
+    rig.coordinator->noteUnitKill("app-firefox-7.scope",
+                                  linux_apps::appIDFromUnit("app-firefox-7.scope"));
     EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "a later end is a new kill";
 }
 

@@ -2,8 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "app/desktop/quit_signals.hpp"
-#include "app/desktop/single_instance.hpp"
+#include "app/desktop/session/quit_signals.hpp"
+#include "app/desktop/session/single_instance.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/support/event_loop.hpp"
 

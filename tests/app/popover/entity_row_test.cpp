@@ -143,7 +143,7 @@ TEST_F(EntityRowTest, QuitButtonsFollowAltAndOwnership) {
     for (const bool alt : {false, true, false}) {
         SCOPED_TRACE(alt ? "Alt held" : "Alt released");
         popover.altHeld = alt;
-        popover.optionKey.start();
+        popover.altKey.start();
         popover.advance(0.1);
         for (const Expected& expected : buttons) {
             EXPECT_EQ(expected.button->text(), alt ? "Kill" : "Quit");
@@ -170,7 +170,7 @@ TEST_F(EntityRowTest, PressingQuitAsksPolitelyAndWithAltAProcessRowKills) {
     row("pair").expandButton().click();
     popover.settle();
     popover.altHeld = true;
-    popover.optionKey.start();
+    popover.altKey.start();
     popover.advance(0.1);
     popover.rig.signaller->sent.clear();
     row("pair").processRows()[1]->quitButton().click();
@@ -245,7 +245,7 @@ TEST_F(EntityRowTest, WithAltHeldTheBowlsReadTechnically) {
     popover.start({app("hog", 150)});
     popover.open();
     popover.altHeld = true;
-    popover.optionKey.start();
+    popover.altKey.start();
     popover.advance(0.1);
     std::unique_ptr<QMenu> menu = row("hog").makeMenu();
     // The shared memory limit is half of 8 GiB.
@@ -309,7 +309,7 @@ TEST_F(EntityRowTest, ARowOfSeveralProcessesCountsThemOpensAndAsksBeforeQuitting
         SCOPED_TRACE(c.question);
         popover.rig.signaller->sent.clear();
         popover.altHeld = c.altHeld;
-        popover.optionKey.start();
+        popover.altKey.start();
         popover.advance(0.1);
         several.quitButton().click();
         popover.settle();

@@ -58,9 +58,9 @@ protected:
         };
         popover.rig.coordinator->start();
         controller = std::make_unique<PopoverController>(
-            [] { return std::optional<QRect>(QRect(1500, 4, 24, 24)); }, popover.optionKey,
+            [] { return std::optional<QRect>(QRect(1500, 4, 24, 24)); }, popover.altKey,
             PopoverView::factory(
-                *popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()),
+                *popover.rig.coordinator, popover.altKey, [] {}, popover.environment()),
             popover.rig.clock);
         controller->setScreenProvider([] { return screen; });
     }

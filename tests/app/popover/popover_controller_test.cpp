@@ -33,17 +33,16 @@ protected:
         popover.start({app("hog", 150), appWithMembers("pair", {3, 2})},
                       MachineState::calm(2, testing::eightGiB));
         make(PopoverView::factory(
-            *popover.rig.coordinator, popover.optionKey, [] {}, popover.environment()));
+            *popover.rig.coordinator, popover.altKey, [] {}, popover.environment()));
     }
 
     void make(PopoverView::Factory factory) {
-        controller =
-            std::make_unique<PopoverController>([this] { return anchor; }, popover.optionKey,
-                                                [this, factory](double budget) {
-                                                    budgets.push_back(budget);
-                                                    return factory(budget);
-                                                },
-                                                popover.rig.clock);
+        controller = std::make_unique<PopoverController>([this] { return anchor; }, popover.altKey,
+                                                         [this, factory](double budget) {
+                                                             budgets.push_back(budget);
+                                                             return factory(budget);
+                                                         },
+                                                         popover.rig.clock);
         controller->setScreenProvider([] { return laptop; });
         QObject::connect(controller.get(), &PopoverController::userDismissed,
                          [this] { ++dismissals; });
@@ -65,7 +64,7 @@ TEST_F(PopoverControllerTest, OpensUnderTheDogSizedToItsContent) {
     EXPECT_EQ(content.width(), 380);
     EXPECT_EQ(controller->panel().cardGeometry(), QRect(660, 36, 380, content.height()));
     EXPECT_EQ(controller->content()->pos(), QPoint(0, 0));
-    EXPECT_TRUE(popover.optionKey.isRunning());
+    EXPECT_TRUE(popover.altKey.isRunning());
 }
 
 TEST_F(PopoverControllerTest, WithoutAnAnchorItOpensAtTheTopRightOfThePrimaryScreen) {
@@ -121,7 +120,7 @@ TEST_F(PopoverControllerTest, EscapeIsADismissalACloseByCommandIsNot) {
     pressEscape();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_EQ(dismissals, 1);
-    EXPECT_FALSE(popover.optionKey.isRunning());
+    EXPECT_FALSE(popover.altKey.isRunning());
 
     controller->show();
     controller->close();
@@ -183,13 +182,13 @@ TEST_F(PopoverControllerTest, EveryOpeningStartsAfreshAndTheOldContentGoesLater)
 TEST_F(PopoverControllerTest, AltIsWatchedOnlyWhileOpen) {
     popover.altHeld = true;
     controller->show();
-    EXPECT_FALSE(popover.optionKey.isOptionDown()) << "the first reading comes a tenth later";
+    EXPECT_FALSE(popover.altKey.isAltDown()) << "the first reading comes a tenth later";
     popover.rig.clock.advance(0.1);
-    EXPECT_TRUE(popover.optionKey.isOptionDown());
+    EXPECT_TRUE(popover.altKey.isAltDown());
     controller->close();
-    EXPECT_FALSE(popover.optionKey.isOptionDown());
+    EXPECT_FALSE(popover.altKey.isAltDown());
     controller->show();
-    EXPECT_FALSE(popover.optionKey.isOptionDown());
+    EXPECT_FALSE(popover.altKey.isAltDown());
 }
 
 TEST(PopoverPanel, RoundsItsCornersWithOrWithoutACompositor) {

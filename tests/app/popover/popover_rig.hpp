@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <memory>
 
-#include "app/desktop/option_key_monitor.hpp"
+#include "app/desktop/alt_key_monitor.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
 #include "app/popover/popover_view.hpp"
@@ -20,7 +20,7 @@ struct PopoverRig {
     CoordinatorRig rig;
     bool altHeld = false;
     int hour = 12;
-    OptionKeyMonitor optionKey{rig.clock, [this] { return altHeld; }};
+    AltKeyMonitor altKey{rig.clock, [this] { return altHeld; }};
     std::shared_ptr<SkinRegistry> skins = std::make_shared<SkinRegistry>();
     // No icon theme: rows show the bundled glyphs, the same on every machine.
     std::shared_ptr<AppIcons> icons =
@@ -56,8 +56,7 @@ struct PopoverRig {
     PopoverView& open(double maxListHeight = PopoverView::defaultMaxListHeight) {
         view.reset();
         view = std::make_unique<PopoverView>(
-            *rig.coordinator, optionKey, [this] { ++settingsOpened; }, environment(),
-            maxListHeight);
+            *rig.coordinator, altKey, [this] { ++settingsOpened; }, environment(), maxListHeight);
         return *view;
     }
 

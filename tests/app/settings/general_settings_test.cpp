@@ -311,9 +311,9 @@ TEST_F(GeneralSettingsTest, AFailedChangeShowsWhyAndSnapsBack) {
                     ->text()
                     .startsWith("Couldn't turn on launch at login: creating " + configFolder() +
                                 "/autostart: "));
-    EXPECT_EQ(child<QPushButton>(tab(), "openLoginItems")->text(), "Open Autostart Folder…");
+    EXPECT_EQ(child<QPushButton>(tab(), "openAutostartFolder")->text(), "Open Autostart Folder…");
 
-    child<QPushButton>(tab(), "openLoginItems")->click();
+    child<QPushButton>(tab(), "openAutostartFolder")->click();
     ASSERT_EQ(openedUrls.size(), 1u);
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(configFolder())) << "the folder itself is not one";
 
@@ -330,7 +330,7 @@ TEST_F(GeneralSettingsTest, StatusIsReadAgainWhenTheWindowBecomesActive) {
     activate();
     EXPECT_TRUE(toggle->isChecked());
 
-    child<QPushButton>(tab(), "openLoginItems")->click();
+    child<QPushButton>(tab(), "openAutostartFolder")->click();
     EXPECT_EQ(openedUrls.back(), QUrl::fromLocalFile(configFolder() + "/autostart"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sampling/host_cpu_calculator.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace yipp {
 namespace {

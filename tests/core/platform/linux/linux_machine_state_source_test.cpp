@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sampling/system_info.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 
 namespace yipp {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "core/actions/posix_signaller.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/process_start_reader.hpp"
-#include "core/settings/posix_signaller.hpp"
 #include "tests/fakes/fake_signal_system.hpp"
 
 namespace yipp {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "core/actions/posix_signaller.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
-#include "core/settings/posix_signaller.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/fake_signal_system.hpp"
 
