@@ -78,16 +78,7 @@ PopoverView::PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
     column->addWidget(divider(this));
     column->addWidget(makeFooter());
 
-    for (auto changed :
-         {&AppCoordinator::entitiesChanged, &AppCoordinator::breachesChanged,
-          &AppCoordinator::activeBreachesChanged, &AppCoordinator::moodChanged,
-          &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
-          &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
-          &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
-          &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
-          &AppCoordinator::stoppedChanged, &AppCoordinator::published}) {
-        connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
-    }
+    connect(&coordinator_, &AppCoordinator::changed, this, [this] { scheduleRefresh(); });
     connect(&altKey_, &AltKeyMonitor::altDownChanged, this, [this] { scheduleRefresh(); });
     settingsToken_ =
         coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
