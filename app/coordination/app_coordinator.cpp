@@ -51,8 +51,8 @@ QString shortTime(Date date) {
 AppCoordinator::AppCoordinator(CoordinatorServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      clock_(*services_.clock),
-      timers_(*services_.timers),
+      clock_(services_.clock),
+      timers_(services_.timers),
       log_(services_.log, "coordinator") {
     if (!services_.calendar) services_.calendar = std::make_shared<LocalCalendar>();
 }

@@ -26,15 +26,15 @@ namespace yipp {
 
 // What the coordinator needs from the rest of the program.
 struct CoordinatorServices {
+    Clock& clock;
+    Timers& timers;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<AsyncSampler> sampler;
     std::shared_ptr<ProcessActions> actions;
     std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
-    Clock* clock = nullptr;
-    Timers* timers = nullptr;
     std::shared_ptr<LogSink> log;
-    std::shared_ptr<Calendar> calendar;
-    uint64_t physicalMemory = 0;  // bytes
+    std::shared_ptr<Calendar> calendar;  // none: the local calendar
+    uint64_t physicalMemory = 0;         // bytes
 };
 
 // The one object between the core and the interface: it runs the watch loop, publishes what
