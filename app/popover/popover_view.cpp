@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/coordination/pause_choices.hpp"
 #include "app/popover/display_text.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
@@ -39,8 +40,6 @@ constexpr double sortSize = 11;
 constexpr int dividerAlpha = 40;
 constexpr int stoppedNameLimit = 40;  // characters
 
-constexpr double pauseHalfHour = 1800;  // seconds
-constexpr double pauseHour = 3600;      // seconds
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -415,12 +414,14 @@ void PopoverView::rebuildPauseMenu() {
                               [coordinator] { coordinator->resume(); });
         return;
     }
-    pauseMenu_->addAction(QStringLiteral("Pause for 30 minutes"),
-                          [coordinator] { coordinator->pause(pauseHalfHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause for 1 hour"),
-                          [coordinator] { coordinator->pause(pauseHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause until I resume"),
-                          [coordinator] { coordinator->pauseUntilResumed(); });
+    for (const PauseChoice& choice : pauseChoices) {
+        pauseMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
+            if (choice.seconds)
+                coordinator->pause(*choice.seconds);
+            else
+                coordinator->pauseUntilResumed();
+        });
+    }
 }
 
 void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
