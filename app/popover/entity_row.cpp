@@ -65,7 +65,8 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), confirmBox_)),
       confirmButton_(new QPushButton(confirmBox_)),
       processBox_(new QWidget(this)),
-      processLayout_(new QVBoxLayout(processBox_)) {
+      processLayout_(new QVBoxLayout(processBox_)),
+      processRows_(*processLayout_) {
     expand_->setFixedWidth(expandWidth);
     QSizePolicy keepSpace = expand_->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);  // a row without processes keeps the gap
@@ -259,34 +260,16 @@ void EntityRow::presentStatus() {
 }
 
 void EntityRow::presentProcesses() {
-    std::unordered_map<ProcessIdentity, ProcessRow*> kept;
-    if (expanded_) {
-        const std::size_t count = std::min(entity_.members.size(), maxProcessRows);
-        for (std::size_t index = 0; index < count; ++index) {
-            const ProcessSample& member = entity_.members[index];
-            const ProcessIdentity identity = member.process.identity;
-            ProcessRow* row = nullptr;
-            if (const auto found = processRows_.find(identity); found != processRows_.end()) {
-                row = found->second;
-                processRows_.erase(found);
-            } else {
-                row = new ProcessRow(coordinator_, environment_, processBox_);
-            }
-            row->present(entity_.key, member, altDown_);
-            if (processLayout_->indexOf(row) != static_cast<int>(index)) {
-                processLayout_->removeWidget(row);
-                processLayout_->insertWidget(static_cast<int>(index), row);
-            }
-            kept.emplace(identity, row);
-        }
+    const std::size_t count = expanded_ ? std::min(entity_.members.size(), maxProcessRows) : 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const ProcessSample& member = entity_.members[index];
+        ProcessRow* row = processRows_.place(member.process.identity, index, [this] {
+            return new ProcessRow(coordinator_, environment_, processBox_);
+        });
+        row->present(entity_.key, member, altDown_);
     }
     // A process that ended, or a row closed, goes without a word.
-    for (const auto& [identity, row] : processRows_) {
-        processLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    processRows_ = std::move(kept);
+    processRows_.dropUnplaced();
     processBox_->setVisible(!processRows_.empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/popover/elided_label.hpp"
+#include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/process_row.hpp"
 #include "app/popover/quit_button.hpp"
@@ -110,7 +111,7 @@ private:
     QPushButton* confirmButton_;
     QWidget* processBox_;
     QVBoxLayout* processLayout_;
-    std::unordered_map<ProcessIdentity, ProcessRow*> processRows_;
+    KeyedRows<ProcessIdentity, ProcessRow> processRows_;
 };
 
 }  // namespace yipp

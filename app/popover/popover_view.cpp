@@ -40,7 +40,6 @@ constexpr double sortSize = 11;
 constexpr int dividerAlpha = 40;
 constexpr int stoppedNameLimit = 40;  // characters
 
-
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -166,6 +165,7 @@ QWidget* PopoverView::makeList() {
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(rowSpacing);
     rowsLayout_->setAlignment(Qt::AlignTop);
+    rows_ = std::make_unique<KeyedRows<EntityKey, EntityRow>>(*rowsLayout_);
 
     scroll_ = new QScrollArea(area);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -319,37 +319,13 @@ void PopoverView::refreshRows() {
     ordered.resize(listing.shown);
 
     const bool altDown = altKey_.isAltDown();
-    std::unordered_map<EntityKey, EntityRow*> kept;
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         const Entity& entity = ordered[index];
-        EntityRow* row = nullptr;
-        if (const auto found = rows_.find(entity.key); found != rows_.end()) {
-            row = found->second;
-            rows_.erase(found);
-        } else {
-            row = new EntityRow(coordinator_, environment_, rowsWidget_);
-            // Shown now, not on the next turn of the event loop: a hidden row takes no room in
-            // the layout, and the list is measured below.
-            row->show();
-            connect(row, &EntityRow::expandedChangeRequested, this,
-                    [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
-            connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
-        }
+        EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
         row->present(entity, altDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
-        if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(static_cast<int>(index), row);
-        }
-        kept.emplace(entity.key, row);
     }
-    // Rows of entities that went, or no longer fit, leave quietly. Later, because a menu of
-    // that very row may still be open.
-    for (const auto& [key, row] : rows_) {
-        rowsLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    rows_ = std::move(kept);
+    // Rows of entities that went, or no longer fit, leave.
+    rows_->dropUnplaced();
 
     refreshLink(listing);
     const int rowsHeight = measureRows();
@@ -357,7 +333,18 @@ void PopoverView::refreshRows() {
     // Rows that fit show whole with no scrollbar; only rows past the budget scroll.
     scroll_->setVerticalScrollBarPolicy(rowsHeight > budget ? Qt::ScrollBarAsNeeded
                                                             : Qt::ScrollBarAlwaysOff);
-    scroll_->setFixedHeight(std::min(budget, rows_.empty() ? 0 : rowsHeight));
+    scroll_->setFixedHeight(std::min(budget, rows_->empty() ? 0 : rowsHeight));
+}
+
+EntityRow* PopoverView::makeRow(const EntityKey& key) {
+    auto* row = new EntityRow(coordinator_, environment_, rowsWidget_);
+    // Shown now, not on the next turn of the event loop: a hidden row takes no room in the
+    // layout, and the list is measured after the rows are placed.
+    row->show();
+    connect(row, &EntityRow::expandedChangeRequested, this,
+            [this, key](bool expanded) { setExpanded(key, expanded); });
+    connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
+    return row;
 }
 
 int PopoverView::measureRows() const {
@@ -425,9 +412,9 @@ void PopoverView::rebuildPauseMenu() {
 }
 
 void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
-    const auto row = rows_.find(key);
-    if (row == rows_.end()) return;
-    expansion_.setExpanded(key, opensExpanded(row->second->entity()), expanded);
+    const EntityRow* row = rows_->find(key);
+    if (!row) return;
+    expansion_.setExpanded(key, opensExpanded(row->entity()), expanded);
     scheduleRefresh();
 }
 
@@ -476,8 +463,7 @@ std::vector<EntityKey> PopoverView::rowKeys() const {
 }
 
 EntityRow* PopoverView::row(const EntityKey& key) const {
-    const auto found = rows_.find(key);
-    return found == rows_.end() ? nullptr : found->second;
+    return rows_->find(key);
 }
 
 QString PopoverView::linkText() const {
