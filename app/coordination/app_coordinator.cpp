@@ -51,17 +51,16 @@ QString shortTime(Date date) {
 AppCoordinator::AppCoordinator(CoordinatorServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      clock_(*services_.clock),
-      timers_(*services_.timers),
+      clock_(services_.clock),
+      timers_(services_.timers),
       log_(services_.log, "coordinator") {
     if (!services_.calendar) services_.calendar = std::make_shared<LocalCalendar>();
 }
 
 template <typename T>
-bool AppCoordinator::assign(T& field, const T& value, void (AppCoordinator::*changed)()) {
+bool AppCoordinator::assign(T& field, const T& value) {
     if (field == value) return false;
     field = value;
-    emit(this->*changed)();
     return true;
 }
 
@@ -160,20 +159,20 @@ void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineSta
     const WatchPipeline::Step step = pipeline_.step(
         entities, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
     learnUsual(entities, now, date);
-    assign(machine_, machine, &AppCoordinator::machineChanged);
-    assign(entities_, entities, &AppCoordinator::entitiesChanged);
+    machine_ = machine;
+    entities_ = entities;
     pruneRowStatus(entities);
     publish(step, date);
 }
 
 void AppCoordinator::noteKills(const std::vector<KillReport>& kills, Date date) {
-    bool changed = stopped_.prune(date, *services_.calendar);
+    bool listChanged = stopped_.prune(date, *services_.calendar);
     if (!kills.empty()) {
         for (const KillReport& kill : kills) log_.info("system stopped " + describe(kill));
         stopped_.add(kills, date);
-        changed = true;
+        listChanged = true;
     }
-    if (changed) emit stoppedChanged();
+    if (listChanged) emit changed();
     if (kills.empty() || !stopped_.notice()) return;
     const KillReport& shown = stopped_.notice()->report;
     emit systemStopped(QString::fromStdString(
@@ -189,8 +188,8 @@ void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now,
 }
 
 void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
-    assign(breaches_, step.breaches, &AppCoordinator::breachesChanged);
-    assign(strain_, step.strain, &AppCoordinator::strainChanged);
+    breaches_ = step.breaches;
+    strain_ = step.strain;
 
     const MoodEngine& engine = pipeline_.engine();
     std::vector<Breach> active;
@@ -202,31 +201,30 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
         }
         if (engine.openAlertIDs().contains(breach.id)) alerting.insert(breach.key.entity);
     }
-    assign(activeBreaches_, active, &AppCoordinator::activeBreachesChanged);
-    assign(alertingKeys_, alerting, &AppCoordinator::alertingKeysChanged);
+    activeBreaches_ = active;
+    if (assign(alertingKeys_, alerting)) emit alertingKeysChanged();
 
     resort();
     updateMood(step.mood);
 
     if (!step.newAlerts.empty()) {
-        setPopoverMode(PopoverMode::alert);
+        popoverMode_ = PopoverMode::alert;
         emit alerted();
     } else if (popoverMode_ == PopoverMode::alert && alertingKeys_.empty()) {
-        setPopoverMode(PopoverMode::list);
+        popoverMode_ = PopoverMode::list;
     }
+    emit changed();
     emit published();
 }
 
 void AppCoordinator::resort() {
-    assign(breachByEntity_, popover_order::strongestBreaches(activeBreaches_),
-           &AppCoordinator::breachByEntityChanged);
-    assign(sortedEntities_,
-           popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_),
-           &AppCoordinator::sortedEntitiesChanged);
+    breachByEntity_ = popover_order::strongestBreaches(activeBreaches_);
+    sortedEntities_ =
+        popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_);
 }
 
 void AppCoordinator::updateMood(DogMood mood) {
-    assign(mood_, mood, &AppCoordinator::moodChanged);
+    if (assign(mood_, mood)) emit moodChanged();
 }
 
 void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
@@ -244,7 +242,7 @@ void AppCoordinator::pruneRowStatus(const std::vector<Entity>& entities) {
     }
     if (kept.size() == rowStatus_.size()) return;
     rowStatus_ = std::move(kept);
-    emit rowStatusChanged();
+    emit changed();
 }
 
 void AppCoordinator::saveUsual() {
@@ -258,11 +256,13 @@ void AppCoordinator::saveUsual() {
 }
 
 void AppCoordinator::setPopoverMode(PopoverMode mode) {
-    assign(popoverMode_, mode, &AppCoordinator::popoverModeChanged);
+    if (assign(popoverMode_, mode)) emit changed();
 }
 
 void AppCoordinator::setSortResource(SortResource resource) {
-    if (assign(sortResource_, resource, &AppCoordinator::sortResourceChanged)) resort();
+    if (!assign(sortResource_, resource)) return;
+    resort();
+    emit changed();
 }
 
 void AppCoordinator::quit(Entity entity, bool force) {
@@ -326,7 +326,7 @@ void AppCoordinator::setRowStatus(const RowID& row, std::optional<RowStatus> sta
     } else {
         existing->second = *status;
     }
-    emit rowStatusChanged();
+    emit changed();
 }
 
 void AppCoordinator::ignore(const Entity& entity) {
@@ -386,8 +386,9 @@ void AppCoordinator::popoverDismissedByUser() {
     alertingKeys_.clear();
     emit alertingKeysChanged();
     resort();
-    setPopoverMode(PopoverMode::list);
+    popoverMode_ = PopoverMode::list;
     updateMood(pipeline_.engine().mood());
+    emit changed();
 }
 
 void AppCoordinator::noteUnitKill(const std::string& unit,
@@ -444,7 +445,7 @@ void AppCoordinator::noteAnnouncedKill(const AnnouncedKill& kill) {
 }
 
 void AppCoordinator::dismissStoppedNotice() {
-    if (stopped_.dismissNotice()) emit stoppedChanged();
+    if (stopped_.dismissNotice()) emit changed();
 }
 
 void AppCoordinator::forgetUsual() {

@@ -26,15 +26,15 @@ namespace yipp {
 
 // What the coordinator needs from the rest of the program.
 struct CoordinatorServices {
+    Clock& clock;
+    Timers& timers;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<AsyncSampler> sampler;
     std::shared_ptr<ProcessActions> actions;
     std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
-    Clock* clock = nullptr;
-    Timers* timers = nullptr;
     std::shared_ptr<LogSink> log;
-    std::shared_ptr<Calendar> calendar;
-    uint64_t physicalMemory = 0;  // bytes
+    std::shared_ptr<Calendar> calendar;  // none: the local calendar
+    uint64_t physicalMemory = 0;         // bytes
 };
 
 // The one object between the core and the interface: it runs the watch loop, publishes what
@@ -122,22 +122,14 @@ public slots:
     void didWake();
 
 signals:
-    void entitiesChanged();
-    void breachesChanged();
-    void activeBreachesChanged();
+    // Something the popover shows changed; after every publication too (the history grows).
+    void changed();
+    // The dog's mood changed (the tray redraws it).
     void moodChanged();
-    void machineChanged();
-    void strainChanged();
+    // The entities with open alerts changed (alert notifications follow them).
     void alertingKeysChanged();
-    void rowStatusChanged();
-    void sortedEntitiesChanged();
-    void breachByEntityChanged();
-    void popoverModeChanged();
-    void sortResourceChanged();
     // A tick brought new alerts: the dog barks.
     void alerted();
-    // The list of kills or its notice changed.
-    void stoppedChanged();
     // A tick found the system's kills: the dog barks once, and where there is no tray a desktop
     // notification may carry `notice` ("The system stopped Firefox at 14:02 to free memory").
     void systemStopped(const QString& notice);
@@ -164,9 +156,9 @@ private:
     void checkPoliteQuit(const RowID& row, std::optional<int32_t> watchPID);
     WatchPipeline::MutedPredicate mutedAt(Date date) const;
 
-    // Assigns and emits only when the value really changed.
+    // Assigns only when the value really changed, and says whether it did.
     template <typename T>
-    bool assign(T& field, const T& value, void (AppCoordinator::*changed)());
+    static bool assign(T& field, const T& value);
 
     CoordinatorServices services_;
     Clock& clock_;

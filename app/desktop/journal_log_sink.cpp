@@ -7,36 +7,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/common/enum_names.hpp"
+
 namespace yipp {
 
 namespace {
 
 constexpr std::string_view identifier = "yippYippCPU";
 
-// syslog priorities: 7 debug, 6 info, 3 error.
-char priority(LogLevel level) {
-    switch (level) {
-        case LogLevel::debug:
-            return '7';
-        case LogLevel::info:
-            return '6';
-        case LogLevel::error:
-            return '3';
-    }
-    return '6';
-}
+// syslog priorities: 7 debug, 6 info, 3 error. Info comes first: it is what an unknown level
+// reads as.
+constexpr auto priorities =
+    enumNames<LogLevel>({{LogLevel::info, "6"}, {LogLevel::debug, "7"}, {LogLevel::error, "3"}});
 
-const char* levelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::debug:
-            return "debug";
-        case LogLevel::info:
-            return "info";
-        case LogLevel::error:
-            return "error";
-    }
-    return "info";
-}
+constexpr auto levelNames = enumNames<LogLevel>(
+    {{LogLevel::info, "info"}, {LogLevel::debug, "debug"}, {LogLevel::error, "error"}});
 
 void appendField(std::string& datagram, std::string_view key, std::string_view value) {
     datagram.append(key);
@@ -54,9 +39,11 @@ void appendField(std::string& datagram, std::string_view key, std::string_view v
 }
 
 void writeStderrLine(LogLevel level, std::string_view category, std::string_view message) {
-    std::fprintf(stderr, "%.*s[%.*s] %s: %.*s\n", static_cast<int>(identifier.size()),
+    const std::string_view levelName = levelNames.toString(level);
+    std::fprintf(stderr, "%.*s[%.*s] %.*s: %.*s\n", static_cast<int>(identifier.size()),
                  identifier.data(), static_cast<int>(category.size()), category.data(),
-                 levelName(level), static_cast<int>(message.size()), message.data());
+                 static_cast<int>(levelName.size()), levelName.data(),
+                 static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace
@@ -82,7 +69,7 @@ std::string JournalLogSink::encode(LogLevel level, std::string_view category,
                                    std::string_view message) {
     std::string datagram;
     appendField(datagram, "MESSAGE", message);
-    appendField(datagram, "PRIORITY", std::string(1, priority(level)));
+    appendField(datagram, "PRIORITY", priorities.toString(level));
     appendField(datagram, "SYSLOG_IDENTIFIER", identifier);
     appendField(datagram, "YIPP_CATEGORY", category);
     return datagram;

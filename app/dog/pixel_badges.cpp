@@ -2,9 +2,9 @@
 
 namespace yipp {
 
-std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
+std::optional<PixelBadge> pixelBadge(Badge badge, bool small) {
     // clang-format off
-    if (glyph == "zzz") {
+    if (badge == Badge::sleepMarks) {
         return PixelBadge{
             "....####",
             "......#.",
@@ -16,7 +16,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "###.....",
         };
     }
-    if (glyph == "questionmark") {
+    if (badge == Badge::questionMark) {
         return PixelBadge{
             ".###.",
             "#...#",
@@ -27,7 +27,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "..#..",
         };
     }
-    if (glyph == "exclamationmark.2") {
+    if (badge == Badge::doubleExclamation) {
         return PixelBadge{
             "##.##",
             "##.##",
@@ -37,7 +37,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "##.##",
         };
     }
-    if (glyph == "speaker.wave.3.fill") {
+    if (badge == Badge::speaker) {
         return PixelBadge{
             "...#..#.",
             "..##...#",
@@ -48,7 +48,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "...#..#.",
         };
     }
-    if (glyph == "cloud.rain.fill") {
+    if (badge == Badge::rainCloud) {
         return PixelBadge{
             "..##...",
             ".####..",
@@ -59,7 +59,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "#..#...",
         };
     }
-    if (glyph == "heart.fill" && small) {
+    if (badge == Badge::heart && small) {
         return PixelBadge{
             ".#.#.",
             "#####",
@@ -67,7 +67,7 @@ std::optional<PixelBadge> pixelBadge(std::string_view glyph, bool small) {
             "..#..",
         };
     }
-    if (glyph == "heart.fill") {
+    if (badge == Badge::heart) {
         return PixelBadge{
             ".##.##.",
             "#######",

@@ -74,26 +74,26 @@ void Resolved::draw(QPainter& painter, QPointF origin, const QColor& ink) const 
 std::vector<Pose> poses(DogMood mood) {
     switch (mood) {
         case DogMood::napping:
-            return {Pose{.dog = "dog", .badge = "zzz"}, Pose{.dog = "dog"}};
+            return {Pose{.dog = "dog", .badge = Badge::sleepMarks}, Pose{.dog = "dog"}};
         case DogMood::sniffing:
-            return {Pose{.dog = "dog.fill", .badge = "questionmark"}};
+            return {Pose{.dog = "dog.fill", .badge = Badge::questionMark}};
         case DogMood::growling:
             return {Pose{.dog = "dog.fill",
-                         .badge = "exclamationmark.2",
+                         .badge = Badge::doubleExclamation,
                          .badgeColor = SystemColors::orange()}};
         case DogMood::barking:
             return {Pose{.dog = "dog.fill",
-                         .badge = "speaker.wave.3.fill",
+                         .badge = Badge::speaker,
                          .dogColor = SystemColors::red(),
                          .badgeColor = SystemColors::red()},
                     Pose{.dog = "dog.fill", .dogColor = SystemColors::red()}};
         case DogMood::sulking:
-            return {Pose{.dog = "dog.fill", .flip = true, .badge = "cloud.rain.fill"}};
+            return {Pose{.dog = "dog.fill", .flip = true, .badge = Badge::rainCloud}};
         case DogMood::proud:
             return {
-                Pose{.dog = "dog.fill", .badge = "heart.fill", .badgeColor = SystemColors::pink()},
+                Pose{.dog = "dog.fill", .badge = Badge::heart, .badgeColor = SystemColors::pink()},
                 Pose{.dog = "dog.fill",
-                     .badge = "heart.fill",
+                     .badge = Badge::heart,
                      .badgePointSize = 5.5,
                      .badgeColor = SystemColors::pink()}};
     }
@@ -103,7 +103,8 @@ std::vector<Pose> poses(DogMood mood) {
 Resolved resolve(const Pose& pose, double zoom) {
     Resolved resolved{.pose = pose, .zoom = zoom};
     if (pose.badge) {
-        resolved.badge = SymbolGlyph::load(*pose.badge, zoom * pose.badgePointSize);
+        resolved.badge =
+            SymbolGlyph::load(std::string(glyphName(*pose.badge)), zoom * pose.badgePointSize);
         if (resolved.badge) {
             resolved.fullBadgeSize = resolved.badge->resized(zoom * standardBadgePointSize).size();
         }

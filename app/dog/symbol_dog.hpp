@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dog/badge.hpp"
 #include "app/dog/symbol_glyph.hpp"
 #include "core/judgement/dog_mood.hpp"
 
@@ -23,7 +24,7 @@ inline constexpr double standardBadgePointSize = 6.5;  // at zoom 1
 struct Pose {
     std::string dog{};
     bool flip = false;  // mirror the dog and swap the corners of dog and badge
-    std::optional<std::string> badge{};
+    std::optional<Badge> badge{};
     double badgePointSize = standardBadgePointSize;
     std::optional<QColor> dogColor{};    // none: the ink colour
     std::optional<QColor> badgeColor{};  // none: the ink colour

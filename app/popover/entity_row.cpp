@@ -60,12 +60,10 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
       quit_(new QuitButton(false, this)),
       more_(plainButton(this)),
       status_(new StatusText(this)),
-      confirmBox_(new QWidget(this)),
-      confirmText_(new QLabel(confirmBox_)),
-      cancelButton_(new QPushButton(QStringLiteral("Cancel"), confirmBox_)),
-      confirmButton_(new QPushButton(confirmBox_)),
+      confirmation_(new QuitConfirmation(this)),
       processBox_(new QWidget(this)),
-      processLayout_(new QVBoxLayout(processBox_)) {
+      processLayout_(new QVBoxLayout(processBox_)),
+      processRows_(*processLayout_) {
     expand_->setFixedWidth(expandWidth);
     QSizePolicy keepSpace = expand_->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);  // a row without processes keeps the gap
@@ -98,33 +96,12 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     line->addWidget(more_);
 
     status_->setContentsMargins(indent, 0, 0, 0);
-    confirmText_->setTextFormat(Qt::PlainText);  // it holds a name from another program
-    confirmText_->setWordWrap(true);
-    confirmText_->setFont(PopoverStyle::font(subtitleSize));
-    for (QPushButton* button : {cancelButton_, confirmButton_}) {
-        button->setFont(PopoverStyle::font(subtitleSize));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    confirmButton_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 4px; padding: 1px 8px; }")
-            .arg(PopoverStyle::red().name()));
-    connect(cancelButton_, &QPushButton::clicked, this, [this] {
-        confirmingForce_.reset();
-        presentConfirmation();
-    });
-    connect(confirmButton_, &QPushButton::clicked, this, [this] {
-        const bool force = confirmingForce_.value_or(false);
-        confirmingForce_.reset();
-        presentConfirmation();
+    confirmation_->setContentsMargins(indent, 0, 0, 0);
+    connect(confirmation_, &QuitConfirmation::cancelled, this, &EntityRow::heightChanged);
+    connect(confirmation_, &QuitConfirmation::confirmed, this, [this](bool force) {
+        emit heightChanged();
         coordinator_.quit(entity_, force);
     });
-    auto* confirmLine = new QHBoxLayout(confirmBox_);
-    confirmLine->setContentsMargins(indent, 0, 0, 0);
-    confirmLine->addWidget(confirmText_, 1);
-    confirmLine->addWidget(cancelButton_);
-    confirmLine->addWidget(confirmButton_);
     processLayout_->setContentsMargins(indent, 0, 0, 0);
     processLayout_->setSpacing(sectionSpacing);
 
@@ -134,10 +111,9 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
-    column->addWidget(confirmBox_);
+    column->addWidget(confirmation_);
     column->addWidget(processBox_);
     status_->hide();
-    confirmBox_->hide();
     processBox_->hide();
 }
 
@@ -188,38 +164,31 @@ void EntityRow::present(const Entity& entity, bool altDown, bool expanded) {
 void EntityRow::quitPressed() {
     // Several processes go only after the user has seen how many.
     if (standsForSeveralProcesses()) {
-        confirmingForce_ = altDown_;
-        presentConfirmation();
+        const bool wasAsking = confirmation_->force().has_value();
+        confirmation_->ask(DisplayText::sanitized(entity_.displayName), entity_.members.size(),
+                           altDown_);
+        if (!wasAsking) emit heightChanged();
         return;
     }
     coordinator_.quit(entity_, altDown_);
 }
 
+// A question still asked follows the row's count; it goes when the row no longer stands for
+// several processes.
 void EntityRow::presentConfirmation() {
-    const bool wasShown = !confirmBox_->isHidden();
-    if (!confirmingForce_ || !standsForSeveralProcesses()) {
-        confirmingForce_.reset();
-        confirmBox_->hide();
-        if (wasShown) emit heightChanged();
+    const std::optional<bool> force = confirmation_->force();
+    if (!force) return;
+    if (standsForSeveralProcesses()) {
+        confirmation_->ask(DisplayText::sanitized(entity_.displayName), entity_.members.size(),
+                           *force);
         return;
     }
-    const QString count = QString::number(entity_.members.size());
-    const QString name = DisplayText::sanitized(entity_.displayName);
-    if (*confirmingForce_) {
-        confirmText_->setText(QStringLiteral("Force kill all ") + count + QStringLiteral(" ") +
-                              name + QStringLiteral(" processes? Unsaved work is lost."));
-        confirmButton_->setText(QStringLiteral("Kill ") + count);
-    } else {
-        confirmText_->setText(QStringLiteral("Quit all ") + count + QStringLiteral(" ") + name +
-                              QStringLiteral(" processes?"));
-        confirmButton_->setText(QStringLiteral("Quit ") + count);
-    }
-    confirmBox_->show();
-    if (!wasShown) emit heightChanged();
+    confirmation_->dismiss();
+    emit heightChanged();
 }
 
 const QLabel* EntityRow::confirmation() const {
-    return confirmBox_->isHidden() ? nullptr : confirmText_;
+    return confirmation_->force() ? &confirmation_->question() : nullptr;
 }
 
 void EntityRow::presentExpandControl() {
@@ -259,34 +228,16 @@ void EntityRow::presentStatus() {
 }
 
 void EntityRow::presentProcesses() {
-    std::unordered_map<ProcessIdentity, ProcessRow*> kept;
-    if (expanded_) {
-        const std::size_t count = std::min(entity_.members.size(), maxProcessRows);
-        for (std::size_t index = 0; index < count; ++index) {
-            const ProcessSample& member = entity_.members[index];
-            const ProcessIdentity identity = member.process.identity;
-            ProcessRow* row = nullptr;
-            if (const auto found = processRows_.find(identity); found != processRows_.end()) {
-                row = found->second;
-                processRows_.erase(found);
-            } else {
-                row = new ProcessRow(coordinator_, environment_, processBox_);
-            }
-            row->present(entity_.key, member, altDown_);
-            if (processLayout_->indexOf(row) != static_cast<int>(index)) {
-                processLayout_->removeWidget(row);
-                processLayout_->insertWidget(static_cast<int>(index), row);
-            }
-            kept.emplace(identity, row);
-        }
+    const std::size_t count = expanded_ ? std::min(entity_.members.size(), maxProcessRows) : 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const ProcessSample& member = entity_.members[index];
+        ProcessRow* row = processRows_.place(member.process.identity, index, [this] {
+            return new ProcessRow(coordinator_, environment_, processBox_);
+        });
+        row->present(entity_.key, member, altDown_);
     }
     // A process that ended, or a row closed, goes without a word.
-    for (const auto& [identity, row] : processRows_) {
-        processLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    processRows_ = std::move(kept);
+    processRows_.dropUnplaced();
     processBox_->setVisible(!processRows_.empty());
 }
 

@@ -11,9 +11,11 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/popover/elided_label.hpp"
+#include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/process_row.hpp"
 #include "app/popover/quit_button.hpp"
+#include "app/popover/quit_confirmation.hpp"
 #include "app/popover/sparkline.hpp"
 #include "app/popover/status_text.hpp"
 
@@ -57,8 +59,8 @@ public:
     std::vector<ProcessRow*> processRows() const;
     // The question asked before one press quits several processes; null while none is asked.
     const QLabel* confirmation() const;
-    QPushButton& confirmButton() const { return *confirmButton_; }
-    QPushButton& cancelButton() const { return *cancelButton_; }
+    QPushButton& confirmButton() const { return confirmation_->confirmButton(); }
+    QPushButton& cancelButton() const { return confirmation_->cancelButton(); }
 
     // The "More actions" menu as it would open now.
     std::unique_ptr<QMenu> makeMenu() const;
@@ -93,7 +95,6 @@ private:
     bool altDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;
-    std::optional<bool> confirmingForce_;  // set while the row asks before quitting
     QString iconKey_;  // what the icon shows, so it is looked up only when that changes
 
     QToolButton* expand_;
@@ -104,13 +105,10 @@ private:
     QuitButton* quit_;
     QToolButton* more_;
     StatusText* status_;
-    QWidget* confirmBox_;
-    QLabel* confirmText_;
-    QPushButton* cancelButton_;
-    QPushButton* confirmButton_;
+    QuitConfirmation* confirmation_;
     QWidget* processBox_;
     QVBoxLayout* processLayout_;
-    std::unordered_map<ProcessIdentity, ProcessRow*> processRows_;
+    KeyedRows<ProcessIdentity, ProcessRow> processRows_;
 };
 
 }  // namespace yipp

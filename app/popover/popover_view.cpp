@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/coordination/pause_choices.hpp"
 #include "app/popover/display_text.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
@@ -38,9 +39,6 @@ constexpr double footerGlyphSize = 14;
 constexpr double sortSize = 11;
 constexpr int dividerAlpha = 40;
 constexpr int stoppedNameLimit = 40;  // characters
-
-constexpr double pauseHalfHour = 1800;  // seconds
-constexpr double pauseHour = 3600;      // seconds
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -78,16 +76,7 @@ PopoverView::PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
     column->addWidget(divider(this));
     column->addWidget(makeFooter());
 
-    for (auto changed :
-         {&AppCoordinator::entitiesChanged, &AppCoordinator::breachesChanged,
-          &AppCoordinator::activeBreachesChanged, &AppCoordinator::moodChanged,
-          &AppCoordinator::machineChanged, &AppCoordinator::strainChanged,
-          &AppCoordinator::alertingKeysChanged, &AppCoordinator::rowStatusChanged,
-          &AppCoordinator::sortedEntitiesChanged, &AppCoordinator::breachByEntityChanged,
-          &AppCoordinator::popoverModeChanged, &AppCoordinator::sortResourceChanged,
-          &AppCoordinator::stoppedChanged, &AppCoordinator::published}) {
-        connect(&coordinator_, changed, this, [this] { scheduleRefresh(); });
-    }
+    connect(&coordinator_, &AppCoordinator::changed, this, [this] { scheduleRefresh(); });
     connect(&altKey_, &AltKeyMonitor::altDownChanged, this, [this] { scheduleRefresh(); });
     settingsToken_ =
         coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
@@ -176,6 +165,7 @@ QWidget* PopoverView::makeList() {
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(rowSpacing);
     rowsLayout_->setAlignment(Qt::AlignTop);
+    rows_ = std::make_unique<KeyedRows<EntityKey, EntityRow>>(*rowsLayout_);
 
     scroll_ = new QScrollArea(area);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -329,37 +319,13 @@ void PopoverView::refreshRows() {
     ordered.resize(listing.shown);
 
     const bool altDown = altKey_.isAltDown();
-    std::unordered_map<EntityKey, EntityRow*> kept;
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         const Entity& entity = ordered[index];
-        EntityRow* row = nullptr;
-        if (const auto found = rows_.find(entity.key); found != rows_.end()) {
-            row = found->second;
-            rows_.erase(found);
-        } else {
-            row = new EntityRow(coordinator_, environment_, rowsWidget_);
-            // Shown now, not on the next turn of the event loop: a hidden row takes no room in
-            // the layout, and the list is measured below.
-            row->show();
-            connect(row, &EntityRow::expandedChangeRequested, this,
-                    [this, key = entity.key](bool expanded) { setExpanded(key, expanded); });
-            connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
-        }
+        EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
         row->present(entity, altDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
-        if (rowsLayout_->indexOf(row) != static_cast<int>(index)) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(static_cast<int>(index), row);
-        }
-        kept.emplace(entity.key, row);
     }
-    // Rows of entities that went, or no longer fit, leave quietly. Later, because a menu of
-    // that very row may still be open.
-    for (const auto& [key, row] : rows_) {
-        rowsLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    rows_ = std::move(kept);
+    // Rows of entities that went, or no longer fit, leave.
+    rows_->dropUnplaced();
 
     refreshLink(listing);
     const int rowsHeight = measureRows();
@@ -367,7 +333,18 @@ void PopoverView::refreshRows() {
     // Rows that fit show whole with no scrollbar; only rows past the budget scroll.
     scroll_->setVerticalScrollBarPolicy(rowsHeight > budget ? Qt::ScrollBarAsNeeded
                                                             : Qt::ScrollBarAlwaysOff);
-    scroll_->setFixedHeight(std::min(budget, rows_.empty() ? 0 : rowsHeight));
+    scroll_->setFixedHeight(std::min(budget, rows_->empty() ? 0 : rowsHeight));
+}
+
+EntityRow* PopoverView::makeRow(const EntityKey& key) {
+    auto* row = new EntityRow(coordinator_, environment_, rowsWidget_);
+    // Shown now, not on the next turn of the event loop: a hidden row takes no room in the
+    // layout, and the list is measured after the rows are placed.
+    row->show();
+    connect(row, &EntityRow::expandedChangeRequested, this,
+            [this, key](bool expanded) { setExpanded(key, expanded); });
+    connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
+    return row;
 }
 
 int PopoverView::measureRows() const {
@@ -424,18 +401,20 @@ void PopoverView::rebuildPauseMenu() {
                               [coordinator] { coordinator->resume(); });
         return;
     }
-    pauseMenu_->addAction(QStringLiteral("Pause for 30 minutes"),
-                          [coordinator] { coordinator->pause(pauseHalfHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause for 1 hour"),
-                          [coordinator] { coordinator->pause(pauseHour); });
-    pauseMenu_->addAction(QStringLiteral("Pause until I resume"),
-                          [coordinator] { coordinator->pauseUntilResumed(); });
+    for (const PauseChoice& choice : pauseChoices) {
+        pauseMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
+            if (choice.seconds)
+                coordinator->pause(*choice.seconds);
+            else
+                coordinator->pauseUntilResumed();
+        });
+    }
 }
 
 void PopoverView::setExpanded(const EntityKey& key, bool expanded) {
-    const auto row = rows_.find(key);
-    if (row == rows_.end()) return;
-    expansion_.setExpanded(key, opensExpanded(row->second->entity()), expanded);
+    const EntityRow* row = rows_->find(key);
+    if (!row) return;
+    expansion_.setExpanded(key, opensExpanded(row->entity()), expanded);
     scheduleRefresh();
 }
 
@@ -484,8 +463,7 @@ std::vector<EntityKey> PopoverView::rowKeys() const {
 }
 
 EntityRow* PopoverView::row(const EntityKey& key) const {
-    const auto found = rows_.find(key);
-    return found == rows_.end() ? nullptr : found->second;
+    return rows_->find(key);
 }
 
 QString PopoverView::linkText() const {

@@ -9,6 +9,7 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
+#include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/popover_list.hpp"
 
@@ -97,6 +98,7 @@ private:
     void scheduleRefresh();
     void refreshHeader();
     void refreshRows();
+    EntityRow* makeRow(const EntityKey& key);
     void refreshLink(const PopoverList::Listing& listing);
     void refreshStopped();
     // The rows' full height at the list's width.
@@ -137,7 +139,7 @@ private:
     QToolButton* muteButton_ = nullptr;
     QLabel* saveProblem_ = nullptr;
     QPushButton* settingsButton_ = nullptr;
-    std::unordered_map<EntityKey, EntityRow*> rows_;
+    std::unique_ptr<KeyedRows<EntityKey, EntityRow>> rows_;
 };
 
 }  // namespace yipp

@@ -35,23 +35,24 @@ void AppDelegate::launch() {
 }
 
 void AppDelegate::buildSettings() {
-    settings_ = std::make_shared<SettingsStore>(services_.defaults, services_.clock->now());
+    settings_ = std::make_shared<SettingsStore>(services_.defaults, services_.clock.now());
     settingsNotifier_ = std::make_unique<SettingsNotifier>(settings_);
     skins_ = SkinRegistry::followingApplication();
 }
 
 // The coordinator over the sampler and the process actions.
 void AppDelegate::buildCoordinator() {
-    CoordinatorServices coordination;
-    coordination.settings = settings_;
-    coordination.sampler = services_.sampler;
-    coordination.actions = std::make_shared<ProcessActions>(services_.signaller);
-    coordination.usualStore = services_.usualStore;
-    coordination.clock = services_.clock;
-    coordination.timers = services_.timers;
-    coordination.log = services_.log;
-    coordination.physicalMemory = services_.physicalMemory;
-    coordinator_ = std::make_unique<AppCoordinator>(std::move(coordination));
+    coordinator_ = std::make_unique<AppCoordinator>(CoordinatorServices{
+        .clock = services_.clock,
+        .timers = services_.timers,
+        .settings = settings_,
+        .sampler = services_.sampler,
+        .actions = std::make_shared<ProcessActions>(services_.signaller),
+        .usualStore = services_.usualStore,
+        .log = services_.log,
+        .calendar = nullptr,
+        .physicalMemory = services_.physicalMemory,
+    });
 }
 
 // The settings window's controller; the window itself is made on first use.
@@ -59,7 +60,7 @@ void AppDelegate::buildSettingsWindow() {
     QPointer<AppDelegate> self(this);
     settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsServices{
         .settings = settings_,
-        .timers = *services_.timers,
+        .timers = services_.timers,
         .skins = skins_,
         .autostart = services_.autostart ? *services_.autostart : AutostartEntry::forCurrentUser(),
         .forgetUsual =
@@ -81,11 +82,10 @@ void AppDelegate::buildSettingsWindow() {
 
 // The tray dog, its animation and the application icon.
 void AppDelegate::buildDog() {
-    status_ =
-        std::make_unique<StatusItemController>(*services_.timers, log_, services_.trayDesktop);
+    status_ = std::make_unique<StatusItemController>(services_.timers, log_, services_.trayDesktop);
     QPointer<StatusItemController> weakStatus(status_.get());
     animator_ = std::make_unique<DogAnimator>(
-        *services_.timers,
+        services_.timers,
         [weakStatus](const SkinImage& frame) {
             if (weakStatus) weakStatus->setImage(frame);
         },
@@ -100,7 +100,7 @@ void AppDelegate::buildDog() {
 void AppDelegate::buildPopover() {
     QPointer<AppDelegate> self(this);
     QPointer<StatusItemController> weakStatus(status_.get());
-    altKey_ = std::make_unique<AltKeyMonitor>(*services_.timers);
+    altKey_ = std::make_unique<AltKeyMonitor>(services_.timers);
     popover_ = std::make_unique<PopoverController>(
         [weakStatus]() -> std::optional<QRect> {
             return weakStatus ? weakStatus->anchorRect() : std::nullopt;
@@ -111,12 +111,11 @@ void AppDelegate::buildPopover() {
             [self] {
                 if (self) self->openSettingsFromPopover();
             },
-            PopoverEnvironment::system(*services_.clock, skins_, std::make_shared<AppIcons>())),
-        *services_.clock);
+            PopoverEnvironment::system(services_.clock, skins_, std::make_shared<AppIcons>())),
+        services_.clock);
     bark_ = std::make_unique<BarkPlayer>(services_.sound, services_.soundResolver, services_.log);
     reminders_ = std::make_unique<BarkReminders>(
-        *services_.timers,
-        [self] { return self && self->coordinator_->mood() == DogMood::barking; },
+        services_.timers, [self] { return self && self->coordinator_->mood() == DogMood::barking; },
         [self] {
             if (self && !self->settings_->soundMuted()) self->playBark();
         });
@@ -159,7 +158,7 @@ void AppDelegate::wireCoordinator() {
 // work as the panel's would.
 void AppDelegate::wireNoTrayNotices() {
     if (!services_.notifier) return;
-    noTrayNotices_ = std::make_unique<NoTrayNotices>(*services_.notifier, *services_.timers);
+    noTrayNotices_ = std::make_unique<NoTrayNotices>(*services_.notifier, services_.timers);
     NoTrayNotices* notices = noTrayNotices_.get();
     if (!status_->hasTray()) notices->trayMissing();
     connect(status_.get(), &StatusItemController::trayAppeared, notices, &NoTrayNotices::trayFound);
@@ -272,7 +271,7 @@ void AppDelegate::makeMenu(QMenu& menu) {
     actions.quit = command([](AppDelegate& shell) {
         if (shell.services_.quitApplication) shell.services_.quitApplication();
     });
-    fillStatusMenu(menu, settings_->isPaused(services_.clock->now()), settings_->soundMuted(),
+    fillStatusMenu(menu, settings_->isPaused(services_.clock.now()), settings_->soundMuted(),
                    actions);
 }
 

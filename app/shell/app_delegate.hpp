@@ -32,8 +32,10 @@ class SleepWakeWatcher;
 
 // The operating-system side of the shell; the program entry fills in the real ones.
 struct ShellServices {
-    Clock* clock = nullptr;
-    Timers* timers = nullptr;
+    ShellServices(Clock& realClock, Timers& realTimers) : clock(realClock), timers(realTimers) {}
+
+    Clock& clock;
+    Timers& timers;
     std::shared_ptr<LogSink> log;
     std::shared_ptr<DefaultsStore> defaults;
     std::shared_ptr<AsyncSampler> sampler;

@@ -119,9 +119,7 @@ int main(int argc, char** argv) {
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
 
-    ShellServices services;
-    services.clock = &clock;
-    services.timers = &timers;
+    ShellServices services(clock, timers);
     services.log = log;
     services.defaults =
         std::make_shared<QSettingsDefaultsStore>(QSettingsDefaultsStore::defaultPath(), log);

@@ -1,5 +1,7 @@
 #include "app/shell/status_menu.hpp"
 
+#include "app/coordination/pause_choices.hpp"
+
 namespace yipp {
 
 namespace {
@@ -19,13 +21,15 @@ void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuAction
         addItem(menu, "Resume watching", actions.resume);
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause watching"));
-        addItem(*pause, "For 30 minutes", [actions] {
-            if (actions.pauseFor) actions.pauseFor(1800);
-        });
-        addItem(*pause, "For 1 hour", [actions] {
-            if (actions.pauseFor) actions.pauseFor(3600);
-        });
-        addItem(*pause, "Until I resume", actions.pauseUntilResumed);
+        for (const PauseChoice& choice : pauseChoices) {
+            if (!choice.seconds) {
+                addItem(*pause, choice.menuTitle, actions.pauseUntilResumed);
+                continue;
+            }
+            addItem(*pause, choice.menuTitle, [pauseFor = actions.pauseFor, choice] {
+                if (pauseFor) pauseFor(*choice.seconds);
+            });
+        }
     }
     menu.addSeparator();
     QAction* mute = menu.addAction(QStringLiteral("Mute bark"));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/common/enum_names.hpp"
+
 namespace yipp {
 
 namespace {
@@ -62,19 +64,10 @@ uint64_t wholeBytes(double x) {
     return static_cast<uint64_t>(x);
 }
 
-std::string_view plainBowlDetail(Bowl bowl) {
-    switch (bowl) {
-        case Bowl::regular:
-            return "";
-        case Bowl::big:
-            return "a bit more";
-        case Bowl::huge:
-            return "lots more";
-        case Bowl::bottomless:
-            return "never bark about memory";
-    }
-    return "";
-}
+constexpr auto plainBowlDetails = enumNames<Bowl>({{Bowl::regular, ""},
+                                                   {Bowl::big, "a bit more"},
+                                                   {Bowl::huge, "lots more"},
+                                                   {Bowl::bottomless, "never bark about memory"}});
 
 // Each nonzero unit as number and letter, separated by spaces; "0<smallest>" when all are zero.
 std::string units(double larger, char largerLetter, double smaller, char smallerLetter) {
@@ -112,7 +105,7 @@ std::string Formatting::bowl(Bowl bowl, const Limits& shared, bool technical,
     const std::string name = displayName(bowl);
     if (!technical) {
         if (bowl == Bowl::regular) return name;
-        return name + std::string(separator) + std::string(plainBowlDetail(bowl));
+        return name + std::string(separator) + std::string(plainBowlDetails.toString(bowl));
     }
     const double allowance =
         factor(bowl) * shared.memory.threshold * static_cast<double>(physicalMemory);

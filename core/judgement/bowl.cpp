@@ -3,28 +3,25 @@
 #include <limits>
 
 #include "core/common/decoding_error.hpp"
+#include "core/common/enum_names.hpp"
 
 namespace yipp {
 
+namespace {
+
+constexpr auto bowlNames = enumNames<Bowl>({{Bowl::regular, "regular"},
+                                            {Bowl::big, "big"},
+                                            {Bowl::huge, "huge"},
+                                            {Bowl::bottomless, "bottomless"}});
+
+}  // namespace
+
 std::string_view toString(Bowl bowl) {
-    switch (bowl) {
-        case Bowl::regular:
-            return "regular";
-        case Bowl::big:
-            return "big";
-        case Bowl::huge:
-            return "huge";
-        case Bowl::bottomless:
-            return "bottomless";
-    }
-    return "regular";
+    return bowlNames.toString(bowl);
 }
 
 std::optional<Bowl> bowlFromString(std::string_view text) {
-    for (Bowl bowl : allBowls) {
-        if (toString(bowl) == text) return bowl;
-    }
-    return std::nullopt;
+    return bowlNames.fromString(text);
 }
 
 double factor(Bowl bowl) {

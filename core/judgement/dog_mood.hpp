@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/common/enum_names.hpp"
+
 namespace yipp {
 
 // The dog's mood, derived tick by tick from the breaches.
@@ -13,29 +15,19 @@ inline constexpr std::array<DogMood, 6> allDogMoods{DogMood::napping,  DogMood::
                                                     DogMood::growling, DogMood::barking,
                                                     DogMood::sulking,  DogMood::proud};
 
+inline constexpr auto dogMoodNames = enumNames<DogMood>({{DogMood::napping, "napping"},
+                                                         {DogMood::sniffing, "sniffing"},
+                                                         {DogMood::growling, "growling"},
+                                                         {DogMood::barking, "barking"},
+                                                         {DogMood::sulking, "sulking"},
+                                                         {DogMood::proud, "proud"}});
+
 constexpr std::string_view toString(DogMood mood) {
-    switch (mood) {
-        case DogMood::napping:
-            return "napping";
-        case DogMood::sniffing:
-            return "sniffing";
-        case DogMood::growling:
-            return "growling";
-        case DogMood::barking:
-            return "barking";
-        case DogMood::sulking:
-            return "sulking";
-        case DogMood::proud:
-            return "proud";
-    }
-    return "napping";
+    return dogMoodNames.toString(mood);
 }
 
 constexpr std::optional<DogMood> dogMoodFromString(std::string_view text) {
-    for (DogMood mood : allDogMoods) {
-        if (toString(mood) == text) return mood;
-    }
-    return std::nullopt;
+    return dogMoodNames.fromString(text);
 }
 
 }  // namespace yipp

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/common/decoding_error.hpp"
+#include "core/common/enum_names.hpp"
 
 namespace yipp {
 
@@ -20,6 +21,12 @@ int64_t wholeNumber(const nlohmann::json& number) {
                                                                   : -1;
 }
 
+constexpr auto displayNames = enumNames<Sensitivity>({{Sensitivity::chill, "Chill"},
+                                                      {Sensitivity::relaxed, "Relaxed"},
+                                                      {Sensitivity::balanced, "Balanced"},
+                                                      {Sensitivity::alert, "Alert"},
+                                                      {Sensitivity::paranoid, "Paranoid"}});
+
 }  // namespace
 
 std::optional<Sensitivity> sensitivityFromCode(int64_t value) {
@@ -28,19 +35,7 @@ std::optional<Sensitivity> sensitivityFromCode(int64_t value) {
 }
 
 std::string_view displayName(Sensitivity sensitivity) {
-    switch (sensitivity) {
-        case Sensitivity::chill:
-            return "Chill";
-        case Sensitivity::relaxed:
-            return "Relaxed";
-        case Sensitivity::balanced:
-            return "Balanced";
-        case Sensitivity::alert:
-            return "Alert";
-        case Sensitivity::paranoid:
-            return "Paranoid";
-    }
-    return "Balanced";
+    return displayNames.toString(sensitivity);
 }
 
 Limits limits(Sensitivity sensitivity) {

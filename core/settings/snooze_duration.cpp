@@ -1,5 +1,7 @@
 #include "core/settings/snooze_duration.hpp"
 
+#include "core/common/enum_names.hpp"
+
 namespace yipp {
 
 namespace {
@@ -7,37 +9,28 @@ namespace {
 constexpr int morningHour = 6;
 constexpr double secondsPerDay = 86400;
 
+constexpr auto storedNames =
+    enumNames<SnoozeDuration>({{SnoozeDuration::fifteenMinutes, "fifteenMinutes"},
+                               {SnoozeDuration::oneHour, "oneHour"},
+                               {SnoozeDuration::untilTomorrow, "untilTomorrow"}});
+
+constexpr auto displayNames =
+    enumNames<SnoozeDuration>({{SnoozeDuration::fifteenMinutes, "for 15 minutes"},
+                               {SnoozeDuration::oneHour, "for 1 hour"},
+                               {SnoozeDuration::untilTomorrow, "until tomorrow"}});
+
 }  // namespace
 
 std::string_view toString(SnoozeDuration duration) {
-    switch (duration) {
-        case SnoozeDuration::fifteenMinutes:
-            return "fifteenMinutes";
-        case SnoozeDuration::oneHour:
-            return "oneHour";
-        case SnoozeDuration::untilTomorrow:
-            return "untilTomorrow";
-    }
-    return "fifteenMinutes";
+    return storedNames.toString(duration);
 }
 
 std::optional<SnoozeDuration> snoozeDurationFromString(std::string_view text) {
-    for (SnoozeDuration duration : allSnoozeDurations) {
-        if (toString(duration) == text) return duration;
-    }
-    return std::nullopt;
+    return storedNames.fromString(text);
 }
 
 std::string_view displayName(SnoozeDuration duration) {
-    switch (duration) {
-        case SnoozeDuration::fifteenMinutes:
-            return "for 15 minutes";
-        case SnoozeDuration::oneHour:
-            return "for 1 hour";
-        case SnoozeDuration::untilTomorrow:
-            return "until tomorrow";
-    }
-    return "for 15 minutes";
+    return displayNames.toString(duration);
 }
 
 Date until(SnoozeDuration duration, Date from, const Calendar& calendar) {

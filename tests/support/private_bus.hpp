@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
 
 namespace yipp::testing {
 
@@ -32,10 +36,31 @@ public:
         return QDBusConnection::connectToBus(address_, name);
     }
 
+    // A connection that serves `object` at `path` under the well-known name `service`, as the
+    // daemon it stands in for would; none when the bus refused either.
+    std::optional<QDBusConnection> serve(const QString& service, const QString& path,
+                                         QObject* object,
+                                         QDBusConnection::RegisterOptions options) {
+        QDBusConnection connection = connect(QStringLiteral("serving ") + service);
+        if (!connection.registerObject(path, object, options)) return std::nullopt;
+        if (!connection.registerService(service)) return std::nullopt;
+        return connection;
+    }
+
 private:
     QProcess daemon_;
     QString address_;
     QStringList names_;
 };
+
+// The signal a service sends when properties of the object at `path` change.
+inline QDBusMessage propertiesChanged(const QString& path, const QString& interface,
+                                      const QVariantMap& changed) {
+    QDBusMessage message =
+        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    message << interface << changed << QStringList{};
+    return message;
+}
 
 }  // namespace yipp::testing

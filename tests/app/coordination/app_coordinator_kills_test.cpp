@@ -22,20 +22,17 @@ KillReport firefoxKilled() {
 TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
     CoordinatorRig rig;
     QStringList announced;
-    int changes = 0;
     QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
                      [&](const QString& notice) { announced << notice; });
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::stoppedChanged, [&] { ++changes; });
     rig.coordinator->start();
     EXPECT_TRUE(announced.isEmpty());
-    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(rig.coordinator->recentlyStopped().empty());
 
     rig.sampler->snapshot.kills = {firefoxKilled()};
     rig.clock.advance(5);
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
     EXPECT_TRUE(announced[0].endsWith(QStringLiteral(" to free memory (1.9 GB)")));
-    EXPECT_EQ(changes, 1);
     ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
     EXPECT_EQ(rig.coordinator->recentlyStopped()[0].report, firefoxKilled());
     EXPECT_EQ(rig.coordinator->recentlyStopped()[0].at, rig.clock.now());
@@ -48,14 +45,16 @@ TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
     rig.sampler->snapshot.kills.clear();
     rig.clock.advance(5);
     EXPECT_EQ(announced.size(), 1) << "a kill is announced once";
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
 
+    int changes = 0;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::changed, [&] { ++changes; });
     rig.coordinator->dismissStoppedNotice();
     EXPECT_FALSE(rig.coordinator->stoppedNotice());
     EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1) << "the popover redraws without the notice";
     rig.coordinator->dismissStoppedNotice();
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {

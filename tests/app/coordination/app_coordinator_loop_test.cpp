@@ -2,11 +2,8 @@
 
 #include <fstream>
 
-#include "core/sampling/sampler.hpp"
 #include "tests/app/coordination/coordinator_rig.hpp"
-#include "tests/fakes/fake_app_info_provider.hpp"
-#include "tests/fakes/fake_machine_state_source.hpp"
-#include "tests/fakes/fake_process_source.hpp"
+#include "tests/fakes/sampler_over_fakes.hpp"
 
 namespace yipp {
 namespace {
@@ -15,20 +12,14 @@ using testing::app;
 using testing::CoordinatorRig;
 using testing::keysOf;
 
-// A real sampler over fake sources, so CPU figures come from cumulative counters.
-struct RealSampling {
-    std::shared_ptr<testing::FakeProcessSource> source =
-        std::make_shared<testing::FakeProcessSource>();
-    std::shared_ptr<testing::FakeMachineStateSource> machine =
-        std::make_shared<testing::FakeMachineStateSource>();
-    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
-                    machine};
+// The coordinator's sampler is a real one over fakes, whose one process spins a core.
+struct RealSampling : testing::SamplerOverFakes {
     uint64_t busyNanos = 0;
 
     explicit RealSampling(testing::FakeAsyncSampler& fake) {
         fake.produce = [this](double now) {
             busyNanos += 1'000'000'000;  // one second of CPU per tick
-            source->processes = {testing::rawProcess(10, "/usr/bin/busy", busyNanos, 4096)};
+            setBusyCPU(busyNanos);
             return std::optional<Snapshot>(sampler.sample(now));
         };
         fake.onReset = [this] { sampler.reset(); };

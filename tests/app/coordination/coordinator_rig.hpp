@@ -42,16 +42,17 @@ struct CoordinatorRig {
     std::unique_ptr<AppCoordinator> coordinator;
 
     CoordinatorRig() {
-        CoordinatorServices services;
-        services.settings = settings;
-        services.sampler = sampler;
-        services.actions = std::make_shared<ProcessActions>(signaller);
-        services.usualStore = UsualUsageStore(dataFolder.root());
-        services.clock = &clock;
-        services.timers = &clock;
-        services.log = log;
-        services.physicalMemory = eightGiB;
-        coordinator = std::make_unique<AppCoordinator>(std::move(services));
+        coordinator = std::make_unique<AppCoordinator>(CoordinatorServices{
+            .clock = clock,
+            .timers = clock,
+            .settings = settings,
+            .sampler = sampler,
+            .actions = std::make_shared<ProcessActions>(signaller),
+            .usualStore = UsualUsageStore(dataFolder.root()),
+            .log = log,
+            .calendar = nullptr,
+            .physicalMemory = eightGiB,
+        });
         sampler->snapshot.machine = MachineState::calm(2, eightGiB);
     }
 

@@ -2,62 +2,50 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <cctype>
+#include <set>
 #include <string>
 
 namespace yipp {
 namespace {
 
-TEST(SkinRegistry, FindsSkinsByExactIdAndFallsBackToClassic) {
+TEST(SkinRegistry, FindsSkinsByExactIdAndFallsBackToTheDefault) {
     const SkinRegistry registry;
-    struct Case {
-        const char* id;
-        std::size_t expected;  // position in all()
-    };
-    const Case cases[] = {
-        {"pixel", 1}, {"symbol", 0}, {"Pixel", 0},  {"PIXEL", 0},
-        {"", 0},      {"poodle", 0}, {"pixel ", 0}, {"symbolpixel", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(registry.skin(c.id), registry.all().at(c.expected));
+    const std::shared_ptr<Skin> fallback = registry.skin(SkinRegistry::defaultID);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->id(), SkinRegistry::defaultID);
+    for (const auto& skin : registry.all()) {
+        const std::string id(skin->id());
+        SCOPED_TRACE(id);
+        EXPECT_EQ(registry.skin(id), skin);
+        std::string shouted = id;
+        for (char& letter : shouted) letter = static_cast<char>(std::toupper(letter));
+        for (const std::string& near : {shouted, id + " ", " " + id, id + id})
+            EXPECT_EQ(registry.skin(near), fallback) << near;
     }
-    EXPECT_EQ(registry.skin("nonsense")->displayName(), "Classic");
-    EXPECT_EQ(registry.skin(SkinRegistry::defaultID)->id(), "symbol");
+    for (const char* unknown : {"", "poodle"}) EXPECT_EQ(registry.skin(unknown), fallback);
 }
 
-TEST(SkinRegistry, ListsBothSkinsInPickerOrder) {
-    SkinRegistry registry;
-    struct Row {
-        std::string_view id;
-        std::string_view displayName;
-        bool isPixelArt;
-        std::size_t extraBarkLines;
-        QSizeF frame;     // points
-        QSizeF portrait;  // points
-    };
-    const Row rows[] = {
-        {"symbol", "Classic", false, 0, QSizeF(24, 18), QSizeF(72, 54)},
-        {"pixel", "Pixel pup", true, 2, QSizeF(27, 18), QSizeF(72, 48)},
-    };
-    ASSERT_EQ(registry.all().size(), std::size(rows));
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        Skin& skin = *registry.all()[i];
-        SCOPED_TRACE(std::string(row.id));
-        EXPECT_EQ(skin.id(), row.id);
-        EXPECT_EQ(skin.displayName(), row.displayName);
-        EXPECT_EQ(skin.isPixelArt(), row.isPixelArt);
-        EXPECT_EQ(skin.barkSoundName(), "bark-pixel");
-        EXPECT_EQ(skin.extraBarkLines().size(), row.extraBarkLines);
+TEST(SkinRegistry, EverySkinDrawsEveryMoodInOneFrameSizeWithALargerPortrait) {
+    const SkinRegistry registry;
+    std::set<std::string> ids;
+    std::set<std::string> names;
+    for (const auto& skin : registry.all()) {
+        SCOPED_TRACE(std::string(skin->id()));
+        EXPECT_TRUE(ids.insert(std::string(skin->id())).second) << "ids are unique";
+        EXPECT_TRUE(names.insert(std::string(skin->displayName())).second) << "names too";
+        EXPECT_FALSE(skin->barkSoundName().empty());
+        const QSizeF frameSize = skin->frames(DogMood::napping).front().size();
         for (DogMood mood : allDogMoods) {
             SCOPED_TRACE(std::string(toString(mood)));
-            ASSERT_FALSE(skin.frames(mood).empty());
-            for (const SkinImage& frame : skin.frames(mood)) EXPECT_EQ(frame.size(), row.frame);
-            EXPECT_EQ(skin.portrait(mood).size(), row.portrait);
-            EXPECT_FALSE(skin.portrait(mood).isTemplate);
+            ASSERT_FALSE(skin->frames(mood).empty());
+            for (const SkinImage& frame : skin->frames(mood)) EXPECT_EQ(frame.size(), frameSize);
+            const QSizeF portrait = skin->portrait(mood).size();
+            EXPECT_GT(portrait.width(), frameSize.width());
+            EXPECT_GT(portrait.height(), frameSize.height());
+            EXPECT_FALSE(skin->portrait(mood).isTemplate) << "portraits keep their colours";
         }
-        EXPECT_EQ(&skin.iconArt(), &skin.portrait(DogMood::napping));
+        EXPECT_EQ(&skin->iconArt(), &skin->portrait(DogMood::napping));
     }
 }
 

@@ -50,7 +50,8 @@ TEST(SymbolGlyphs, EveryPoseGlyphIsBundledAndUnknownNamesGiveNothing) {
     EXPECT_TRUE(QFile::exists(":/icons/yippYippCPU.svg"));
     for (DogMood mood : allDogMoods) {
         for (const SymbolDog::Pose& pose : SymbolDog::poses(mood)) {
-            for (const std::string& name : {pose.dog, pose.badge.value_or(pose.dog)}) {
+            const std::string badge(pose.badge ? glyphName(*pose.badge) : pose.dog);
+            for (const std::string& name : {pose.dog, badge}) {
                 SCOPED_TRACE(name);
                 const std::optional<SymbolGlyph> glyph = SymbolGlyph::load(name, 6.5);
                 ASSERT_TRUE(glyph.has_value());
@@ -179,7 +180,7 @@ TEST(SymbolSkin, BarkingPortraitIsTheRedDogWithTheRedSpeaker) {
 }
 
 TEST(SymbolDog, MissingGlyphsAndInactivePaintersDrawNothing) {
-    SymbolDog::Pose pose{.dog = "no.such.dog", .badge = "heart.fill"};
+    SymbolDog::Pose pose{.dog = "no.such.dog", .badge = Badge::heart};
     const SymbolDog::Resolved resolved = SymbolDog::resolve(pose, 1);
     EXPECT_FALSE(resolved.dog.has_value());
     ASSERT_TRUE(resolved.badge.has_value());

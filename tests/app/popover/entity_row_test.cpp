@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <csignal>
 
@@ -259,15 +260,28 @@ TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
     Entity lone = app("lone", 2);
     lone.key = EntityKey::process("/usr/bin/lone");
     lone.bundlePath.reset();
-    std::vector<std::string> asked;
-    popover.icons = std::make_shared<AppIcons>([&asked](const QString& name) {
-        asked.push_back(name.toStdString());
+    const auto solid = [](Qt::GlobalColor colour) {
+        QPixmap pixels(32, 32);
+        pixels.fill(colour);
+        return QIcon(pixels);
+    };
+    // The theme knows the app by its lower-case name, and the terminal.
+    popover.icons = std::make_shared<AppIcons>([&solid](const QString& name) {
+        if (name == QStringLiteral("web")) return solid(Qt::red);
+        if (name == QLatin1String(AppIcons::terminalName)) return solid(Qt::blue);
         return QIcon();
     });
     popover.start({app("Web", 3), lone}, calm());
     popover.open();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Web.app", "Web", "web.app", "web",
-                                               "application-x-executable", "utilities-terminal"}));
+    const auto shown = [](const EntityRow& row) {
+        for (const QLabel* label : row.findChildren<QLabel*>()) {
+            const QPixmap pixels = label->pixmap();
+            if (!pixels.isNull()) return pixels.toImage().pixelColor(pixels.rect().center());
+        }
+        return QColor();
+    };
+    EXPECT_EQ(shown(row("Web")), QColor(Qt::red));
+    EXPECT_EQ(shown(*popover.view->row(lone.key)), QColor(Qt::blue));
 }
 
 // One row for every process of an executable: it says how many, opens to show each, and its

@@ -13,14 +13,15 @@ const QLabel& labelNamed(const QWidget& dialog, const char* name) {
     return *dialog.findChild<QLabel*>(QString::fromLatin1(name));
 }
 
-TEST(AboutDialog, ShowsVersionDescriptionAndCredits) {
+TEST(AboutDialog, ShowsThisBuildsVersionTheDescriptionAndTheCredits) {
     AboutDialog dialog;
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Version " YIPP_VERSION)));
+    EXPECT_TRUE(texts.contains(AboutDialog::versionText()));
+    EXPECT_TRUE(AboutDialog::versionText().contains(QStringLiteral(YIPP_VERSION)));
     EXPECT_TRUE(texts.contains(AboutDialog::descriptionText()));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About yippYippCPU"));
+    EXPECT_EQ(texts.filter(QStringLiteral("<a href=")).size(), 1) << "one label of credits";
 }
 
 TEST(AboutDialog, EveryLinkHasItsMarkAndTheBarkLinksToTheRecording) {

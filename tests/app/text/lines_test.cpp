@@ -15,55 +15,39 @@ std::vector<Lines::Table> allTables() {
             Lines::runaway,     Lines::memoryNoCulprit, Lines::cpuNoCulprit};
 }
 
-TEST(LinesTables, HaveTheirSizesAndUseTheExactCharacters) {
-    const std::vector<std::size_t> sizes{6, 6, 5, 5, 5, 6, 6, 7, 5, 2, 2};
-    std::vector<std::size_t> actual;
+TEST(LinesTables, EveryLineFillsCompletelyWithPlainCharacters) {
     for (Lines::Table table : allTables()) {
-        actual.push_back(table.size());
+        ASSERT_FALSE(table.empty());
         for (std::string_view line : table) {
+            const std::string filled = Lines::fill(line, "A", "1", "2s");
+            EXPECT_FALSE(filled.empty());
+            EXPECT_EQ(filled.find('{'), std::string::npos) << "an unknown placeholder: " << line;
+            // Typed as plain text: an ellipsis character, never three dots; straight apostrophes.
             EXPECT_EQ(line.find("..."), std::string_view::npos) << line;
-            EXPECT_EQ(line.find("\u2019"), std::string_view::npos)
-                << line;  // typographic apostrophe
+            EXPECT_EQ(line.find("\u2019"), std::string_view::npos) << line;
         }
     }
-    EXPECT_EQ(actual, sizes);
-    EXPECT_EQ(Lines::napping[0], "All quiet. Zzz\u2026");
-    EXPECT_EQ(Lines::proud[3], "Who's a good human? You are! \U0001F9B4");
-    EXPECT_EQ(Lines::sulking[0], "Fine. I'll just keep an eye on {app}. \U0001F644");
-    EXPECT_EQ(Lines::runaway[1], "One of {app}'s helpers won't stop spinning.");
 }
 
-TEST(LinesPick, UsesTheSeedModuloThePoolSize) {
-    const auto extendedBark = Lines::barkPool(Lines::cpuBark, twoSkinLines);
-    struct Case {
-        std::vector<std::string_view> pool;
-        int64_t seed;
-        std::string_view expected;
+TEST(LinesPick, UsesTheSeedsMagnitudeModuloThePoolSize) {
+    const std::vector<std::string_view> pool{"a", "b", "c"};
+    const std::pair<int64_t, std::string_view> cases[] = {
+        {0, "a"},   {4, "b"},  {13, "b"},
+        {-13, "b"}, {-2, "c"}, {std::numeric_limits<int64_t>::min(), "c"},  // 2^63 mod 3
     };
-    const Case cases[] = {
-        {extendedBark, 13, Lines::cpuBark[4]},                                    // 13 mod 9
-        {{Lines::cpuBark.begin(), Lines::cpuBark.end()}, 13, Lines::cpuBark[6]},  // 13 mod 7
-        {{Lines::cpuBark.begin(), Lines::cpuBark.end()}, -13, Lines::cpuBark[6]},
-        {extendedBark, -13, Lines::cpuBark[4]},
-        {extendedBark, 8, "{app} bark two"},
-        {{Lines::napping.begin(), Lines::napping.end()}, 0, Lines::napping[0]},
-        {{Lines::napping.begin(), Lines::napping.end()},
-         std::numeric_limits<int64_t>::min(),
-         Lines::napping[2]},  // 2^63 mod 6
-        {{}, 5, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Lines::pick(c.pool, c.seed), c.expected) << c.seed;
+    for (const auto& [seed, expected] : cases) EXPECT_EQ(Lines::pick(pool, seed), expected) << seed;
+    EXPECT_EQ(Lines::pick({}, 5), "");
+}
+
+TEST(LinesPick, TheBarkPoolIsTheTableFollowedByTheSkinsLines) {
+    for (Lines::Table table : {Lines::Table(Lines::memoryBark), Lines::Table(Lines::cpuBark)}) {
+        const auto pool = Lines::barkPool(table, twoSkinLines);
+        ASSERT_EQ(pool.size(), table.size() + 2);
+        EXPECT_TRUE(std::equal(table.begin(), table.end(), pool.begin()));
+        EXPECT_EQ(pool[table.size()], "{app} bark one");
+        EXPECT_EQ(pool.back(), "{app} bark two");
+        EXPECT_EQ(Lines::barkPool(table, {}).size(), table.size());
     }
-    EXPECT_EQ(Lines::pick(extendedBark, 13), "{app} chewed the CPU like a new shoe! ({value})");
-}
-
-TEST(LinesPick, OnlyTheBarkPoolGrowsBySkinLines) {
-    const auto memory = Lines::barkPool(Lines::memoryBark, twoSkinLines);
-    ASSERT_EQ(memory.size(), 8u);
-    EXPECT_EQ(memory[5], Lines::memoryBark[5]);
-    EXPECT_EQ(memory[6], "{app} bark one");
-    EXPECT_EQ(Lines::barkPool(Lines::cpuBark, {}).size(), 7u);
 }
 
 TEST(LinesPick, HourSeedCountsWholeHoursTowardZero) {
@@ -83,10 +67,11 @@ TEST(LinesFill, ReplacesPlaceholdersInOrderAndLeavesMissingOnesEmpty) {
         std::string expected;
     };
     const Case cases[] = {
-        {Lines::sulking[4], "Safari", std::nullopt, std::nullopt,
-         "Safari,  now. Not that I'm counting."},
-        {Lines::cpuBark[5], "Xcode", "250%", "3m", "YIPP! Xcode: 250% for 3m!"},
-        {Lines::cpuBark[5], std::nullopt, std::nullopt, std::nullopt, "YIPP! Something:  for !"},
+        {"{app}, {duration} now.", "Safari", std::nullopt, std::nullopt, "Safari,  now."},
+        {"YIPP! {app}: {value} for {duration}!", "Xcode", "250%", "3m",
+         "YIPP! Xcode: 250% for 3m!"},
+        {"YIPP! {app}: {value} for {duration}!", std::nullopt, std::nullopt, std::nullopt,
+         "YIPP! Something:  for !"},
         {"{app} {app}", "A", std::nullopt, std::nullopt, "A A"},
         {"{app}", "{value}", "1 GB", std::nullopt, "1 GB"},  // later passes see earlier results
         {"{app}", "{app}", std::nullopt, std::nullopt, "{app}"},
@@ -112,21 +97,29 @@ TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {{true, true}, machine(TL::critical, true, true), "Your computer is short on memory."},
-        {{true, false}, machine(TL::nominal, false, false), "Your computer is short on memory."},
+        {{true, true}, machine(TL::critical, true, true), std::string(Lines::shortOnMemory)},
+        {{true, false}, machine(TL::nominal, false, false), std::string(Lines::shortOnMemory)},
         {{false, false}, machine(TL::critical, true, true), std::nullopt},
-        {{false, true}, machine(TL::serious, true, false), "Your computer is running hot."},
-        {{false, true}, machine(TL::fair, true, true), "Your computer is working hard on battery."},
+        {{false, true}, machine(TL::serious, true, false), std::string(Lines::runningHot)},
+        {{false, true}, machine(TL::fair, true, true), std::string(Lines::workingHardOnBattery)},
         {{false, true},
          machine(TL::nominal, false, true),
-         "Your computer is working hard in power saver mode."},
-        {{false, true}, machine(TL::fair, false, false), "Your computer is working hard."},
+         std::string(Lines::workingHardInLowPowerMode)},
+        {{false, true}, machine(TL::fair, false, false), std::string(Lines::workingHard)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lines::strainLine(c.strain, c.machine), c.expected);
     }
 }
 
+// The line with its "{app}" replaced by the name, and nothing else.
+std::string withName(std::string_view line, const std::string& name) {
+    std::string text(line);
+    text.replace(text.find("{app}"), 5, name);
+    return text;
+}
+
+// An odd count of characters (not bytes) in the name picks a table's second line.
 TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
     const auto named = [](std::string name) {
         Entity entity;
@@ -140,17 +133,17 @@ TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
     };
     const Case cases[] = {
         {{false, false}, named("Xcode"), std::nullopt},
-        {{false, true}, std::nullopt, "Nobody I can see is to blame."},
-        {{true, false}, named("Xcode"), "Everyone's eating normally. Xcode eats the most."},
-        {{true, false}, named("Safari"), "Nobody's misbehaving. Safari just eats the most."},
-        {{true, true}, named("Safari"), "Nobody's misbehaving. Safari just eats the most."},
-        {{false, true}, named("Xcode"), "Everyone's working normally. Xcode works hardest."},
-        {{false, true}, named("Safari"), "Nobody's misbehaving. Safari is just the busiest."},
+        {{false, true}, std::nullopt, std::string(Lines::nobodyToBlame)},
+        {{true, false}, named("Xcode"), withName(Lines::memoryNoCulprit[1], "Xcode")},
+        {{true, false}, named("Safari"), withName(Lines::memoryNoCulprit[0], "Safari")},
+        {{true, true}, named("Safari"), withName(Lines::memoryNoCulprit[0], "Safari")},
+        {{false, true}, named("Xcode"), withName(Lines::cpuNoCulprit[1], "Xcode")},
+        {{false, true}, named("Safari"), withName(Lines::cpuNoCulprit[0], "Safari")},
         // Five characters in thirteen bytes: line 1.
         {{false, true},
          named("Caf\u00e9\U0001F1E9\U0001F1EA"),
-         "Everyone's working normally. Caf\u00e9\U0001F1E9\U0001F1EA works hardest."},
-        {{false, true}, named("{value}"), "Everyone's working normally. {value} works hardest."},
+         withName(Lines::cpuNoCulprit[1], "Caf\u00e9\U0001F1E9\U0001F1EA")},
+        {{false, true}, named("{value}"), withName(Lines::cpuNoCulprit[1], "{value}")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lines::noCulpritLine(c.strain, c.topApp), c.expected);

@@ -2,51 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fakes/fake_app_info_provider.hpp"
 #include "tests/fakes/fake_kill_counter_source.hpp"
-#include "tests/fakes/fake_machine_state_source.hpp"
-#include "tests/fakes/fake_process_source.hpp"
-#include "tests/fakes/process_builders.hpp"
+#include "tests/fakes/sampler_over_fakes.hpp"
 
 namespace yipp {
 namespace {
 
-using testing::rawProcess;
-
-class SamplerTest : public ::testing::Test {
-protected:
-    std::shared_ptr<testing::FakeProcessSource> source =
-        std::make_shared<testing::FakeProcessSource>();
-    std::shared_ptr<testing::FakeMachineStateSource> machine =
-        std::make_shared<testing::FakeMachineStateSource>();
-    Sampler sampler{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
-                    machine};
-
-    void setCPU(uint64_t nanos) {
-        source->processes = {rawProcess(10, "/usr/bin/busy", nanos, 4096)};
-    }
-};
+class SamplerTest : public ::testing::Test, protected testing::SamplerOverFakes {};
 
 TEST_F(SamplerTest, FirstSampleHasZeroCPUAndTheSecondHasRealFigures) {
-    setCPU(0);
+    setBusyCPU(0);
     const Snapshot first = sampler.sample(10.0);
     ASSERT_EQ(first.entities.size(), 1u);
     EXPECT_EQ(first.entities[0].cpuPercent, 0.0);
     EXPECT_EQ(first.entities[0].memoryBytes, 4096u);
     EXPECT_EQ(first.machine, machine->state);
 
-    setCPU(2'000'000'000);
+    setBusyCPU(2'000'000'000);
     EXPECT_DOUBLE_EQ(sampler.sample(12.0).entities.at(0).cpuPercent, 100.0);
 }
 
 TEST_F(SamplerTest, ResetStartsCPUAfreshAndResetsTheMachineSource) {
-    setCPU(0);
+    setBusyCPU(0);
     sampler.sample(1.0);
     sampler.reset();
     EXPECT_EQ(machine->resetCalls, 1);
-    setCPU(1'000'000'000);
+    setBusyCPU(1'000'000'000);
     EXPECT_EQ(sampler.sample(2.0).entities.at(0).cpuPercent, 0.0);
-    setCPU(1'500'000'000);
+    setBusyCPU(1'500'000'000);
     EXPECT_DOUBLE_EQ(sampler.sample(3.0).entities.at(0).cpuPercent, 50.0);
 }
 
@@ -60,9 +43,8 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
 
 TEST_F(SamplerTest, CarriesTheKillsSinceThePreviousTickAndForgetsThemOnReset) {
     auto counters = std::make_shared<testing::FakeKillCounterSource>();
-    Sampler watching{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
-                     machine, KillWatch(counters)};
-    setCPU(0);
+    Sampler watching{source, grouper(), machine, KillWatch(counters)};
+    setBusyCPU(0);
     watching.sample(1.0);
     source->processes.clear();
     counters->kernel = 1;
@@ -71,7 +53,7 @@ TEST_F(SamplerTest, CarriesTheKillsSinceThePreviousTickAndForgetsThemOnReset) {
     EXPECT_EQ(killed.kills[0].displayName, "proc");
     EXPECT_EQ(killed.kills[0].memoryBytes, 4096u);
 
-    setCPU(0);
+    setBusyCPU(0);
     watching.sample(3.0);
     watching.reset();
     source->processes.clear();

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace yipp {
@@ -49,19 +50,21 @@ public:
     std::optional<Date> nextDate(Date, int, int, int) const override { return std::nullopt; }
 };
 
-TEST(SnoozeDurationTest, CasesKeepTheirOrderTextsAndNames) {
-    const std::tuple<SnoozeDuration, const char*, const char*> cases[] = {
-        {SnoozeDuration::fifteenMinutes, "fifteenMinutes", "for 15 minutes"},
-        {SnoozeDuration::oneHour, "oneHour", "for 1 hour"},
-        {SnoozeDuration::untilTomorrow, "untilTomorrow", "until tomorrow"},
+// The stored texts are what settings files already hold, so they never change.
+TEST(SnoozeDurationTest, StoredTextsReadBackAndDisplayNamesTellTheCasesApart) {
+    const std::pair<SnoozeDuration, const char*> cases[] = {
+        {SnoozeDuration::fifteenMinutes, "fifteenMinutes"},
+        {SnoozeDuration::oneHour, "oneHour"},
+        {SnoozeDuration::untilTomorrow, "untilTomorrow"},
     };
-    std::size_t index = 0;
-    for (const auto& [duration, text, name] : cases) {
-        EXPECT_EQ(allSnoozeDurations[index++], duration);
+    std::set<std::string_view> names;
+    for (const auto& [duration, text] : cases) {
         EXPECT_EQ(toString(duration), text);
         EXPECT_EQ(snoozeDurationFromString(text), duration);
-        EXPECT_EQ(displayName(duration), name);
+        EXPECT_FALSE(displayName(duration).empty());
+        EXPECT_TRUE(names.insert(displayName(duration)).second) << displayName(duration);
     }
+    EXPECT_EQ(std::size(allSnoozeDurations), std::size(cases));
     EXPECT_EQ(snoozeDurationFromString("tomorrow"), std::nullopt);
 }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusMessage>
-#include <QDBusVariant>
-
 #include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
 
@@ -25,23 +22,19 @@ public:
 TEST(PowerProfileWatcher, ReadsAndFollowsTheActiveProfileOnTheOlderName) {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QDBusConnection daemon = bus.connect(QStringLiteral("fake-ppd"));
     FakeProfiles profiles;
-    ASSERT_TRUE(daemon.registerObject(QStringLiteral("/net/hadess/PowerProfiles"), &profiles,
-                                      QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(daemon.registerService(QStringLiteral("net.hadess.PowerProfiles")));
+    const auto daemon = bus.serve(QStringLiteral("net.hadess.PowerProfiles"),
+                                  QStringLiteral("/net/hadess/PowerProfiles"), &profiles,
+                                  QDBusConnection::ExportAllProperties);
+    ASSERT_TRUE(daemon);
 
     PowerProfileWatcher watcher(bus.connect(QStringLiteral("ppd-watcher")));
     const auto flag = watcher.flag();
     ASSERT_TRUE(testing::spinUntil([&] { return flag(); }));
 
-    QDBusMessage changed = QDBusMessage::createSignal(
-        QStringLiteral("/net/hadess/PowerProfiles"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    changed << QStringLiteral("net.hadess.PowerProfiles")
-            << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("balanced")}}
-            << QStringList{};
-    daemon.send(changed);
+    daemon->send(testing::propertiesChanged(
+        QStringLiteral("/net/hadess/PowerProfiles"), QStringLiteral("net.hadess.PowerProfiles"),
+        {{QStringLiteral("ActiveProfile"), QStringLiteral("balanced")}}));
     EXPECT_TRUE(testing::spinUntil([&] { return !flag(); }));
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
-#include <QStringList>
 
 #include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
@@ -26,23 +25,19 @@ public slots:
 
 QDBusMessage unitChanged(const QString& escapedUnit, const QString& interface,
                          const QString& result) {
-    QDBusMessage message = QDBusMessage::createSignal(
-        QStringLiteral("/org/freedesktop/systemd1/unit/") + escapedUnit,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    message
-        << interface << QVariantMap{{QStringLiteral("Result"), result}, {QStringLiteral("ExecMainStatus"), 9}}
-        << QStringList{};
-    return message;
+    return testing::propertiesChanged(
+        QStringLiteral("/org/freedesktop/systemd1/unit/") + escapedUnit, interface,
+        {{QStringLiteral("Result"), result}, {QStringLiteral("ExecMainStatus"), 9}});
 }
 
 TEST(UnitOomWatcher, ReportsAUnitThatSystemdOomdStoppedOnce) {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QDBusConnection systemd = bus.connect(QStringLiteral("fake-user-manager"));
     FakeUserManager manager;
-    ASSERT_TRUE(systemd.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager,
-                                       QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(systemd.registerService(QStringLiteral("org.freedesktop.systemd1")));
+    const auto systemd = bus.serve(QStringLiteral("org.freedesktop.systemd1"),
+                                   QStringLiteral("/org/freedesktop/systemd1"), &manager,
+                                   QDBusConnection::ExportAllSlots);
+    ASSERT_TRUE(systemd);
 
     UnitOomWatcher watcher(bus.connect(QStringLiteral("unit-watcher")));
     QStringList killed;
@@ -52,14 +47,14 @@ TEST(UnitOomWatcher, ReportsAUnitThatSystemdOomdStoppedOnce) {
 
     const QString service = QStringLiteral("org.freedesktop.systemd1.Service");
     const QString scope = QStringLiteral("org.freedesktop.systemd1.Scope");
-    systemd.send(
+    systemd->send(
         unitChanged(QStringLiteral("app_2dgimp_2d7_2escope"), scope, QStringLiteral("success")));
-    systemd.send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
-                             QStringLiteral("oom-kill")));
+    systemd->send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
+                              QStringLiteral("oom-kill")));
     // The manager repeats the unit's properties with its next change.
-    systemd.send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
-                             QStringLiteral("oom-kill")));
-    systemd.send(
+    systemd->send(unitChanged(QStringLiteral("app_2dfirefox_2d42_2escope"), scope,
+                              QStringLiteral("oom-kill")));
+    systemd->send(
         unitChanged(QStringLiteral("build_2eservice"), service, QStringLiteral("oom-kill")));
     // Signals of one sender arrive in order: once the last is in, the repeat was heard too.
     ASSERT_TRUE(

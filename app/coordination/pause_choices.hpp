@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+namespace yipp {
+
+// One way to pause the watch, as the status menu and the popover's pause menu offer it.
+struct PauseChoice {
+    const char* menuTitle;          // under the status menu's "Pause watching"
+    const char* panelTitle;         // in the popover's pause menu
+    std::optional<double> seconds;  // none: until the user resumes
+};
+
+inline constexpr std::array<PauseChoice, 3> pauseChoices{{
+    {"For 30 minutes", "Pause for 30 minutes", 1800},
+    {"For 1 hour", "Pause for 1 hour", 3600},
+    {"Until I resume", "Pause until I resume", std::nullopt},
+}};
+
+}  // namespace yipp
