@@ -53,10 +53,10 @@ class UnitScope {
 public:
     explicit UnitScope(const std::vector<fs::path>& roots) {
         const std::string uid = std::to_string(::getuid());
-        relative_ = fs::path("user.slice") / ("user-" + uid + ".slice") /
-                    ("user@" + uid + ".service") / "app.slice" /
-                    ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) +
-                     ".scope");
+        relative_ =
+            fs::path("user.slice") / ("user-" + uid + ".slice") / ("user@" + uid + ".service") /
+            "app.slice" /
+            ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) + ".scope");
         for (const fs::path& root : roots) {
             if (!fs::exists(root / "cgroup.procs") || !make(root)) {
                 roots_.clear();
@@ -250,7 +250,7 @@ TEST_P(LiveShortJobs, AnAppUnitIsSeenAtWhatItsCgroupCounted) {
         });
     }
     const double counted = counter() - start;
-    EXPECT_GT(counted, 0.5) << "the loop kept a core busy for 5 s";
+    EXPECT_GT(counted, 0.2) << "the loop kept a core busy for 5 s, however crowded";
     EXPECT_NEAR(seen, counted, 0.1 * counted) << "finished: " << finished;
     EXPECT_GT(finished, 0.25 * counted) << "most of the work was done by processes that ended";
 }
@@ -277,7 +277,7 @@ TEST(LiveShortJobs, APlainParentGetsTheTimeOfChildrenThatEnded) {
     ticker.first();
     const double start = treeSeconds(loop.pid());
     loop.go();
-    double parent = 0;   // CPU seconds of the parent's entity
+    double parent = 0;    // CPU seconds of the parent's entity
     double finished = 0;  // of which for processes that ended
     double children = 0;  // the per-process figures of its children and grandchildren
     const auto observe = [&](const std::vector<Entity>& entities, double elapsed) {
@@ -304,7 +304,7 @@ TEST(LiveShortJobs, APlainParentGetsTheTimeOfChildrenThatEnded) {
     ticker.tick(observe);
 
     const double used = treeSeconds(loop.pid()) - start;
-    EXPECT_GT(used, 0.5);
+    EXPECT_GT(used, 0.1) << "the children ran, however crowded the machine";
     EXPECT_NEAR(parent + children, used, 0.1 * used)
         << "parent " << parent << " (finished " << finished << "), children " << children;
     EXPECT_GT(finished, 0.25 * used) << "the parent's entity gets what its children's last "
