@@ -20,7 +20,8 @@ constexpr double smallestShown = 0.5;  // percent; rounds to "1%"
 }  // namespace
 
 FinishedProcessesRow::FinishedProcessesRow(QWidget* parent)
-    : QWidget(parent), name_(new QLabel(QString::fromUtf8(title), this)),
+    : QWidget(parent),
+      name_(new QLabel(QString::fromUtf8(title), this)),
       value_(new TabularNumberLabel(this)) {
     name_->setFont(PopoverStyle::font(nameSize));
     QPalette secondary = name_->palette();

@@ -22,8 +22,7 @@ struct FinishedCpuCalculator::Located {
     bool inCountedUnit = false;
 };
 
-FinishedCpuCalculator::FinishedCpuCalculator(std::shared_ptr<UnitCpuSource> units,
-                                             int logicalCores)
+FinishedCpuCalculator::FinishedCpuCalculator(std::shared_ptr<UnitCpuSource> units, int logicalCores)
     : units_(std::move(units)), logicalCores_(std::max(1, logicalCores)) {}
 
 void FinishedCpuCalculator::credit(std::vector<Entity>& entities, double now) {

@@ -10,8 +10,9 @@
 namespace yipp {
 
 // An app unit's CPU counter: "usage_usec" of its cgroup v2 cpu.stat (pure v2 and hybrid layouts)
-// or its v1 cpuacct.usage, whichever the process's cgroup file named (linux_apps::cpuUnitFromCgroup).
-// The hierarchies are found once, in /proc/self/mountinfo. One read per unit and tick.
+// or its v1 cpuacct.usage, whichever the process's cgroup file named
+// (linux_apps::cpuUnitFromCgroup). The hierarchies are found once, in /proc/self/mountinfo. One
+// read per unit and tick.
 class LinuxUnitCpuSource : public UnitCpuSource {
 public:
     explicit LinuxUnitCpuSource(const procfs::CgroupCpuMounts& mounts);

@@ -11,8 +11,9 @@ namespace yipp {
 namespace {
 
 constexpr uint64_t ms = 1'000'000;  // nanoseconds
-constexpr const char* unit = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
-                             "app-gnome-org.example.Busy-42.scope";
+constexpr const char* unit =
+    "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+    "app-gnome-org.example.Busy-42.scope";
 
 // One process of one tick: which entity it joins and what its stat line says.
 struct Proc {
@@ -32,7 +33,8 @@ std::vector<Entity> entitiesOf(const std::vector<Proc>& procs) {
     std::vector<std::string> order;
     std::map<std::string, std::vector<ProcessSample>> members;
     for (const Proc& proc : procs) {
-        RawProcess process = testing::rawProcess(proc.pid, "/usr/bin/" + proc.entity, proc.cpu * ms);
+        RawProcess process =
+            testing::rawProcess(proc.pid, "/usr/bin/" + proc.entity, proc.cpu * ms);
         process.ppid = proc.ppid;
         if (proc.start != 0) process.identity.startMicros = proc.start;
         process.reapedChildrenCpuNanos = proc.children * ms;
@@ -54,7 +56,8 @@ std::vector<Entity> entitiesOf(const std::vector<Proc>& procs) {
 std::map<std::string, double> finishedByEntity(const std::vector<Entity>& entities) {
     std::map<std::string, double> finished;
     for (const Entity& entity : entities) {
-        if (entity.finishedCpuPercent != 0) finished[entity.displayName] = entity.finishedCpuPercent;
+        if (entity.finishedCpuPercent != 0)
+            finished[entity.displayName] = entity.finishedCpuPercent;
     }
     return finished;
 }
@@ -62,7 +65,7 @@ std::map<std::string, double> finishedByEntity(const std::vector<Entity>& entiti
 struct Tick {
     std::vector<Proc> procs;
     std::optional<uint64_t> unitMs = std::nullopt;  // the unit's counter; nothing: gone
-    std::map<std::string, double> finished = {};  // expected, per entity
+    std::map<std::string, double> finished = {};    // expected, per entity
 };
 
 struct CreditCase {
@@ -138,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{with(shell, 0, 1000)}},
                     {{with(shell, 0, 500)}},
                     {{with(shell, 0, 900)}, {}, {{"make", 20.0}}}}},
-        CreditCase{"ParentIsTheServiceManager",
-                   {{{Proc{.pid = 50, .entity = "systemd", .serviceManager = true}}},
-                    {{Proc{.pid = 50, .children = 900, .entity = "systemd",
-                           .serviceManager = true}}}}},
+        CreditCase{
+            "ParentIsTheServiceManager",
+            {{{Proc{.pid = 50, .entity = "systemd", .serviceManager = true}}},
+             {{Proc{.pid = 50, .children = 900, .entity = "systemd", .serviceManager = true}}}}},
         // The unit's counter has the child already: 0.6 s once, not twice.
         CreditCase{"ParentInsideAnAppUnit",
                    {{{Proc{.pid = 100, .entity = "app", .inUnit = true},

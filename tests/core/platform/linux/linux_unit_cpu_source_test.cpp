@@ -41,13 +41,15 @@ TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpu) {
          "rw,cpu,cpuacct\n"
          "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime shared:3 - cgroup2 cgroup2 rw\n",
          {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct"}},
-        {"pure v2", "29 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
+        {"pure v2",
+         "29 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
          {"/sys/fs/cgroup", std::nullopt}},
         {"v1 only, cpuacct on its own",
          "33 31 0:30 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n"
          "34 31 0:31 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n",
          {std::nullopt, "/sys/fs/cgroup/cpuacct"}},
-        {"a space in the mount point", "29 22 0:26 / /mnt/c\\040g rw - cgroup2 none rw\n",
+        {"a space in the mount point",
+         "29 22 0:26 / /mnt/c\\040g rw - cgroup2 none rw\n",
          {"/mnt/c g", std::nullopt}},
         {"a part of a hierarchy mounted elsewhere is not its root",
          "29 22 0:26 /user.slice /mnt/part rw - cgroup2 cgroup2 rw\n",
