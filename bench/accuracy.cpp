@@ -75,8 +75,8 @@ private:
 // The sampling chain the app runs, over this machine, with desktop entries from `dataHome`.
 Sampler makeSampler(const fs::path& dataHome) {
     const std::string home = dataHome.string();
-    auto apps = std::make_shared<LinuxAppInfoProvider>(DesktopEntryIndex::fromEnvironment(
-        [home](const char* name) -> std::optional<std::string> {
+    auto apps = std::make_shared<LinuxAppInfoProvider>(
+        DesktopEntryIndex::fromEnvironment([home](const char* name) -> std::optional<std::string> {
             if (std::string_view(name) == "XDG_DATA_HOME") return home;
             if (std::string_view(name) == "XDG_DATA_DIRS") return "/nonexistent";
             return std::nullopt;
@@ -97,9 +97,8 @@ void run(Sampler& sampler, double pace, double span, Started started, Observe ob
     const int ticks = std::max(1, static_cast<int>(span / pace));
     auto next = std::chrono::steady_clock::now();
     for (int tick = 0; tick < ticks; ++tick) {
-        std::this_thread::sleep_until(
-            next += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double>(pace)));
+        std::this_thread::sleep_until(next += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::duration<double>(pace)));
         const double now = seconds();
         observe(sampler.sample(now).entities, now - last);
         last = now;
@@ -113,10 +112,10 @@ void shortLivedLoop(double pace, double span, const fs::path& work) {
         return;
     }
     const std::string uid = std::to_string(::getuid());
-    const fs::path scope = fs::path(*mounts.unified) / "user.slice" / ("user-" + uid + ".slice") /
-                           ("user@" + uid + ".service") / "app.slice" /
-                           ("app-gnome-" + std::string(appID) + "-" +
-                            std::to_string(::getpid()) + ".scope");
+    const fs::path scope =
+        fs::path(*mounts.unified) / "user.slice" / ("user-" + uid + ".slice") /
+        ("user@" + uid + ".service") / "app.slice" /
+        ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) + ".scope");
     std::error_code error;
     if (!fs::create_directories(scope, error)) {
         std::printf("short-lived loop: cannot make an app scope (run as root), skipped\n");
@@ -131,9 +130,10 @@ void shortLivedLoop(double pace, double span, const fs::path& work) {
                1e6;
     };
     {
-        const Shell loop("/usr/bin/dash",
-                         "while :; do timeout --foreground 0.4 /usr/bin/dash -c 'while :; do :; done'; done",
-                         {scope / "cgroup.procs"});
+        const Shell loop(
+            "/usr/bin/dash",
+            "while :; do timeout --foreground 0.4 /usr/bin/dash -c 'while :; do :; done'; done",
+            {scope / "cgroup.procs"});
         Sampler sampler = makeSampler(work);
         double start = 0;
         double app = 0;
@@ -147,10 +147,11 @@ void shortLivedLoop(double pace, double span, const fs::path& work) {
             }
         });
         const double counted = counter() - start;
-        std::printf("short-lived loop (%.0f s at a %.0f s pace): app %.2f s CPU, its live "
-                    "processes alone %.2f s, cgroup counter %.2f s; app / counter = %.2f, "
-                    "live processes / counter = %.2f\n",
-                    span, pace, app, members, counted, app / counted, members / counted);
+        std::printf(
+            "short-lived loop (%.0f s at a %.0f s pace): app %.2f s CPU, its live "
+            "processes alone %.2f s, cgroup counter %.2f s; app / counter = %.2f, "
+            "live processes / counter = %.2f\n",
+            span, pace, app, members, counted, app / counted, members / counted);
     }
     // The loop's children, killed with it, leave the scope once they are reaped.
     for (int wait = 0; wait < 50 && !readFile(scope / "cgroup.procs").empty(); ++wait)
@@ -195,22 +196,25 @@ void longLivedProcess(double pace, double span, const fs::path& work) {
     Sampler sampler = makeSampler(work);
     double ours = 0;
     double elapsedTotal = 0;
-    run(sampler, pace, span, [] {}, [&](const std::vector<Entity>& entities, double elapsed) {
-        for (const Entity& entity : entities) {
-            if (entity.key != EntityKey::process(program.string())) continue;
-            ours += entity.cpuPercent * elapsed;
-            elapsedTotal += elapsed;
-        }
-    });
+    run(
+        sampler, pace, span, [] {},
+        [&](const std::vector<Entity>& entities, double elapsed) {
+            for (const Entity& entity : entities) {
+                if (entity.key != EntityKey::process(program.string())) continue;
+                ours += entity.cpuPercent * elapsed;
+                elapsedTotal += elapsed;
+            }
+        });
     reader.join();
     if (!pidstat || *pidstat <= 0 || elapsedTotal <= 0) {
         std::printf("long-lived process: pidstat gave nothing (install sysstat), skipped\n");
         return;
     }
     const double average = ours / elapsedTotal;
-    std::printf("long-lived process (%.0f s at a %.0f s pace): %.1f %% against pidstat's %.1f %%; "
-                "ratio = %.2f\n",
-                span, pace, average, *pidstat, average / *pidstat);
+    std::printf(
+        "long-lived process (%.0f s at a %.0f s pace): %.1f %% against pidstat's %.1f %%; "
+        "ratio = %.2f\n",
+        span, pace, average, *pidstat, average / *pidstat);
 }
 
 }  // namespace
