@@ -1,7 +1,9 @@
 // One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
 // at this machine's process count and with 1,000 extra sleeping children. The first tick of a
 // fresh source, which also reads every process's executable link and cgroup, is timed beside it.
-//   bench_sampling [--children=N] [Google Benchmark options]
+// As root, a third round puts the children into 20 app units (app scopes with desktop entries),
+// whose CPU counters the tick then reads.
+//   bench_sampling [--children=N] [--units=U] [Google Benchmark options]
 // With --paced=P --seconds=S it only reads every stat once every P seconds for S seconds, as an
 // app's sampler would, and prints the CPU milliseconds of one pass.
 #include <benchmark/benchmark.h>
@@ -15,25 +17,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "core/platform/linux/cgroup_cpu_parsers.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/linux_unit_cpu_source.hpp"
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
+#include "core/sampling/finished_cpu_calculator.hpp"
 #include "core/sampling/kill_watch.hpp"
+#include "core/sampling/system_info.hpp"
 
 namespace {
 
 using namespace yipp;
+namespace fs = std::filesystem;
 
 // Sleeping children that exist for the lifetime of one benchmark run.
 class SleepingChildren {
@@ -47,13 +57,72 @@ public:
             if (pid > 0) pids_.push_back(pid);
         }
     }
-    ~SleepingChildren() {
+    ~SleepingChildren() { stop(); }
+
+    void stop() {
         for (pid_t pid : pids_) ::kill(pid, SIGKILL);
         for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+        pids_.clear();
     }
+    const std::vector<pid_t>& pids() const { return pids_; }
 
 private:
     std::vector<pid_t> pids_;
+};
+
+// App units as a desktop session makes them (app scopes in the cgroup v2 hierarchy, each with a
+// desktop entry in a private XDG_DATA_HOME), with the given processes dealt out among them.
+// Needs root; `made()` is 0 where the hierarchy cannot be written. Removed at the end.
+class AppUnits {
+public:
+    AppUnits(int count, const std::vector<pid_t>& pids) {
+        char folder[] = "/tmp/yipp-bench-units-XXXXXX";
+        if (count <= 0 || ::mkdtemp(folder) == nullptr) return;
+        dataHome_ = folder;
+        fs::create_directories(dataHome_ / "applications");
+        const auto mounts = procfs::parseCgroupCpuMounts(readFile("/proc/self/mountinfo"));
+        if (!mounts.unified) return;
+        const std::string uid = std::to_string(::getuid());
+        const fs::path app = fs::path(*mounts.unified) / "user.slice" / ("user-" + uid + ".slice") /
+                             ("user@" + uid + ".service") / "app.slice";
+        for (int unit = 0; unit < count; ++unit) {
+            const std::string id = "org.example.BenchUnit" + std::to_string(unit);
+            const fs::path scope =
+                app / ("app-gnome-" + id + "-" + std::to_string(::getpid()) + ".scope");
+            std::error_code error;
+            if (!fs::create_directories(scope, error)) break;
+            scopes_.push_back(scope);
+            std::ofstream(dataHome_ / "applications" / (id + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Bench " << unit << "\nExec=sleep\n";
+        }
+        for (std::size_t at = 0; at < pids.size() && !scopes_.empty(); ++at)
+            std::ofstream(scopes_[at % scopes_.size()] / "cgroup.procs") << pids[at] << std::flush;
+        ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+    }
+    ~AppUnits() {
+        // The processes go first (the caller's SleepingChildren); empty scopes can be removed.
+        std::error_code ignored;
+        if (!dataHome_.empty()) fs::remove_all(dataHome_, ignored);
+    }
+    void removeScopes() {
+        for (const fs::path& scope : scopes_) {
+            std::error_code ignored;
+            fs::remove(scope, ignored);
+        }
+    }
+
+    int made() const { return static_cast<int>(scopes_.size()); }
+
+private:
+    static std::string readFile(const char* path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path dataHome_;
+    std::vector<fs::path> scopes_;
 };
 
 double seconds() {
@@ -74,15 +143,22 @@ void liveTick(benchmark::State& state) {
     ProcfsProcessSource source;
     CPUCalculator calculator;
     AppGrouper grouper(::getpid(), ::getuid(), desktopApps());
+    FinishedCpuCalculator finished(LinuxUnitCpuSource::fromMountTable(),
+                                   SystemInfo::logicalCores());
     // The first two ticks look up every process's app; the steady state is timed.
-    calculator.samples(source.snapshot(), seconds());
-    calculator.samples(source.snapshot(), seconds());
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        const double now = seconds();
+        auto entities = grouper.group(calculator.samples(source.snapshot(), now));
+        finished.credit(entities, now);
+    }
     LinuxMachineStateSource machine;
     KillWatch kills(std::make_shared<LinuxKillCounterSource>());
     std::size_t processes = 0;
     for (auto _ : state) {
         const auto records = source.snapshot();
-        const auto entities = grouper.group(calculator.samples(records, seconds()));
+        const double now = seconds();
+        auto entities = grouper.group(calculator.samples(records, now));
+        finished.credit(entities, now);
         benchmark::DoNotOptimize(entities);
         benchmark::DoNotOptimize(machine.read());
         benchmark::DoNotOptimize(kills.observe(entities));
@@ -157,13 +233,15 @@ public:
             times_[name.substr(0, name.find('/'))] = run.GetAdjustedCPUTime();
         }
     }
-    void printRatio(int extraChildren) const {
+    void printRatio(int extraChildren, int units = 0) const {
         const auto tick = times_.find("liveTick");
         const auto first = times_.find("firstTick");
         const auto floor = times_.find("statFloor");
         if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
-        std::printf("extra children %-5d tick %.3f ms CPU, floor %.3f ms, tick / floor = %.2f\n",
-                    extraChildren, tick->second, floor->second, tick->second / floor->second);
+        std::printf(
+            "extra children %-5d app units %-3d tick %.3f ms CPU, floor %.3f ms, "
+            "tick / floor = %.2f\n",
+            extraChildren, units, tick->second, floor->second, tick->second / floor->second);
         if (first != times_.end()) {
             std::printf("extra children %-5d first tick %.3f ms, first tick / floor = %.2f\n",
                         extraChildren, first->second, first->second / floor->second);
@@ -178,6 +256,7 @@ private:
 // This program's own options, taken out of the arguments before Google Benchmark sees them.
 struct Options {
     int children = 1000;  // extra sleeping children of the second round; 0 skips it
+    int units = 20;       // app units the third round deals them into (as root); 0 skips it
     double pace = 0;      // seconds; above 0, only the paced floor runs
     double seconds = 60;  // how long the paced floor runs
 };
@@ -193,6 +272,8 @@ Options takeOptions(int& argc, char** argv) {
         };
         if (const auto children = value("--children=")) {
             options.children = static_cast<int>(*children);
+        } else if (const auto units = value("--units=")) {
+            options.units = static_cast<int>(*units);
         } else if (const auto pace = value("--paced=")) {
             options.pace = *pace;
         } else if (const auto seconds = value("--seconds=")) {
@@ -222,6 +303,14 @@ int main(int argc, char** argv) {
         warmUp.snapshot();
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.printRatio(children);
+        // The same children in app units: each unit's counter is read once a tick.
+        AppUnits units(options.units, sleepers.pids());
+        if (units.made() > 0) {
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            reporter.printRatio(children, units.made());
+        }
+        sleepers.stop();
+        units.removeScopes();
     }
     benchmark::Shutdown();
     return 0;

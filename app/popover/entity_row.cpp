@@ -118,7 +118,7 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
 }
 
 bool EntityRow::isExpandable() const {
-    return entity_.members.size() > 1;
+    return entity_.members.size() > 1 || FinishedProcessesRow::shows(entity_);
 }
 
 bool EntityRow::standsForSeveralProcesses() const {
@@ -238,7 +238,27 @@ void EntityRow::presentProcesses() {
     }
     // A process that ended, or a row closed, goes without a word.
     processRows_.dropUnplaced();
-    processBox_->setVisible(!processRows_.empty());
+    presentFinishedRow();
+    processBox_->setVisible(!processRows_.empty() || finishedRow() != nullptr);
+}
+
+// Last, so that the lines above it and it add up to the row's figure.
+void EntityRow::presentFinishedRow() {
+    if (!expanded_ || !FinishedProcessesRow::shows(entity_)) {
+        if (finishedRow_) finishedRow_->hide();
+        return;
+    }
+    if (!finishedRow_) finishedRow_ = new FinishedProcessesRow(processBox_);
+    finishedRow_->present(entity_);
+    if (processLayout_->indexOf(finishedRow_) != processLayout_->count() - 1) {
+        processLayout_->removeWidget(finishedRow_);
+        processLayout_->addWidget(finishedRow_);
+    }
+    finishedRow_->show();
+}
+
+const FinishedProcessesRow* EntityRow::finishedRow() const {
+    return finishedRow_ && !finishedRow_->isHidden() ? finishedRow_ : nullptr;
 }
 
 std::vector<ProcessRow*> EntityRow::processRows() const {

@@ -11,6 +11,7 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/popover/elided_label.hpp"
+#include "app/popover/finished_processes_row.hpp"
 #include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/process_row.hpp"
@@ -57,6 +58,8 @@ public:
     QToolButton& moreButton() const { return *more_; }
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
     std::vector<ProcessRow*> processRows() const;
+    // The opened row's last line, for processes that already finished; null while not shown.
+    const FinishedProcessesRow* finishedRow() const;
     // The question asked before one press quits several processes; null while none is asked.
     const QLabel* confirmation() const;
     QPushButton& confirmButton() const { return confirmation_->confirmButton(); }
@@ -84,6 +87,7 @@ private:
     void presentIcon();
     void presentStatus();
     void presentProcesses();
+    void presentFinishedRow();
     void openMenu();
     void quitPressed();
     void presentConfirmation();
@@ -109,6 +113,7 @@ private:
     QWidget* processBox_;
     QVBoxLayout* processLayout_;
     KeyedRows<ProcessIdentity, ProcessRow> processRows_;
+    FinishedProcessesRow* finishedRow_ = nullptr;  // made when first shown
 };
 
 }  // namespace yipp

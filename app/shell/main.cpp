@@ -35,6 +35,7 @@
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
+#include "core/platform/linux/linux_unit_cpu_source.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/system_info.hpp"
 
@@ -54,7 +55,8 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
         std::make_shared<ProcfsProcessSource>(),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
-        KillWatch(std::make_shared<LinuxKillCounterSource>()));
+        KillWatch(std::make_shared<LinuxKillCounterSource>()),
+        LinuxUnitCpuSource::fromMountTable());
 }
 
 std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, Timers& timers) {

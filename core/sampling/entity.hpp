@@ -18,8 +18,11 @@ struct Entity {
     std::optional<std::string> bundlePath;  // present exactly for apps
     std::optional<int32_t> mainPID;         // the app's main executable, when it runs
     std::vector<ProcessSample> members;     // highest cpuPercent first
-    double cpuPercent = 0;                  // sum over members; percent of one core
-    uint64_t memoryBytes = 0;               // sum over members; bytes
+    double cpuPercent = 0;                  // members plus finishedCpuPercent; percent of one core
+    // What went to processes that finished (or started and ended) since the last tick, beyond
+    // the members' own figures; part of cpuPercent. Percent of one core.
+    double finishedCpuPercent = 0;
+    uint64_t memoryBytes = 0;  // sum over members; bytes
     bool ownedByCurrentUser = true;
 
     Entity() = default;
@@ -27,6 +30,11 @@ struct Entity {
     Entity(EntityKey key, std::string displayName, std::optional<std::string> bundlePath,
            std::optional<int32_t> mainPID, std::vector<ProcessSample> members,
            bool ownedByCurrentUser);
+
+    void addFinishedCpu(double percent) {
+        finishedCpuPercent += percent;
+        cpuPercent += percent;
+    }
 
     const EntityKey& id() const { return key; }
     bool isApp() const { return bundlePath.has_value(); }

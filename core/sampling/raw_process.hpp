@@ -18,9 +18,13 @@ struct RawProcess {
     std::optional<int32_t> responsiblePID;    // never known on Linux
     std::optional<std::string> appID;         // the desktop's id of the app that launched it
     std::optional<std::string> memoryCgroup;  // its cgroup where memory is accounted, as listed
-    bool onPseudoTerminal = false;            // its controlling terminal is a pseudo-terminal
-    uint64_t cpuTimeNanos = 0;                // cumulative user + system time, nanoseconds
-    uint64_t memoryBytes = 0;                 // private memory, resident or swapped, bytes
+    // The app unit whose cgroup counts its CPU, named as the UnitCpuSource reads it.
+    std::optional<std::string> cpuUnit;
+    bool serviceManager = false;          // the user's service manager, which reaps orphans
+    bool onPseudoTerminal = false;        // its controlling terminal is a pseudo-terminal
+    uint64_t cpuTimeNanos = 0;            // cumulative user + system time, nanoseconds
+    uint64_t reapedChildrenCpuNanos = 0;  // user + system time of reaped children, nanoseconds
+    uint64_t memoryBytes = 0;             // private memory, resident or swapped, bytes
 
     int32_t pid() const { return identity.pid; }
 

@@ -1,16 +1,21 @@
 #include "core/sampling/sampler.hpp"
 
+#include "core/sampling/system_info.hpp"
+
 namespace yipp {
 
 Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
                  std::shared_ptr<MachineStateSource> machine)
-    : source_(std::move(source)), grouper_(std::move(grouper)), machine_(std::move(machine)) {}
+    : Sampler(std::move(source), std::move(grouper), std::move(machine), std::nullopt) {}
 
 Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
-                 std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills)
+                 std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills,
+                 std::shared_ptr<UnitCpuSource> units)
     : source_(std::move(source)),
       grouper_(std::move(grouper)),
       machine_(std::move(machine)),
+      units_(std::move(units)),
+      finished_(units_, SystemInfo::logicalCores()),
       kills_(std::move(kills)) {}
 
 Snapshot Sampler::sample(double now) {
@@ -18,6 +23,7 @@ Snapshot Sampler::sample(double now) {
     const std::vector<ProcessSample> samples = calculator_.samples(records, now);
     Snapshot snapshot;
     snapshot.entities = grouper_.group(samples);
+    finished_.credit(snapshot.entities, now);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();
     if (kills_) snapshot.kills = kills_->observe(snapshot.entities);
@@ -26,6 +32,7 @@ Snapshot Sampler::sample(double now) {
 
 void Sampler::reset() {
     calculator_ = CPUCalculator{};
+    finished_.reset();
     machine_->reset();
     if (kills_) kills_->reset();
 }

@@ -7,6 +7,7 @@
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
 #include "core/sampling/entity.hpp"
+#include "core/sampling/finished_cpu_calculator.hpp"
 #include "core/sampling/kill_watch.hpp"
 #include "core/sampling/machine_state_source.hpp"
 #include "core/sampling/process_source.hpp"
@@ -27,9 +28,11 @@ class Sampler {
 public:
     Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
             std::shared_ptr<MachineStateSource> machine);
-    // With a kill watch, each snapshot also carries the kills since the previous one.
+    // With a kill watch, each snapshot also carries the kills since the previous one. With the
+    // app units' CPU counters, an app's figure includes its processes that already ended.
     Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
-            std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills);
+            std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills,
+            std::shared_ptr<UnitCpuSource> units = nullptr);
 
     // `now` is seconds on the caller's monotonic clock.
     Snapshot sample(double now);
@@ -40,6 +43,8 @@ private:
     AppGrouper grouper_;
     std::shared_ptr<MachineStateSource> machine_;
     CPUCalculator calculator_;
+    std::shared_ptr<UnitCpuSource> units_;
+    FinishedCpuCalculator finished_;
     std::optional<KillWatch> kills_;
 };
 

@@ -30,6 +30,12 @@ YIPP_TEST_PACKAGES=(
   clang-format-14
 )
 
+# Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);
+# no test needs them: install them by hand with `yipp_install_packages "${YIPP_BENCH_PACKAGES[@]}"`.
+YIPP_BENCH_PACKAGES=(
+  sysstat
+)
+
 yipp_missing_packages() {
   local package
   for package in "$@"; do

@@ -1,5 +1,6 @@
 #include "core/platform/linux/cgroup_app_id.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/platform/linux/key_file.hpp"
@@ -99,11 +100,18 @@ bool isUserManager(std::string_view component) {
     return component.starts_with("user@") && component.ends_with(".service");
 }
 
+struct AppUnit {
+    std::string appID;
+    std::size_t pathLength = 0;  // the unit's own cgroup is the path up to here
+};
+
 // The first unit below the user's service manager, as systemd's cg_path_get_user_unit finds it.
-std::optional<std::string> appIDFromPath(std::string_view path) {
+std::optional<AppUnit> appUnitInPath(std::string_view path) {
     bool belowUserManager = false;
     std::optional<std::string> appSlice;
+    std::size_t at = 0;
     for (const std::string_view component : split(path, '/')) {
+        at += component.size() + 1;
         if (component.empty()) continue;
         if (!belowUserManager) {
             belowUserManager = isUserManager(component);
@@ -113,27 +121,47 @@ std::optional<std::string> appIDFromPath(std::string_view path) {
             if (auto id = appIDFromSlice(component)) appSlice = std::move(id);
             continue;
         }
-        if (auto id = appIDFromUnit(component)) return id;
+        const std::size_t length = std::min(at - 1, path.size());
+        if (auto id = appIDFromUnit(component)) return AppUnit{std::move(*id), length};
         // A plain service inside an app's slice is that app's; a terminal tab's scope is not.
-        if (component.ends_with(".service")) return appSlice;
+        if (component.ends_with(".service") && appSlice)
+            return AppUnit{std::move(*appSlice), length};
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> appIDFromPath(std::string_view path) {
+    auto unit = appUnitInPath(path);
+    if (!unit) return std::nullopt;
+    return std::move(unit->appID);
+}
+
+// "hierarchy-ID:controller-list:cgroup-path" of each line; the path itself may hold ":".
+template <typename Visit>
+void forEachCgroupLine(std::string_view text, Visit visit) {
+    linux_text::forEachLine(text, [&](std::string_view line) {
+        const auto first = line.find(':');
+        if (first == std::string_view::npos) return;
+        const auto second = line.find(':', first + 1);
+        if (second == std::string_view::npos) return;
+        visit(line.substr(0, first), line.substr(first + 1, second - first - 1),
+              line.substr(second + 1));
+    });
+}
+
+bool listsController(std::string_view controllers, std::string_view wanted) {
+    for (const std::string_view controller : split(controllers, ','))
+        if (controller == wanted) return true;
+    return false;
 }
 
 // The cgroup path of the v2 line, or of the name=systemd line where v2 shows nothing useful.
 std::optional<std::string_view> systemdPath(std::string_view text) {
     std::optional<std::string_view> unified;
     std::optional<std::string_view> named;
-    linux_text::forEachLine(text, [&](std::string_view line) {
-        // "hierarchy-ID:controller-list:cgroup-path"; the path itself may hold ":".
-        const auto first = line.find(':');
-        if (first == std::string_view::npos) return;
-        const auto second = line.find(':', first + 1);
-        if (second == std::string_view::npos) return;
-        const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        const std::string_view path = line.substr(second + 1);
-        if (line.substr(0, first) == "0" && controllers.empty()) unified = path;
+    forEachCgroupLine(text, [&](auto id, auto controllers, auto path) {
+        if (id == "0" && controllers.empty()) unified = path;
         if (controllers == "name=systemd") named = path;
     });
     if (unified && !unified->empty() && *unified != "/") return unified;
@@ -172,6 +200,29 @@ std::optional<std::string> appIDFromCgroup(std::string_view cgroupText) {
     const auto path = systemdPath(cgroupText);
     if (!path) return std::nullopt;
     return appIDFromPath(*path);
+}
+
+std::optional<std::string> cpuUnitFromCgroup(std::string_view cgroupText) {
+    std::optional<std::string> unified;
+    std::optional<std::string> cpuacct;
+    forEachCgroupLine(cgroupText, [&](auto id, auto controllers, auto path) {
+        const bool isUnified = id == "0" && controllers.empty();
+        if (!isUnified && !listsController(controllers, "cpuacct")) return;
+        const auto unit = appUnitInPath(path);
+        if (!unit) return;
+        const std::string_view prefix = isUnified ? unifiedCpuPrefix : cpuacctPrefix;
+        (isUnified ? unified : cpuacct) =
+            std::string(prefix) + std::string(path.substr(0, unit->pathLength));
+    });
+    return unified ? unified : cpuacct;
+}
+
+bool isServiceManagerCgroup(std::string_view cgroupText) {
+    const auto path = systemdPath(cgroupText);
+    if (!path) return false;
+    const auto parts = split(*path, '/');
+    return parts.size() >= 2 && parts.back() == "init.scope" &&
+           isUserManager(parts[parts.size() - 2]);
 }
 
 std::optional<std::string> appIDFromFlatpakInfo(std::string_view text) {

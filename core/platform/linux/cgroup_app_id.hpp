@@ -21,6 +21,16 @@ std::optional<std::string> appIDFromUnit(std::string_view unit);
 // Undoes systemd's unit-name escaping ("\x2d" -> "-"); malformed escapes stay as written.
 std::string unescapeUnitName(std::string_view text);
 
+// Where an app unit's CPU is counted: "0::<unit's cgroup>" where the cgroup v2 line holds an app
+// unit, else "cpuacct:<unit's cgroup>" where the v1 cpuacct line does. Nothing otherwise.
+inline constexpr std::string_view unifiedCpuPrefix = "0::";
+inline constexpr std::string_view cpuacctPrefix = "cpuacct:";
+std::optional<std::string> cpuUnitFromCgroup(std::string_view cgroupText);
+
+// Whether the process is the user's service manager (systemd --user in
+// "user@UID.service/init.scope"), which reaps every unit's main process and every orphan.
+bool isServiceManagerCgroup(std::string_view cgroupText);
+
 // "name=" of the [Application] group of a sandbox's /.flatpak-info.
 std::optional<std::string> appIDFromFlatpakInfo(std::string_view text);
 

@@ -75,10 +75,14 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     const auto majflt = fields.integerAt<uint64_t>(12);
     const auto utime = fields.integerAt<uint64_t>(14);
     const auto stime = fields.integerAt<uint64_t>(15);
+    // Signed in the kernel's format, though never negative in practice.
+    const auto cutime = fields.integerAt<int64_t>(16);
+    const auto cstime = fields.integerAt<int64_t>(17);
     const auto starttime = fields.integerAt<uint64_t>(22);
     const auto rss = fields.integerAt<int64_t>(24);
     const auto startcode = fields.integerAt<uint64_t>(26);
-    if (!ppid || !ttyNr || !flags || !minflt || !majflt || !utime || !stime || !starttime || !rss)
+    if (!ppid || !ttyNr || !flags || !minflt || !majflt || !utime || !stime || !cutime || !cstime ||
+        !starttime || !rss)
         return {};
 
     stat.comm = std::string(text.substr(open + 1, close - open - 1));
@@ -89,6 +93,8 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     stat.majflt = *majflt;
     stat.utime = *utime;
     stat.stime = *stime;
+    stat.cutime = static_cast<uint64_t>(std::max<int64_t>(*cutime, 0));
+    stat.cstime = static_cast<uint64_t>(std::max<int64_t>(*cstime, 0));
     stat.starttime = *starttime;
     stat.rss = static_cast<uint64_t>(std::max<int64_t>(*rss, 0));
     stat.startcode = startcode.value_or(0);

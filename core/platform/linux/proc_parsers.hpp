@@ -19,6 +19,8 @@ struct PidStat {
     uint64_t majflt = 0;     // major page faults
     uint64_t utime = 0;      // clock ticks
     uint64_t stime = 0;      // clock ticks
+    uint64_t cutime = 0;     // clock ticks of reaped children in user mode
+    uint64_t cstime = 0;     // clock ticks of reaped children in kernel mode
     uint64_t starttime = 0;  // clock ticks after boot
     uint64_t rss = 0;        // resident pages of every kind
     // Where the program's code starts; 1 when the reader may not look into the process, 0

@@ -98,6 +98,7 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Se
     record.uid = uid_;
     record.onPseudoTerminal = procfs::isPseudoTerminal(stat->ttyNr);
     record.cpuTimeNanos = ticksToNanos(stat->utime + stat->stime, 1'000'000'000);
+    record.reapedChildrenCpuNanos = ticksToNanos(stat->cutime + stat->cstime, 1'000'000'000);
 
     const auto seen = previous.find(record.identity);
     const bool seenBefore = seen != previous.end();
@@ -128,6 +129,8 @@ std::optional<RawProcess> ProcfsProcessSource::readProcess(int32_t pid, const Se
     }
     record.appID = known.appID;
     record.memoryCgroup = known.memoryCgroup;
+    record.cpuUnit = known.cpuUnit;
+    record.serviceManager = known.serviceManager;
     next.emplace(record.identity, std::move(known));
     return record;
 }
@@ -196,6 +199,8 @@ std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid, Known& kn
     const std::optional<std::string>& path = known.path;
     if (proc_.read(scratch.file(pid, "cgroup"), scratch.text)) {
         known.memoryCgroup = procfs::parseMemoryCgroup(scratch.text);
+        known.cpuUnit = linux_apps::cpuUnitFromCgroup(scratch.text);
+        known.serviceManager = linux_apps::isServiceManagerCgroup(scratch.text);
         if (auto id = linux_apps::appIDFromCgroup(scratch.text)) return id;
     }
     // Inside a Flatpak sandbox the executable lies below /app; the sandbox names its app.

@@ -45,6 +45,8 @@ private:
         uint64_t memoryBytes = 0;          // private memory found then
         std::optional<std::string> appID;  // from its cgroup (or Flatpak sandbox)
         std::optional<std::string> memoryCgroup;  // read with the app id, from the same file
+        std::optional<std::string> cpuUnit;       // the same
+        bool serviceManager = false;              // the same
         uint8_t appLooks = 0;                     // times the app id was looked for
     };
     using Cache = std::unordered_map<ProcessIdentity, Known>;

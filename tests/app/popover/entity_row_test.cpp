@@ -284,6 +284,47 @@ TEST_F(EntityRowTest, IconsComeFromTheBundleOrTheTerminal) {
     EXPECT_EQ(shown(*popover.view->row(lone.key)), QColor(Qt::blue));
 }
 
+// What went to processes that already ended ends the opened row, so the lines add up to its
+// figure; a row of one process opens for it too, and a trace too small to show adds no line.
+TEST_F(EntityRowTest, FinishedProcessesEndTheOpenedRowSoTheLinesAddUp) {
+    Entity builds = appWithMembers("builds", {10, 5});
+    builds.addFinishedCpu(60.4);
+    Entity loop = app("loop", 2);
+    loop.addFinishedCpu(95);
+    Entity quiet = appWithMembers("quiet", {3, 1});
+    quiet.addFinishedCpu(0.3);
+    popover.start({builds, loop, quiet}, calm());
+    popover.open();
+
+    EXPECT_TRUE(row("loop").isExpandable()) << "one process, but most of its use went elsewhere";
+    for (const char* name : {"builds", "loop", "quiet"}) {
+        EXPECT_EQ(row(name).finishedRow(), nullptr) << name << " is closed";
+        row(name).expandButton().click();
+    }
+    popover.settle();
+    const struct {
+        const char* name;
+        std::size_t processLines;
+        const char* finished;  // nullptr: no line
+    } cases[] = {{"builds", 2, "60%"}, {"loop", 1, "95%"}, {"quiet", 2, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntityRow& opened = row(c.name);
+        EXPECT_EQ(opened.processRows().size(), c.processLines);
+        if (!c.finished) {
+            EXPECT_EQ(opened.finishedRow(), nullptr);
+            continue;
+        }
+        ASSERT_NE(opened.finishedRow(), nullptr);
+        EXPECT_EQ(opened.finishedRow()->name(), "Finished processes");
+        EXPECT_EQ(opened.finishedRow()->valueText(), c.finished);
+        // The last line of the opened part, below every process.
+        const QWidget* finished = opened.finishedRow();
+        for (const ProcessRow* process : opened.processRows())
+            EXPECT_LT(process->geometry().bottom(), finished->geometry().top());
+    }
+}
+
 // One row for every process of an executable: it says how many, opens to show each, and its
 // own Quit asks before signalling them all.
 TEST_F(EntityRowTest, ARowOfSeveralProcessesCountsThemOpensAndAsksBeforeQuittingThemAll) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fakes/fake_app_info_provider.hpp"
 #include "tests/fakes/fake_kill_counter_source.hpp"
+#include "tests/fakes/fake_unit_cpu_source.hpp"
 #include "tests/fakes/sampler_over_fakes.hpp"
 
 namespace yipp {
@@ -59,6 +61,38 @@ TEST_F(SamplerTest, CarriesTheKillsSinceThePreviousTickAndForgetsThemOnReset) {
     source->processes.clear();
     counters->kernel = 2;
     EXPECT_TRUE(watching.sample(4.0).kills.empty()) << "nothing to compare with after a reset";
+}
+
+// A shell in an app's unit runs short jobs between ticks: the unit's counter has them all, once
+// per unit and tick, and the app's row says how much went to processes already finished.
+TEST_F(SamplerTest, AnAppIsCountedByItsUnitsCounterWithWhatFinishedBetweenTicks) {
+    auto units = std::make_shared<testing::FakeUnitCpuSource>();
+    auto apps = std::make_shared<testing::FakeAppInfoProvider>();
+    apps->desktopApps["org.example.Busy"] = {"org.example.Busy.desktop", "Busy", "/e/b.desktop",
+                                             std::nullopt};
+    Sampler counting{source, AppGrouper(1, 501, apps), machine, std::nullopt, units};
+    const std::string unit = "0::/user.slice/app-gnome-org.example.Busy-3.scope";
+    const auto tick = [&](uint64_t shellNanos, uint64_t unitNanos, double now) {
+        RawProcess shell = testing::rawProcess(10, "/bin/sh", shellNanos);
+        RawProcess helper = testing::rawProcess(11, "/bin/helper", 0);
+        for (RawProcess* process : {&shell, &helper}) {
+            process->appID = "org.example.Busy";
+            process->cpuUnit = unit;
+        }
+        source->processes = {shell, helper};
+        units->nanos[unit] = unitNanos;
+        return counting.sample(now).entities.at(0);
+    };
+    EXPECT_EQ(tick(0, 5'000'000'000, 10.0).cpuPercent, 0.0) << "a unit's first tick gives 0";
+    // 2 s: the shell 0.2 s of its own, the unit 1.8 s: 1.6 s in jobs that ended.
+    const Entity busy = tick(200'000'000, 6'800'000'000, 12.0);
+    EXPECT_DOUBLE_EQ(busy.cpuPercent, 90.0);
+    EXPECT_DOUBLE_EQ(busy.finishedCpuPercent, 80.0);
+    EXPECT_EQ(busy.members.size(), 2u);
+    EXPECT_EQ(units->reads, (std::vector<std::string>{unit, unit})) << "once per unit and tick";
+
+    counting.reset();
+    EXPECT_EQ(tick(400'000'000, 9'000'000'000, 14.0).cpuPercent, 0.0) << "after a reset, afresh";
 }
 
 }  // namespace

@@ -86,6 +86,54 @@ TEST(CgroupAppID, FindsNoAppWhereTheDesktopLaunchedNone) {
     }
 }
 
+TEST(CgroupCpuUnit, NamesTheAppUnitsCgroupWhereItsCpuIsCounted) {
+    const std::string app = user + "/app.slice/";
+    const std::string scope = app + "app-gnome-org.gnome.Nautilus-4242.scope";
+    const CgroupCase cases[] = {
+        {"v2 scope", "0::" + scope + "\n", "0::" + scope},
+        {"child cgroup below the unit counts as the unit", "0::" + scope + "/instance/leaf\n",
+         "0::" + scope},
+        {"service in the app's own slice, not the slice",
+         "0::" + app + "app-org.gnome.Terminal.slice/gnome-terminal-server.service\n",
+         "0::" + app + "app-org.gnome.Terminal.slice/gnome-terminal-server.service"},
+        {"hybrid with the unit in the v2 hierarchy",
+         "2:cpu,cpuacct:/\n1:name=systemd:" + scope + "\n0::" + scope + "\n", "0::" + scope},
+        {"hybrid where only cpuacct holds the unit",
+         "4:cpu,cpuacct:" + scope + "\n1:name=systemd:" + scope + "\n0::/\n", "cpuacct:" + scope},
+        {"cpuacct on a hierarchy of its own", "2:cpuacct:" + scope + "\n0::/\n",
+         "cpuacct:" + scope},
+        {"only name=systemd holds the unit: no counter", "1:name=systemd:" + scope + "\n0::/\n",
+         std::nullopt},
+        {"terminal tab", "0::" + app + "vte-spawn-0a1b2c3d-1111-2222-3333-444455556666.scope\n",
+         std::nullopt},
+        {"plain user service", "0::" + user + "/session.slice/pipewire.service\n", std::nullopt},
+        {"cpuset is not cpuacct", "3:cpuset:" + scope + "\n0::/\n", std::nullopt},
+        {"garbage", "nonsense\n0:\n", std::nullopt},
+    };
+    for (const CgroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cpuUnitFromCgroup(c.text), c.expected);
+    }
+}
+
+TEST(CgroupCpuUnit, TellsTheUsersServiceManager) {
+    const struct {
+        std::string text;
+        bool expected;
+    } cases[] = {
+        {"0::" + user + "/init.scope\n", true},
+        {"1:name=systemd:" + user + "/init.scope\n0::/\n", true},
+        {"0::/init.scope\n", false},  // the system's own
+        {"0::" + user + "/app.slice/init.scope\n", false},
+        {"0::" + user + "/app.slice/app-gnome-x-1.scope\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isServiceManagerCgroup(c.text), c.expected);
+    }
+}
+
 TEST(CgroupAppID, UnescapesUnitNames) {
     EXPECT_EQ(unescapeUnitName("a\\x2db\\x2Fc"), "a-b/c");
     EXPECT_EQ(unescapeUnitName("broken\\x2"), "broken\\x2");

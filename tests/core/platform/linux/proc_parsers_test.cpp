@@ -15,7 +15,7 @@ constexpr const char* statTail =
 TEST(PidStat, NameRunsToTheLastParenthesis) {
     const auto stat = parsePidStat(std::string("4321 (a) b (c)") + statTail);
     ASSERT_TRUE(stat);
-    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 0, 4194304, 100, 0, 250, 50, 98765, 300}));
+    EXPECT_EQ(*stat, (PidStat{4321, "a) b (c", 77, 0, 4194304, 100, 0, 250, 50, 0, 0, 98765, 300}));
 }
 
 TEST(PidStat, StartOfCodeIsReadWhereTheLineHasIt) {
@@ -32,6 +32,30 @@ TEST(PidStat, StartOfCodeIsReadWhereTheLineHasIt) {
         const auto stat = parsePidStat("12 (x)" + c.tail);
         ASSERT_TRUE(stat);
         EXPECT_EQ(stat->startcode, c.startcode);
+    }
+}
+
+TEST(PidStat, ReapedChildrenTimeIsFieldsSixteenAndSeventeen) {
+    const struct {
+        const char* children;  // fields 16 and 17
+        std::optional<std::pair<uint64_t, uint64_t>> expected;
+    } cases[] = {
+        {"0 0", std::pair<uint64_t, uint64_t>{0, 0}},
+        {"1234 56", std::pair<uint64_t, uint64_t>{1234, 56}},
+        {"-3 7", std::pair<uint64_t, uint64_t>{0, 7}},  // the kernel's signed format
+        {"x 7", std::nullopt},
+        {"12 7.5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children);
+        const auto stat =
+            parsePidStat(std::string("12 (make) S 77 1234 1234 0 -1 4194304 100 0 0 0 ") +
+                         "250 50 " + c.children + " 20 0 1 0 98765 12345678 300");
+        ASSERT_EQ(stat.has_value(), c.expected.has_value());
+        if (!stat) continue;
+        EXPECT_EQ(stat->cutime, c.expected->first);
+        EXPECT_EQ(stat->cstime, c.expected->second);
+        EXPECT_EQ(stat->starttime, 98765u);
     }
 }
 

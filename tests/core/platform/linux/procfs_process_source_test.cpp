@@ -275,6 +275,27 @@ TEST_F(ProcfsFixture, MemoryCgroupIsReadFromTheSameFileAsTheAppID) {
     EXPECT_EQ(live.snapshot().at(0).memoryCgroup, "/build/hog") << "kept while the pid lives";
 }
 
+TEST_F(ProcfsFixture, ReapedChildrenTimeAndCpuUnitComeFromTheSameReads) {
+    const std::string user = "/user.slice/user-1000.slice/user@1000.service";
+    const std::string scope = user + "/app.slice/app-gnome-org.example.Busy-7.scope";
+    addProcess(90, "sh", 100, "/bin/sh");
+    proc.write("90/stat",
+               "90 (sh) S 1 1 1 0 -1 4194304 0 0 0 0 150 50 30 20 20 0 1 0 100 0 300 0\n");
+    proc.write("90/cgroup",
+               "1:name=systemd:" + scope + "/leaf\n2:cpu,cpuacct:" + scope + "\n0::/\n");
+    addProcess(91, "systemd", 100, "/usr/lib/systemd/systemd");
+    proc.write("91/cgroup", "0::" + user + "/init.scope\n");
+    auto live = source();
+    const auto records = live.snapshot();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].reapedChildrenCpuNanos, 500'000'000u);  // 50 ticks
+    EXPECT_EQ(records[0].cpuUnit, "cpuacct:" + scope);
+    EXPECT_FALSE(records[0].serviceManager);
+    EXPECT_EQ(records[1].cpuUnit, std::nullopt);
+    EXPECT_TRUE(records[1].serviceManager);
+    EXPECT_EQ(live.snapshot().at(0).cpuUnit, "cpuacct:" + scope) << "kept while the pid lives";
+}
+
 TEST_F(ProcfsFixture, ReportsPseudoTerminalsAndCompletesCutNames) {
     addProcess(90, "gnome-terminal-", 100, "/usr/libexec/gnome-terminal-server");
     addProcess(91, "bash", 100, "/usr/bin/bash");

@@ -1,0 +1,57 @@
+#include "core/platform/linux/linux_unit_cpu_source.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/platform/linux/cgroup_app_id.hpp"
+
+namespace yipp {
+
+namespace {
+
+std::unique_ptr<ProcDirectory> openRoot(const std::optional<std::string>& path) {
+    if (!path) return nullptr;
+    auto root = std::make_unique<ProcDirectory>(*path);
+    return root->isOpen() ? std::move(root) : nullptr;
+}
+
+// The unit's cgroup below its hierarchy's root, as a relative path; nothing for anything that
+// could leave the hierarchy or names its root.
+std::optional<std::string> relativeCgroup(std::string_view path) {
+    if (!path.starts_with('/') || path.size() < 2 || path.find("/..") != std::string_view::npos)
+        return std::nullopt;
+    return std::string(path.substr(1));
+}
+
+}  // namespace
+
+LinuxUnitCpuSource::LinuxUnitCpuSource(const procfs::CgroupCpuMounts& mounts)
+    : unified_(openRoot(mounts.unified)), cpuacct_(openRoot(mounts.cpuacct)) {}
+
+std::shared_ptr<LinuxUnitCpuSource> LinuxUnitCpuSource::fromMountTable(
+    const std::string& mountinfo) {
+    std::ifstream file(mountinfo);
+    std::stringstream text;
+    text << file.rdbuf();
+    return std::make_shared<LinuxUnitCpuSource>(procfs::parseCgroupCpuMounts(text.str()));
+}
+
+std::optional<uint64_t> LinuxUnitCpuSource::cpuNanos(const std::string& unit) {
+    const std::string_view name = unit;
+    if (name.starts_with(linux_apps::unifiedCpuPrefix) && unified_) {
+        const auto cgroup = relativeCgroup(name.substr(linux_apps::unifiedCpuPrefix.size()));
+        if (!cgroup || !unified_->read((*cgroup + "/cpu.stat").c_str(), text_)) return std::nullopt;
+        const auto micros = procfs::parseCpuStatUsage(text_);
+        if (!micros) return std::nullopt;
+        return *micros * 1000;
+    }
+    if (name.starts_with(linux_apps::cpuacctPrefix) && cpuacct_) {
+        const auto cgroup = relativeCgroup(name.substr(linux_apps::cpuacctPrefix.size()));
+        if (!cgroup || !cpuacct_->read((*cgroup + "/cpuacct.usage").c_str(), text_))
+            return std::nullopt;
+        return procfs::parseCpuacctUsage(text_);
+    }
+    return std::nullopt;
+}
+
+}  // namespace yipp

@@ -1,0 +1,86 @@
+#include "core/platform/linux/linux_unit_cpu_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/platform/linux/cgroup_cpu_parsers.hpp"
+#include "tests/core/platform/linux/fixture_tree.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::FixtureTree;
+
+constexpr const char* scope = "/user.slice/user-1000.slice/user@1000.service/app.slice/a.scope";
+
+TEST(CgroupCpuParsers, ReadTheCountersOrNothing) {
+    using procfs::parseCpuacctUsage;
+    using procfs::parseCpuStatUsage;
+    EXPECT_EQ(parseCpuStatUsage("usage_usec 1234567\nuser_usec 1000000\nsystem_usec 234567\n"),
+              1234567u);
+    EXPECT_EQ(parseCpuStatUsage("usage_usec 12\nnr_periods 0\nthrottled_usec 0"), 12u);
+    EXPECT_EQ(parseCpuStatUsage("user_usec 1000000\n"), std::nullopt);
+    EXPECT_EQ(parseCpuStatUsage("usage_usec -5\n"), std::nullopt);
+    EXPECT_EQ(parseCpuStatUsage("usage_usec 12 34\n"), std::nullopt);
+    EXPECT_EQ(parseCpuStatUsage(""), std::nullopt);
+    EXPECT_EQ(parseCpuacctUsage("987654321\n"), 987654321u);
+    EXPECT_EQ(parseCpuacctUsage("0"), 0u);
+    EXPECT_EQ(parseCpuacctUsage("98x\n"), std::nullopt);
+    EXPECT_EQ(parseCpuacctUsage("1 2\n"), std::nullopt);
+    EXPECT_EQ(parseCpuacctUsage(""), std::nullopt);
+}
+
+TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpu) {
+    const struct {
+        const char* name;
+        std::string mountinfo;
+        procfs::CgroupCpuMounts expected;
+    } cases[] = {
+        {"hybrid",
+         "31 22 0:28 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+         "32 31 0:29 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:9 - cgroup cgroup "
+         "rw,cpu,cpuacct\n"
+         "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime shared:3 - cgroup2 cgroup2 rw\n",
+         {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct"}},
+        {"pure v2",
+         "29 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
+         {"/sys/fs/cgroup", std::nullopt}},
+        {"v1 only, cpuacct on its own",
+         "33 31 0:30 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n"
+         "34 31 0:31 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n",
+         {std::nullopt, "/sys/fs/cgroup/cpuacct"}},
+        {"a space in the mount point",
+         "29 22 0:26 / /mnt/c\\040g rw - cgroup2 none rw\n",
+         {"/mnt/c g", std::nullopt}},
+        {"a part of a hierarchy mounted elsewhere is not its root",
+         "29 22 0:26 /user.slice /mnt/part rw - cgroup2 cgroup2 rw\n",
+         {std::nullopt, std::nullopt}},
+        {"garbage", "nonsense\n1 2 3\n- - -\n", {std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(procfs::parseCgroupCpuMounts(c.mountinfo), c.expected);
+    }
+}
+
+TEST(LinuxUnitCpuSource, ReadsEachHierarchysCounterInNanoseconds) {
+    FixtureTree unified;
+    FixtureTree cpuacct;
+    unified.write(std::string(scope).substr(1) + "/cpu.stat", "usage_usec 2500\nuser_usec 2000\n");
+    cpuacct.write(std::string(scope).substr(1) + "/cpuacct.usage", "7000000\n");
+    cpuacct.write("broken.scope/cpuacct.usage", "lots\n");
+    LinuxUnitCpuSource source({unified.path(), cpuacct.path()});
+    const std::string path = scope;
+    EXPECT_EQ(source.cpuNanos("0::" + path), 2'500'000u);
+    EXPECT_EQ(source.cpuNanos("cpuacct:" + path), 7'000'000u);
+    EXPECT_EQ(source.cpuNanos("cpuacct:/broken.scope"), std::nullopt);
+    EXPECT_EQ(source.cpuNanos("0::/gone.scope"), std::nullopt);
+    EXPECT_EQ(source.cpuNanos("0::/"), std::nullopt) << "the root is no unit";
+    EXPECT_EQ(source.cpuNanos("0::/../etc"), std::nullopt) << "never leaves the hierarchy";
+    EXPECT_EQ(source.cpuNanos("blkio:" + path), std::nullopt);
+
+    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt});
+    EXPECT_EQ(withoutV1.cpuNanos("cpuacct:" + path), std::nullopt);
+}
+
+}  // namespace
+}  // namespace yipp

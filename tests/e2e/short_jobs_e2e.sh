@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# An app that works through short-lived processes, end to end: its app scope holds one shell
+# that runs a busy program for 0.4 s, again and again. No process lives from one tick to the
+# next while it works, yet the app keeps a core busy: the unit's CPU counter shows it, and the
+# dog barks at the app by its desktop name. Needs root to write the cgroup hierarchy; skipped
+# elsewhere.
+#
+# The test runs in a process namespace and a session bus of its own, so the app sees only the
+# test's processes.
+if [ -z "${YIPP_E2E_OWN_PIDS:-}" ]; then
+  for tool in unshare dbus-run-session timeout; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  [ "$(id -u)" = 0 ] || { echo "SKIP: needs root for the cgroup hierarchy"; exit 77; }
+  exec unshare --pid --fork --mount-proc \
+    dbus-run-session -- env YIPP_E2E_OWN_PIDS=1 YIPP_E2E_SESSION=1 bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+
+app_id=org.example.YippShortJobs
+uid=$(id -u)
+scope=""
+for root in /sys/fs/cgroup/unified /sys/fs/cgroup/systemd /sys/fs/cgroup; do
+  [ -w "$root/cgroup.procs" ] || continue
+  cgroup_root=$root
+  scope="$root/user.slice/user-$uid.slice/user@$uid.service/app.slice/app-gnome-$app_id-$RANDOM$RANDOM.scope"
+  mkdir -p "$scope" 2>/dev/null && break
+  scope=""
+done
+[ -n "$scope" ] || { echo "SKIP: no writable cgroup hierarchy"; exit 77; }
+# The name=systemd hierarchy counts no CPU: there the cpuacct one holds the same scope.
+cpuacct_scope=""
+if [ "$cgroup_root" = /sys/fs/cgroup/systemd ] && [ -w /sys/fs/cgroup/cpuacct/cgroup.procs ]; then
+  cpuacct_scope=/sys/fs/cgroup/cpuacct/${scope#"$cgroup_root"/}
+  mkdir -p "$cpuacct_scope"
+fi
+
+loop_pid=""
+remove_scope() {
+  local folder root
+  if [ -n "$loop_pid" ]; then
+    kill -9 -- "-$loop_pid" 2>/dev/null || true
+    wait "$loop_pid" 2>/dev/null || true
+  fi
+  # Empty folders only: others may be using the slices. The loop's children, killed with it,
+  # leave the scope once they are reaped.
+  for folder in "$scope" "$cpuacct_scope"; do
+    [ -n "$folder" ] || continue
+    vd_wait_for 5 test -z "$(cat "$folder/cgroup.procs" 2>/dev/null)" || true
+    root=${folder%%/user.slice/*}
+    while [ "$folder" != "$root" ]; do
+      rmdir "$folder" 2>/dev/null || break
+      folder=$(dirname "$folder")
+    done
+  done
+}
+trap 'remove_scope; e2e_cleanup' EXIT
+
+e2e_sandbox_home
+# CPU over 20 % of a core for 10 s is a breach, however busy the machine is. Pace 2 s.
+mkdir -p "$XDG_CONFIG_HOME/yippYippCPU"
+cat >"$XDG_CONFIG_HOME/yippYippCPU/yippYippCPU.conf" <<'CONF'
+[General]
+limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":20,\"window\":10},\"memory\":{\"threshold\":0.15,\"window\":300},\"runawayWindow\":10,\"cpuStrainBusy\":0,\"cpuShare\":0}}})"
+pollInterval=2
+soundMuted=true
+CONF
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Short Jobs
+Exec=short-jobs
+ENTRY
+
+# The shell joins the scope (and the cpuacct copy) before it starts its first job.
+cp "$(command -v dash || command -v sh)" "$E2E_WORK/short-jobs"
+setsid bash -c '
+  for procs in "$@"; do echo $$ >"$procs"; done
+  exec "'"$E2E_WORK"'/short-jobs" -c "while :; do timeout --foreground 0.4 sh -c \"while :; do :; done\"; done"
+' _ "$scope/cgroup.procs" ${cpuacct_scope:+"$cpuacct_scope/cgroup.procs"} &
+loop_pid=$!
+
+e2e_start_display
+e2e_start_sni_watcher
+e2e_start_app
+vd_wait_for 20 grep -q '^item ' "$E2E_WORK/watcher.log" || e2e_fail "the app never registered a tray item"
+item=$(e2e_sni_item)
+
+tooltip() { e2e_sni_property "$item" ToolTip | tr -s ' \n' ' '; }
+barking() { tooltip | grep -q '"yippYippCPU: barking at Short Jobs"'; }
+vd_wait_for 90 barking || e2e_fail "the dog did not bark at Short Jobs; tooltip: $(tooltip)"
+echo "tooltip: barking at Short Jobs"
+echo "1 passed, 0 failed"
