@@ -81,6 +81,7 @@ void liveTick(benchmark::State& state) {
     KillWatch kills(std::make_shared<LinuxKillCounterSource>());
     std::size_t processes = 0;
     for (auto _ : state) {
+        kills.countKills();
         const auto records = source.snapshot();
         const auto entities = grouper.group(calculator.samples(records, seconds()));
         benchmark::DoNotOptimize(entities);
