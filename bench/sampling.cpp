@@ -155,6 +155,7 @@ void liveTick(benchmark::State& state) {
     KillWatch kills(std::make_shared<LinuxKillCounterSource>());
     std::size_t processes = 0;
     for (auto _ : state) {
+        kills.countKills();
         const auto records = source.snapshot();
         const double now = seconds();
         auto entities = grouper.group(calculator.samples(records, now));

@@ -102,14 +102,15 @@ void AppCoordinator::runPass(uint64_t generation) {
 void AppCoordinator::takeSample(uint64_t generation) {
     const double now = clock_.uptime();
     services_.sampler->sample(
-        now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot) {
+        now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot,
+                                                      const std::string& failure) {
             if (!self) return;
             // A tick already under way still lands, as one that began before a sleep would.
             if (snapshot) {
                 self->apply(snapshot->entities, snapshot->machine, now);
                 self->noteKills(snapshot->kills, self->clock_.now());
             } else {
-                self->log_.error("sampling failed; skipping this tick");
+                self->log_.error("sampling failed: " + failure + "; skipping this tick");
             }
             self->scheduleNextPass(generation);
         });
@@ -266,11 +267,23 @@ void AppCoordinator::setSortResource(SortResource resource) {
 }
 
 void AppCoordinator::quit(Entity entity, bool force) {
-    const SignalResult result =
-        force ? services_.actions->kill(entity) : services_.actions->quit(entity);
     std::optional<int32_t> watchPID = entity.mainPID;
     if (!watchPID && !entity.members.empty()) watchPID = entity.members.front().process.pid();
-    handle(result, RowID{entity.key, std::nullopt}, force, watchPID);
+    const RowID row{entity.key, std::nullopt};
+    if (force) {
+        handle(services_.actions->kill(entity), row, true, watchPID);
+        return;
+    }
+    // The desktop answers later; meanwhile the row says it is asking, and the panel runs on.
+    setRowStatus(row, RowStatus::askingPolitely());
+    services_.actions->quit(entity, [self = QPointer(this), row, watchPID](SignalResult result) {
+        if (!self) return;
+        // A newer action on the row, or the row's end at a tick, came first: it stands.
+        const auto status = self->rowStatus_.find(row);
+        if (status == self->rowStatus_.end() || status->second != RowStatus::askingPolitely())
+            return;
+        self->handle(result, row, false, watchPID);
+    });
 }
 
 void AppCoordinator::quit(ProcessSample process, EntityKey entity, bool force) {

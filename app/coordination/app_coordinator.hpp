@@ -84,8 +84,9 @@ public:
     const WatchPipeline& pipeline() const { return pipeline_; }
     const UsualUsage& usual() const { return usual_; }
 
-    // Commands. The quits take copies: callers pass parts of the entity list, and a desktop
-    // handler that turned the event loop (a tick replaces that list) would leave them dangling.
+    // Commands. The quits take copies: callers pass parts of the entity list, which a tick
+    // replaces. A polite quit of an app shows `askingPolitely` at once and is handled when the
+    // desktop answers.
     void quit(Entity entity, bool force);
     // Quits or kills one member process of an entity (a process sub-row).
     void quit(ProcessSample process, EntityKey entity, bool force);

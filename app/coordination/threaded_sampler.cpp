@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <exception>
+#include <string>
 
 namespace yipp {
 
@@ -19,21 +21,27 @@ ThreadedSampler::~ThreadedSampler() {
     thread_.wait();
 }
 
-void ThreadedSampler::sample(double now, std::function<void(std::optional<Snapshot>)> done) {
+void ThreadedSampler::sample(double now, SampleDone done) {
     QPointer<ThreadedSampler> self(this);
     Sampler* sampler = sampler_.get();
     QMetaObject::invokeMethod(worker_, [self, sampler, now, done = std::move(done)]() mutable {
         std::optional<Snapshot> snapshot;
+        std::string failure;
+        // Nothing may cross the thread boundary but the answer; a failed tick is skipped, and
+        // what went wrong travels with it to the log.
         try {
             snapshot = sampler->sample(now);
+        } catch (const std::exception& error) {
+            failure = error.what();
         } catch (...) {
-            // Nothing may cross the thread boundary but the answer; a failed tick is skipped.
+            failure = "an exception of unknown type";
         }
         if (!self) return;
         QMetaObject::invokeMethod(
             self.data(),
-            [done = std::move(done), snapshot = std::move(snapshot)]() mutable {
-                done(std::move(snapshot));
+            [done = std::move(done), snapshot = std::move(snapshot),
+             failure = std::move(failure)]() mutable {
+                done(std::move(snapshot), std::move(failure));
             },
             Qt::QueuedConnection);
     });

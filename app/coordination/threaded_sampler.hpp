@@ -15,7 +15,7 @@ public:
     explicit ThreadedSampler(std::unique_ptr<Sampler> sampler, QObject* parent = nullptr);
     ~ThreadedSampler() override;
 
-    void sample(double now, std::function<void(std::optional<Snapshot>)> done) override;
+    void sample(double now, SampleDone done) override;
     void reset(std::function<void()> done) override;
 
 private:

@@ -7,6 +7,7 @@
 
 #include "app/coordination/threaded_sampler.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
+#include "app/desktop/closers/async_window_closer.hpp"
 #include "app/desktop/closers/kwin_window_closer.hpp"
 #include "app/desktop/closers/x11_window_closer.hpp"
 #include "app/desktop/dbus_desktop_notifier.hpp"
@@ -59,7 +60,7 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
         LinuxUnitCpuSource::fromMountTable());
 }
 
-std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, Timers& timers) {
+std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, const Clock& clock) {
     // Wayland lets no app close another's native windows, except through KWin's scripting on
     // KDE Plasma; XWayland's windows close as on X11.
     std::shared_ptr<KWinWindowCloser> kwin;
@@ -67,12 +68,18 @@ std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, Timers& timer
         log.info(
             "Quit asks X11 windows, and on KDE Plasma Wayland windows, to close; other "
             "apps get SIGTERM");
-        kwin = std::make_shared<KWinWindowCloser>(log, timers);
+        kwin = std::make_shared<KWinWindowCloser>(log, clock);
     }
     auto x11 = std::make_shared<X11WindowCloser>(X11WindowCloser::connect());
+    // Both wait on other processes, so they run on the closer's thread, never on the GUI's.
+    auto closer =
+        std::make_shared<AsyncWindowCloser>([x11, kwin](const std::vector<int32_t>& pids) {
+            const std::vector<pid_t> ids(pids.begin(), pids.end());
+            return x11->closeWindowsOf(ids) || (kwin && kwin->closeWindowsOf(ids));
+        });
     return std::make_shared<PosixSignaller>(
-        [x11, kwin](int32_t pid) {
-            return x11->closeWindowsOf(pid) || (kwin && kwin->closeWindowsOf(pid));
+        [closer](std::vector<int32_t> pids, ProcessSignaller::QuitAppDone done) {
+            closer->closeWindowsOf(std::move(pids), std::move(done));
         },
         std::make_shared<LinuxSignalSystem>());
 }
@@ -128,7 +135,7 @@ int main(int argc, char** argv) {
     const auto appInfo = std::make_shared<LinuxAppInfoProvider>(
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
-    services.signaller = makeSignaller(Logger(log, "shell"), timers);
+    services.signaller = makeSignaller(Logger(log, "shell"), clock);
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
 
-    UnitOomWatcher unitKills;
+    UnitOomWatcher unitKills(Logger(log, "kills"));
     QObject::connect(&unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
                      [&shell](const QString& unit) {
                          const std::string name = unit.toStdString();

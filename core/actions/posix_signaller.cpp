@@ -40,9 +40,14 @@ bool PosixSignaller::isAlive(int32_t pid) {
     return result >= 0 || result == -EPERM;
 }
 
-bool PosixSignaller::quitApp(int32_t pid) {
-    if (pid <= 0 || !quitAppHandler_) return false;
-    return quitAppHandler_(pid);
+void PosixSignaller::quitApp(std::vector<int32_t> pids, QuitAppDone done) {
+    // Non-positive ids name no process of their own.
+    std::erase_if(pids, [](int32_t pid) { return pid <= 0; });
+    if (pids.empty() || !quitAppHandler_) {
+        done(false);
+        return;
+    }
+    quitAppHandler_(std::move(pids), std::move(done));
 }
 
 SignalResult PosixSignaller::sendThroughPidfd(int pidfd, int32_t signal,

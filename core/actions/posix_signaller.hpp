@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/actions/process_signaller.hpp"
 #include "core/actions/signal_system.hpp"
@@ -13,15 +14,16 @@ namespace yipp {
 // saw, so a reused pid is never hit.
 class PosixSignaller : public ProcessSignaller {
 public:
-    // Asks the desktop app with a pid to quit (on X11 by closing its windows); main thread only.
-    using QuitAppHandler = std::function<bool(int32_t pid)>;
+    // Asks the desktop app made of some processes to quit (by closing their windows) and
+    // answers later on the main thread; main thread only.
+    using QuitAppHandler = std::function<void(std::vector<int32_t> pids, QuitAppDone done)>;
 
-    // An empty handler means there is no running-app facility: quitApp answers false.
+    // An empty handler means there is no running-app facility: quitApp answers false at once.
     PosixSignaller(QuitAppHandler quitAppHandler, std::shared_ptr<SignalSystem> system);
 
     SignalResult send(int32_t signal, const ProcessIdentity& process) override;
     bool isAlive(int32_t pid) override;
-    bool quitApp(int32_t pid) override;
+    void quitApp(std::vector<int32_t> pids, QuitAppDone done) override;
 
 private:
     SignalResult sendThroughPidfd(int pidfd, int32_t signal, const ProcessIdentity& process);

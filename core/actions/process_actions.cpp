@@ -25,20 +25,22 @@ bool isKind(const SignalResult& result, SignalResult::Kind kind) {
 ProcessActions::ProcessActions(std::shared_ptr<ProcessSignaller> signaller)
     : signaller_(std::move(signaller)) {}
 
-SignalResult ProcessActions::quit(const Entity& entity) const {
-    if (entity.mainPID && askToQuit(entity)) return SignalResult::sent();
-    return sendToAll(SIGTERM, memberIdentities(entity));
-}
-
-// An app's windows may belong to any of its processes (a launcher's main process often has
-// none), so every member is asked, the main process first.
-bool ProcessActions::askToQuit(const Entity& entity) const {
-    bool asked = signaller_->quitApp(*entity.mainPID);
-    for (const ProcessSample& member : entity.members) {
-        if (member.process.pid() != *entity.mainPID)
-            asked = signaller_->quitApp(member.process.pid()) || asked;
+void ProcessActions::quit(const Entity& entity, QuitDone done) const {
+    std::vector<ProcessIdentity> members = memberIdentities(entity);
+    if (!entity.mainPID) {
+        done(sendToAll(*signaller_, SIGTERM, members));
+        return;
     }
-    return asked;
+    // An app's windows may belong to any of its processes (a launcher's main process often has
+    // none), so every member is asked, the main process first, in one request.
+    std::vector<int32_t> pids{*entity.mainPID};
+    for (const ProcessIdentity& member : members) {
+        if (member.pid != *entity.mainPID) pids.push_back(member.pid);
+    }
+    signaller_->quitApp(std::move(pids), [signaller = signaller_, members = std::move(members),
+                                          done = std::move(done)](bool delivered) {
+        done(delivered ? SignalResult::sent() : sendToAll(*signaller, SIGTERM, members));
+    });
 }
 
 SignalResult ProcessActions::kill(const Entity& entity) const {
@@ -49,7 +51,7 @@ SignalResult ProcessActions::kill(const Entity& entity) const {
             [&](const ProcessIdentity& identity) { return identity.pid == *entity.mainPID; });
         if (main != identities.end()) std::iter_swap(identities.begin(), main);
     }
-    return sendToAll(SIGKILL, identities);
+    return sendToAll(*signaller_, SIGKILL, identities);
 }
 
 SignalResult ProcessActions::quit(const ProcessSample& sample) const {
@@ -82,12 +84,12 @@ SignalResult ProcessActions::combine(const std::vector<SignalResult>& results) {
     return allGone ? SignalResult::alreadyGone() : SignalResult::sent();
 }
 
-SignalResult ProcessActions::sendToAll(int32_t signal,
-                                       const std::vector<ProcessIdentity>& processes) const {
+SignalResult ProcessActions::sendToAll(ProcessSignaller& signaller, int32_t signal,
+                                       const std::vector<ProcessIdentity>& processes) {
     std::vector<SignalResult> results;
     results.reserve(processes.size());
     for (const ProcessIdentity& process : processes) {
-        results.push_back(signaller_->send(signal, process));
+        results.push_back(signaller.send(signal, process));
     }
     return combine(results);
 }

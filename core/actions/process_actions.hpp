@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,9 +22,13 @@ public:
         return sample.process.uid == currentUID;
     }
 
-    // An app with a main process is asked to close the windows of all its members; when no
-    // window took the request (and for lone processes) every member gets SIGTERM.
-    SignalResult quit(const Entity& entity) const;
+    // What became of a quit of an entity, once the desktop answered.
+    using QuitDone = std::function<void(SignalResult)>;
+
+    // An app with a main process is asked to close the windows of all its members at once;
+    // when no window took the request (and for lone processes) every member gets SIGTERM. The
+    // desktop answers later, so the outcome does too (at once for lone processes).
+    void quit(const Entity& entity, QuitDone done) const;
     // SIGKILL to every member, the main process first.
     SignalResult kill(const Entity& entity) const;
     SignalResult quit(const ProcessSample& sample) const;
@@ -34,8 +39,8 @@ public:
     static SignalResult combine(const std::vector<SignalResult>& results);
 
 private:
-    bool askToQuit(const Entity& entity) const;
-    SignalResult sendToAll(int32_t signal, const std::vector<ProcessIdentity>& processes) const;
+    static SignalResult sendToAll(ProcessSignaller& signaller, int32_t signal,
+                                  const std::vector<ProcessIdentity>& processes);
 
     std::shared_ptr<ProcessSignaller> signaller_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/actions/signal_result.hpp"
 #include "core/sampling/process_identity.hpp"
@@ -17,9 +19,13 @@ public:
     virtual SignalResult send(int32_t signal, const ProcessIdentity& process) = 0;
     // Whether some process holds `pid`, ours or not.
     virtual bool isAlive(int32_t pid) = 0;
-    // Asks the desktop app with this pid to quit; true when the request was delivered.
+    // Answers whether a request to quit reached the desktop app made of some processes.
+    using QuitAppDone = std::function<void(bool delivered)>;
+
+    // Asks the desktop app made of `pids` (its main process first) to quit, all at once. The
+    // answer comes later, on the calling thread, or at once when there is nothing to ask.
     // Main thread only.
-    virtual bool quitApp(int32_t pid) = 0;
+    virtual void quitApp(std::vector<int32_t> pids, QuitAppDone done) = 0;
 };
 
 }  // namespace yipp

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,22 +16,36 @@ public:
     using Token = uint64_t;
 
     Token add(Observer observer) {
-        observers_.emplace_back(++lastToken_, std::move(observer));
+        observers_.push_back(std::make_shared<Entry>(++lastToken_, std::move(observer)));
         return lastToken_;
     }
 
     void remove(Token token) {
-        std::erase_if(observers_, [token](const auto& entry) { return entry.first == token; });
+        std::erase_if(observers_, [token](const auto& entry) {
+            if (entry->token != token) return false;
+            entry->removed = true;
+            return true;
+        });
     }
 
-    // Calls a copy of the list, so an observer may add or remove observers while it runs.
+    // An observer may add or remove observers while it runs, or destroy the list's owner: the
+    // ones added are first called at the next change, and a removed one is not called again.
     void notify(Args... args) const {
-        const auto current = observers_;
-        for (const auto& entry : current) entry.second(args...);
+        const auto current = observers_;  // keeps each callback alive while it runs
+        for (const auto& entry : current) {
+            if (!entry->removed) entry->observer(args...);
+        }
     }
 
 private:
-    std::vector<std::pair<Token, Observer>> observers_;
+    struct Entry {
+        Entry(Token t, Observer o) : token(t), observer(std::move(o)) {}
+        Token token;
+        Observer observer;
+        bool removed = false;
+    };
+
+    std::vector<std::shared_ptr<Entry>> observers_;
     Token lastToken_ = 0;
 };
 

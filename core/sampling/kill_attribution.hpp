@@ -32,13 +32,14 @@ struct KillEvidence {
     friend bool operator==(const KillEvidence&, const KillEvidence&) = default;
 };
 
-// Names the kills among the processes that vanished in the same tick, and no further:
+// Names the kills among the candidates (the processes that vanished around the kills, or were
+// on their way out), and no further:
 // - a cgroup whose counter rose names the entity of its own vanished processes (the one with
 //   the most memory when several), or nothing when none of them vanished;
 // - kernel kills the cgroups do not explain name an entity only when every other vanished
 //   process belongs to that one entity; otherwise something was killed. A process whose
 //   cgroup's counter was read and did not rise was not killed, so it is no candidate.
-std::vector<KillReport> attributeKills(const std::vector<TrackedProcess>& vanished,
+std::vector<KillReport> attributeKills(const std::vector<TrackedProcess>& candidates,
                                        const KillEvidence& evidence);
 
 }  // namespace yipp

@@ -19,6 +19,9 @@ Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
       kills_(std::move(kills)) {}
 
 Snapshot Sampler::sample(double now) {
+    // Kills are counted before the process list is taken, so each one's victim is already gone
+    // from it (or on its way out) and never matched against what vanished before the kill.
+    if (kills_) kills_->countKills();
     const std::vector<RawProcess> records = source_->snapshot();
     const std::vector<ProcessSample> samples = calculator_.samples(records, now);
     Snapshot snapshot;

@@ -173,16 +173,17 @@ void SettingsStore::pruneExpired(Date now) {
 
 template <typename T>
 void SettingsStore::assign(T& field, const T& value, SettingsField which) {
-    const bool changed = !(field == value);
+    // The field always holds what was last stored (or loaded), so an equal value has nothing to
+    // save: writing it again would only rewrite and sync the file.
+    if (field == value) return;
     T previous = std::move(field);
     field = value;
     const bool saved = save(which);
     if (!saved) field = std::move(previous);
     // What is shown must stay what is stored: a failed save keeps the old value, and observers
     // hear of it so that a control the user just moved goes back.
-    const bool failureChanged = saveFailed_ != !saved;
     saveFailed_ = !saved;
-    if (changed || !saved || failureChanged) observers_.notify(which);
+    observers_.notify(which);
 }
 
 bool SettingsStore::save(SettingsField field) {

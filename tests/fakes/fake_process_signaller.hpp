@@ -20,11 +20,13 @@ public:
 
     std::map<int32_t, SignalResult> results;
     std::map<int32_t, bool> alive;
-    std::map<int32_t, bool> apps;  // pids whose quitApp request is delivered
+    std::map<int32_t, bool> apps;  // pids whose windows take a quitApp request
     std::vector<Sent> sent;
-    std::vector<int32_t> quitAppCalls;
-    // What happens while the desktop handles the request, e.g. a tick of a nested event loop.
-    std::function<void(int32_t pid)> whileQuittingApp;
+    std::vector<std::vector<int32_t>> quitAppCalls;
+    // While set, quitApp answers wait in `pendingQuitApps` until `answerQuitApps`, as the
+    // desktop's do.
+    bool holdQuitApps = false;
+    std::vector<std::function<void()>> pendingQuitApps;
 
     SignalResult send(int32_t signal, const ProcessIdentity& process) override {
         sent.push_back({signal, process});
@@ -35,11 +37,24 @@ public:
         const auto found = alive.find(pid);
         return found == alive.end() || found->second;
     }
-    bool quitApp(int32_t pid) override {
-        quitAppCalls.push_back(pid);
-        if (whileQuittingApp) whileQuittingApp(pid);
-        const auto found = apps.find(pid);
-        return found != apps.end() && found->second;
+    void quitApp(std::vector<int32_t> pids, QuitAppDone done) override {
+        bool delivered = false;
+        for (int32_t pid : pids) {
+            const auto found = apps.find(pid);
+            delivered = delivered || (found != apps.end() && found->second);
+        }
+        quitAppCalls.push_back(std::move(pids));
+        auto answer = [done = std::move(done), delivered] { done(delivered); };
+        if (holdQuitApps) {
+            pendingQuitApps.push_back(std::move(answer));
+        } else {
+            answer();
+        }
+    }
+    void answerQuitApps() {
+        auto answers = std::move(pendingQuitApps);
+        pendingQuitApps.clear();
+        for (auto& answer : answers) answer();
     }
 
     std::vector<int32_t> sentPIDs() const {

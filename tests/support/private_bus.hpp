@@ -2,21 +2,30 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVariantMap>
 #include <optional>
 
 namespace yipp::testing {
 
-// A dbus-daemon of the test's own, standing in for the system bus.
+// A dbus-daemon of the test's own, standing in for the system bus. Given a folder of service
+// files, it activates services from there alone.
 class PrivateBus {
 public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
+    explicit PrivateBus(const QString& servicesFolder = {}) {
+        QStringList arguments{QStringLiteral("--session")};
+        if (!servicesFolder.isEmpty()) {
+            if (!config_.open()) return;
+            config_.write(configWithServices(servicesFolder).toUtf8());
+            config_.flush();
+            arguments = {QStringLiteral("--config-file=") + config_.fileName()};
+        }
+        arguments << QStringLiteral("--nofork") << QStringLiteral("--print-address=1");
+        daemon_.start(QStringLiteral("dbus-daemon"), arguments);
         if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
@@ -48,6 +57,18 @@ public:
     }
 
 private:
+    static QString configWithServices(const QString& folder) {
+        return QStringLiteral(
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<servicedir>%1</servicedir><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+            .arg(folder.toHtmlEscaped());
+    }
+
+    QTemporaryFile config_;
     QProcess daemon_;
     QString address_;
     QStringList names_;
@@ -61,6 +82,16 @@ inline QDBusMessage propertiesChanged(const QString& path, const QString& interf
                                    QStringLiteral("PropertiesChanged"));
     message << interface << changed << QStringList{};
     return message;
+}
+
+// A service file in `folder` for the bus name `name`, whose start only creates `mark`: the
+// mark tells that the bus was asked to start the service.
+inline bool writeMarkingService(const QString& folder, const QString& name, const QString& mark) {
+    QFile file(folder + QStringLiteral("/") + name + QStringLiteral(".service"));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QString text =
+        QStringLiteral("[D-BUS Service]\nName=%1\nExec=/usr/bin/touch %2\n").arg(name, mark);
+    return file.write(text.toUtf8()) > 0;
 }
 
 }  // namespace yipp::testing

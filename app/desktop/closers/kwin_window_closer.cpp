@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace yipp {
@@ -77,24 +78,26 @@ const QString KWinWindowCloser::reportInterface =
     QStringLiteral("io.github.yippyippcpu.KWinWindowCloser");
 const QString KWinWindowCloser::reportMethod = QStringLiteral("windowsAsked");
 
-KWinWindowCloser::KWinWindowCloser(Logger log, Timers& timers, QDBusConnection bus, double timeout,
-                                   QObject* parent)
+KWinWindowCloser::KWinWindowCloser(Logger log, const Clock& clock, QDBusConnection bus,
+                                   double timeout, QObject* parent)
     : QObject(parent),
       log_(std::move(log)),
-      timers_(timers),
+      clock_(clock),
       bus_(std::move(bus)),
       timeout_(timeout) {
     reportThread_.setObjectName(QStringLiteral("kwin-report"));
 }
 
 KWinWindowCloser::~KWinWindowCloser() {
-    if (pauseEnd_) timers_.cancel(*pauseEnd_);
     reportThread_.quit();
     reportThread_.wait();
 }
 
-bool KWinWindowCloser::closeWindowsOf(pid_t pid) {
-    if (pid <= 0) return false;
+bool KWinWindowCloser::closeWindowsOf(const std::vector<pid_t>& pids) {
+    std::vector<pid_t> wanted;
+    std::copy_if(pids.begin(), pids.end(), std::back_inserter(wanted),
+                 [](pid_t pid) { return pid > 0; });
+    if (wanted.empty()) return false;
     if (!bus_.isConnected()) {
         failed(QStringLiteral("no session bus"));
         return false;
@@ -103,7 +106,7 @@ bool KWinWindowCloser::closeWindowsOf(pid_t pid) {
     timedOut_ = false;
     // KWin may have restarted since the last request, so its presence is asked every time.
     const auto kwin = kwinOwner();
-    const bool asked = kwin && *kwin != unresponsive_ && runScript(pid, *kwin);
+    const bool asked = kwin && !isPaused(*kwin) && runScript(wanted, *kwin);
     if (kwin && timedOut_) pauseFor(*kwin);
     return asked;
 }
@@ -127,7 +130,7 @@ std::optional<QString> KWinWindowCloser::kwinOwner() {
     return std::nullopt;
 }
 
-bool KWinWindowCloser::runScript(pid_t pid, const QString& kwin) {
+bool KWinWindowCloser::runScript(const std::vector<pid_t>& pids, const QString& kwin) {
     const QString self = bus_.baseService();
     if (!isUniqueBusName(self)) {
         failed(QStringLiteral("our bus connection has no usable name"));
@@ -142,7 +145,7 @@ bool KWinWindowCloser::runScript(pid_t pid, const QString& kwin) {
     const int call = static_cast<int>(++calls_);
     const QString reportPath =
         QStringLiteral("/io/github/yippyippcpu/KWinWindowCloser/report%1").arg(call);
-    if (!writePrivately(file, script(pid, self, reportPath))) {
+    if (!writePrivately(file, script(pids, self, reportPath))) {
         failed(QStringLiteral("no script file could be written: ") + file.errorString());
         return false;
     }
@@ -156,7 +159,7 @@ bool KWinWindowCloser::runScript(pid_t pid, const QString& kwin) {
     }
     // Our own bus name keeps the plugin name apart from a crashed earlier run's leftovers.
     const QString pluginName =
-        QStringLiteral("yippyippcpu-%1-%2-%3").arg(self.mid(1)).arg(pid).arg(call);
+        QStringLiteral("yippyippcpu-%1-%2-%3").arg(self.mid(1)).arg(pids.front()).arg(call);
     std::optional<int> count;
     const auto scriptID = loadScript(file.fileName(), pluginName);
     if (scriptID && run(*scriptID)) {
@@ -214,16 +217,19 @@ void KWinWindowCloser::unloadScript(const QString& pluginName) {
     QDBusMessage message = QDBusMessage::createMethodCall(
         kwinService, scriptingPath, scriptingInterface, QStringLiteral("unloadScript"));
     message << pluginName;
+    message.setAutoStartService(false);
     bus_.asyncCall(message);
 }
 
-// Blocks without turning the event loop, until the answer or the exchange's deadline.
-std::optional<QDBusMessage> KWinWindowCloser::call(const QDBusMessage& message) {
+// Blocks without turning the event loop, until the answer or the exchange's deadline. KWin is
+// asked only while it runs: nothing here starts a service.
+std::optional<QDBusMessage> KWinWindowCloser::call(QDBusMessage message) {
     const qint64 remaining = deadline_.remainingTime();
     if (remaining == 0) {
         timedOut_ = true;
         return std::nullopt;
     }
+    message.setAutoStartService(false);
     const QDBusMessage reply = bus_.call(message, QDBus::Block, static_cast<int>(remaining));
     if (reply.type() == QDBusMessage::ErrorMessage &&
         (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
@@ -237,11 +243,11 @@ std::optional<QDBusMessage> KWinWindowCloser::call(const QDBusMessage& message) 
 // A restarted KWin has a new unique name and is asked at once.
 void KWinWindowCloser::pauseFor(const QString& kwin) {
     unresponsive_ = kwin;
-    if (pauseEnd_) timers_.cancel(*pauseEnd_);
-    pauseEnd_ = timers_.schedule(unresponsivePause, 1.0, [this] {
-        unresponsive_.clear();
-        pauseEnd_.reset();
-    });
+    pauseEnd_ = clock_.uptime() + unresponsivePause;
+}
+
+bool KWinWindowCloser::isPaused(const QString& kwin) const {
+    return kwin == unresponsive_ && clock_.uptime() < pauseEnd_;
 }
 
 void KWinWindowCloser::failed(const QString& reason) {
@@ -255,20 +261,22 @@ bool KWinWindowCloser::isUniqueBusName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-QString KWinWindowCloser::script(pid_t pid, const QString& reportService,
+QString KWinWindowCloser::script(const std::vector<pid_t>& pids, const QString& reportService,
                                  const QString& reportPath) {
+    QStringList pidList;
+    for (pid_t pid : pids) pidList << QString::number(pid);
     // Plasma 6 lists windows with windowList(), Plasma 5 with clientList(). Desktops, panels
     // and notifications are neither normal windows nor dialogs.
-    return QStringLiteral(R"(// yippYippCPU: asks the windows of one process to close.
+    return QStringLiteral(R"(// yippYippCPU: asks the windows of one app's processes to close.
 (function () {
-    var pid = %1;
+    var pids = [%1];
     var asked = 0;
     try {
         var windows = typeof workspace.windowList === "function" ? workspace.windowList()
                                                                  : workspace.clientList();
         for (var i = 0; i < windows.length; ++i) {
             var candidate = windows[i];
-            if (candidate.pid !== pid || !candidate.closeable) continue;
+            if (pids.indexOf(candidate.pid) < 0 || !candidate.closeable) continue;
             if (!candidate.normalWindow && !candidate.dialog) continue;
             candidate.closeWindow();
             ++asked;
@@ -278,7 +286,7 @@ QString KWinWindowCloser::script(pid_t pid, const QString& reportService,
     callDBus("%2", "%3", "%4", "%5", String(asked));
 })();
 )")
-        .arg(pid)
+        .arg(pidList.join(QStringLiteral(", ")))
         .arg(reportService, reportPath, reportInterface, reportMethod);
 }
 

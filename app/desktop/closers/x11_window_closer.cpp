@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -93,22 +95,26 @@ bool X11WindowCloser::isConnected() const {
     return connection_ && xcb_connection_has_error(connection_.get()) == 0;
 }
 
-bool X11WindowCloser::closeWindowsOf(pid_t pid) {
-    if (pid <= 0 || !isConnected() || !atomsReady_) return false;
+bool X11WindowCloser::closeWindowsOf(const std::vector<pid_t>& pids) {
+    std::vector<pid_t> wanted;
+    std::copy_if(pids.begin(), pids.end(), std::back_inserter(wanted),
+                 [](pid_t pid) { return pid > 0; });
+    if (wanted.empty() || !isConnected() || !atomsReady_) return false;
+    std::sort(wanted.begin(), wanted.end());
     bool sent = false;
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())); screens.rem;
          xcb_screen_next(&screens)) {
-        sent = closeWindowsUnder(screens.data->root, pid) || sent;
+        sent = closeWindowsUnder(screens.data->root, wanted) || sent;
     }
     discardEvents();
     return sent;
 }
 
-bool X11WindowCloser::closeWindowsUnder(Window root, pid_t pid) {
+bool X11WindowCloser::closeWindowsUnder(Window root, const std::vector<pid_t>& pids) {
     const bool ewmh = hasLiveWindowManager(root);
     const bool viaWindowManager = ewmh && supports(root, atoms_.netCloseWindow);
     bool sent = false;
-    for (Window window : windowsOf(root, ewmh, pid)) {
+    for (Window window : windowsOf(root, ewmh, pids)) {
         const bool asked =
             viaWindowManager ? askWindowManagerToClose(root, window) : askClientToClose(window);
         sent = sent || asked;
@@ -130,27 +136,29 @@ bool X11WindowCloser::supports(Window root, Atom hint) {
     return std::find(supported.begin(), supported.end(), hint) != supported.end();
 }
 
-std::vector<X11WindowCloser::Window> X11WindowCloser::windowsOf(Window root, bool ewmh, pid_t pid) {
+std::vector<X11WindowCloser::Window> X11WindowCloser::windowsOf(Window root, bool ewmh,
+                                                                const std::vector<pid_t>& pids) {
     if (ewmh) {
         const auto clients =
             property32(root, atoms_.netClientList, XCB_ATOM_WINDOW, maxListedWindows);
         // The manager only lists the windows it manages, so no further filter is needed.
-        if (!clients.empty()) return withPid(clients, pid);
+        if (!clients.empty()) return withPid(clients, pids);
     }
-    return topLevelWindowsOf(root, pid);
+    return topLevelWindowsOf(root, pids);
 }
 
 // Without a client list: the root's children, and for reparenting managers the children of
 // each frame. Hidden helper windows that also carry the pid are left out.
-std::vector<X11WindowCloser::Window> X11WindowCloser::topLevelWindowsOf(Window root, pid_t pid) {
+std::vector<X11WindowCloser::Window> X11WindowCloser::topLevelWindowsOf(
+    Window root, const std::vector<pid_t>& pids) {
     const auto children = childrenOf({root});
     if (children.empty()) return {};
-    auto found = withPid(children[0], pid);
+    auto found = withPid(children[0], pids);
     std::vector<Window> frames;
     std::set_difference(children[0].begin(), children[0].end(), found.begin(), found.end(),
                         std::back_inserter(frames));
     for (const auto& inside : childrenOf(frames)) {
-        const auto more = withPid(inside, pid);
+        const auto more = withPid(inside, pids);
         found.insert(found.end(), more.begin(), more.end());
     }
     std::erase_if(found, [this](Window window) { return !isTopLevelClient(window); });
@@ -169,10 +177,10 @@ bool X11WindowCloser::isTopLevelClient(Window window) {
     return state && xcb_get_property_value_length(state.get()) > 0;
 }
 
-// Keeps the windows whose _NET_WM_PID is `pid` and that were made on this machine: a client
-// of another host may carry the same number.
+// Keeps the windows whose _NET_WM_PID is one of `pids` (sorted) and that were made on this
+// machine: a client of another host may carry the same number.
 std::vector<X11WindowCloser::Window> X11WindowCloser::withPid(const std::vector<Window>& windows,
-                                                              pid_t pid) {
+                                                              const std::vector<pid_t>& pids) {
     std::vector<xcb_get_property_cookie_t> cookies;
     cookies.reserve(windows.size());
     for (Window window : windows) {
@@ -183,8 +191,9 @@ std::vector<X11WindowCloser::Window> X11WindowCloser::withPid(const std::vector<
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const auto reply = replyTo(connection_.get(), cookies[i]);
         // Asking for two values exposes a malformed list, which names no single process.
-        const auto pids = values32(reply.get(), XCB_ATOM_CARDINAL);
-        if (pids.size() == 1 && pids[0] == static_cast<uint32_t>(pid))
+        const auto owner = values32(reply.get(), XCB_ATOM_CARDINAL);
+        if (owner.size() == 1 && owner[0] <= static_cast<uint32_t>(INT32_MAX) &&
+            std::binary_search(pids.begin(), pids.end(), static_cast<pid_t>(owner[0])))
             matching.push_back(windows[i]);
     }
     std::erase_if(matching, [this](Window window) { return !madeOnThisMachine(window); });

@@ -12,10 +12,11 @@ struct xcb_connection_t;
 namespace yipp {
 
 // Asks a running app to quit the way a window manager's close button does: every top-level
-// window whose _NET_WM_PID is the app's process id gets a close request. Through
+// window whose _NET_WM_PID is one of the app's process ids gets a close request. Through
 // _NET_CLOSE_WINDOW where an EWMH window manager runs, else ICCCM WM_DELETE_WINDOW to windows
 // that take it. Without an X display (Wayland, no DISPLAY) nothing is sent, so the caller
-// falls back to SIGTERM. Main thread only; every X call waits for its reply.
+// falls back to SIGTERM. Every X call waits for its reply, so it runs off the GUI thread (one
+// thread at a time): an app's processes are asked together, over one read of the client list.
 class X11WindowCloser {
 public:
     // Connects to `displayName`, or to the display named by $DISPLAY when it is null.
@@ -28,8 +29,8 @@ public:
 
     bool isConnected() const;
 
-    // True when at least one close request went out for a window of `pid`.
-    bool closeWindowsOf(pid_t pid);
+    // True when at least one close request went out for a window of one of `pids`.
+    bool closeWindowsOf(const std::vector<pid_t>& pids);
 
     using Window = uint32_t;  // X resource id
     using Atom = uint32_t;
@@ -52,13 +53,13 @@ private:
 
     X11WindowCloser(xcb_connection_t* connection, std::string hostName);
 
-    bool closeWindowsUnder(Window root, pid_t pid);
+    bool closeWindowsUnder(Window root, const std::vector<pid_t>& pids);
     bool hasLiveWindowManager(Window root);
     bool supports(Window root, Atom hint);
-    std::vector<Window> windowsOf(Window root, bool ewmh, pid_t pid);
-    std::vector<Window> topLevelWindowsOf(Window root, pid_t pid);
+    std::vector<Window> windowsOf(Window root, bool ewmh, const std::vector<pid_t>& pids);
+    std::vector<Window> topLevelWindowsOf(Window root, const std::vector<pid_t>& pids);
     bool isTopLevelClient(Window window);
-    std::vector<Window> withPid(const std::vector<Window>& windows, pid_t pid);
+    std::vector<Window> withPid(const std::vector<Window>& windows, const std::vector<pid_t>& pids);
     bool madeOnThisMachine(Window window);
     std::vector<std::vector<Window>> childrenOf(const std::vector<Window>& parents);
     bool askWindowManagerToClose(Window root, Window window);

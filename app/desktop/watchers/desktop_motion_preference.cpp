@@ -66,6 +66,8 @@ void DesktopMotionPreference::ask(const char* group, const char* key, const char
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     call << QString::fromLatin1(group) << QString::fromLatin1(key);
+    // Optional: without a running portal the desktop's own files answer.
+    call.setAutoStartService(false);
     bus_.callWithCallback(call, this, answered, failed);
 }
 

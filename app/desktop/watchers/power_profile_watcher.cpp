@@ -47,6 +47,8 @@ void PowerProfileWatcher::askForProfile() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(service_, path_, propertiesInterface, QStringLiteral("Get"));
     call << interface_ << QStringLiteral("ActiveProfile");
+    // Optional: a daemon that went away is not started again for us.
+    call.setAutoStartService(false);
     bus_.callWithCallback(call, this, SLOT(profileReply(QDBusMessage)));
 }
 

@@ -26,6 +26,7 @@ bool TrayHostWatcher::hostRegistered() const {
         watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("Get"));
     get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);  // a tray comes with the desktop; we never start one
     const QDBusMessage reply = bus_.call(get, QDBus::Block, replyTimeout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();

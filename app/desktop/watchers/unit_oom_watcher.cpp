@@ -22,16 +22,26 @@ int hexValue(QChar c) {
 
 }  // namespace
 
-UnitOomWatcher::UnitOomWatcher(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), bus_(bus) {
+UnitOomWatcher::UnitOomWatcher(Logger log, const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), log_(std::move(log)), bus_(bus) {
     if (!bus_.isConnected()) return;
     // Any sender and any path: the units' objects come and go.
     bus_.connect(QString(), QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
                  QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QDBusMessage)));
-    // The manager tells about its units only to subscribers.
-    bus_.asyncCall(QDBusMessage::createMethodCall(
+    // The manager tells about its units only to subscribers. A session without one must not
+    // be asked to start one.
+    QDBusMessage subscribe = QDBusMessage::createMethodCall(
         manager, managerPath, QStringLiteral("org.freedesktop.systemd1.Manager"),
-        QStringLiteral("Subscribe")));
+        QStringLiteral("Subscribe"));
+    subscribe.setAutoStartService(false);
+    bus_.callWithCallback(subscribe, this, SLOT(subscribed()), SLOT(notSubscribed(QDBusError)));
+}
+
+void UnitOomWatcher::subscribed() {}
+
+void UnitOomWatcher::notSubscribed(const QDBusError& error) {
+    log_.info("no systemd user manager on the session bus (" + error.name().toStdString() +
+              "); the units systemd-oomd stops go unseen");
 }
 
 QString UnitOomWatcher::unitName(const QString& objectPath) {

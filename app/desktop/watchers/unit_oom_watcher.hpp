@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include "app/desktop/logger.hpp"
+
 namespace yipp {
 
 // Follows the user's service manager for units that end with the result "oom-kill": what
 // systemd-oomd leaves when it stops a unit to free memory. Without a session bus or a systemd
-// user manager it never reports anything.
+// user manager it never reports anything; a missing manager is logged once and never started.
 class UnitOomWatcher : public QObject {
     Q_OBJECT
 
 public:
-    explicit UnitOomWatcher(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+    explicit UnitOomWatcher(Logger log, const QDBusConnection& bus = QDBusConnection::sessionBus(),
                             QObject* parent = nullptr);
 
     // The unit named by a unit object's path: ".../unit/app_2dfirefox_2d42_2escope" gives
@@ -28,8 +31,11 @@ signals:
 
 private slots:
     void propertiesChanged(const QDBusMessage& message);
+    void subscribed();
+    void notSubscribed(const QDBusError& error);
 
 private:
+    Logger log_;
     QDBusConnection bus_;
     QSet<QString> killed_;  // unit object paths whose last result heard was "oom-kill"
 };

@@ -51,11 +51,8 @@ ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t u
 std::vector<RawProcess> ProcfsProcessSource::snapshot() {
     Cache previous;
     SeenList previousSeen;
-    {
-        std::lock_guard lock(cacheMutex_);
-        previous.swap(cache_);
-        previousSeen.swap(seen_);
-    }
+    previous.swap(cache_);
+    previousSeen.swap(seen_);
     Cache next;
     next.reserve(previous.size());
     SeenList nextSeen;
@@ -73,7 +70,6 @@ std::vector<RawProcess> ProcfsProcessSource::snapshot() {
             records.push_back(std::move(*record));
     }
 
-    std::lock_guard lock(cacheMutex_);
     cache_ = std::move(next);
     seen_ = std::move(nextSeen);
     return records;

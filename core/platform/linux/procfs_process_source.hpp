@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +28,8 @@ namespace yipp {
 // - what only the status file tells (a process that is not dumpable shows root as owner): until
 //   then, or for 12 ticks, since such a process may still change its user.
 // Other users' processes are turned away by the file's owner, before the kernel formats text.
+// One caller at a time (the sampler's thread): each snapshot carries the caches over from the one
+// before, so it takes no lock, and two at once would race on them.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
@@ -80,7 +81,6 @@ private:
     uint64_t clockTicksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
 
-    std::mutex cacheMutex_;  // held only to copy or replace the maps, never across a read
     Cache cache_;
     SeenList seen_;
 };

@@ -48,23 +48,41 @@ TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatKeepsRunningSaysStillAlive) {
     EXPECT_EQ(status(hogRow), RowStatus::stillAlive());
 }
 
-// The desktop's quit request may turn the event loop while it waits (KWin's script does), and
-// a tick then replaces the listed entities the caller's reference points into.
-TEST_F(CoordinatorCommands, AQuitOutlivesATickDuringTheDesktopsRequest) {
+// The desktop answers a polite quit later: the row says it is asking at once, ticks go on
+// meanwhile, and the app's every process was asked in one request.
+TEST_F(CoordinatorCommands, APoliteQuitWaitsForTheDesktopWithoutHoldingThePanel) {
     Entity launched = hog;
     launched.mainPID = 100;
     rig.show({launched, app("other", 60)});
     rig.clock.advance(5);
-    ASSERT_EQ(keysOf(rig.coordinator->entities()), (std::vector<std::string>{"hog", "other"}));
-    rig.signaller->whileQuittingApp = [this](int32_t) {
-        rig.show({app("newcomer", 60)});
-        rig.clock.advance(5);
-        ASSERT_EQ(keysOf(rig.coordinator->entities()), std::vector<std::string>{"newcomer"});
-    };
+    rig.signaller->holdQuitApps = true;
     rig.coordinator->quit(rig.coordinator->entities().front(), false);
-    EXPECT_EQ(rig.signaller->quitAppCalls, (std::vector<int32_t>{100, 101}));
+    EXPECT_EQ(rig.signaller->quitAppCalls, (std::vector<std::vector<int32_t>>{{100, 101}}));
+    EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
+    EXPECT_TRUE(rig.signaller->sent.empty()) << "nothing is signalled before the answer";
+
+    rig.show({launched, app("newcomer", 60)});
+    rig.clock.advance(5);
+    ASSERT_EQ(keysOf(rig.coordinator->entities()), (std::vector<std::string>{"hog", "newcomer"}));
+    rig.signaller->answerQuitApps();  // no window took the request
     EXPECT_EQ(rig.signaller->sentPIDs(), (std::vector<int32_t>{100, 101}));
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
+    rig.clock.advance(5);
+    EXPECT_EQ(status(hogRow), RowStatus::stillAlive()) << "the 5-second watch ran after the answer";
+}
+
+TEST_F(CoordinatorCommands, AnAnswerThatComesAfterANewerActionLeavesItsStatusAlone) {
+    hog.mainPID = 100;
+    rig.signaller->holdQuitApps = true;
+    rig.signaller->apps[100] = true;
+    rig.coordinator->quit(hog, false);
+    rig.signaller->results[100] = SignalResult::notAllowed();
+    rig.coordinator->quit(hog, true);
+    ASSERT_EQ(status(hogRow), RowStatus::notAllowed());
+    rig.signaller->answerQuitApps();
+    EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
+    rig.clock.advance(5);
+    EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
 }
 
 TEST_F(CoordinatorCommands, ASecondActionDuringTheWatchIsLeftAlone) {

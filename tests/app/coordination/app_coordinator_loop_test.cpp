@@ -249,7 +249,8 @@ TEST(CoordinatorLoop, ASampleInFlightDoesNotBlockCommandsAndAFailedSampleIsLogge
     rig.sampler->hold = false;
     rig.sampler->produce = [](double) { return std::optional<Snapshot>(); };
     rig.clock.advance(5);
-    EXPECT_EQ(rig.errors(), (std::vector<std::string>{"sampling failed; skipping this tick"}));
+    EXPECT_EQ(rig.errors(),
+              (std::vector<std::string>{"sampling failed: unreadable; skipping this tick"}));
     rig.clock.advance(5);
     EXPECT_EQ(rig.errors().size(), 2u) << "the loop keeps going";
 }

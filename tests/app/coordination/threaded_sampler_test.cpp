@@ -36,7 +36,7 @@ TEST(ThreadedSampler, SamplesOffTheMainThreadAndAnswersOnIt) {
 
     std::optional<Snapshot> answer;
     QThread* answerThread = nullptr;
-    rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot) {
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot, const std::string&) {
         answer = std::move(snapshot);
         answerThread = QThread::currentThread();
     });
@@ -53,7 +53,7 @@ TEST(ThreadedSampler, ASlowSampleDoesNotBlockTheMainThread) {
     rig.source->onSnapshot = [latch] { latch.wait(); };
 
     bool answered = false;
-    rig.sampler->sample(1.0, [&](std::optional<Snapshot>) { answered = true; });
+    rig.sampler->sample(1.0, [&](std::optional<Snapshot>, const std::string&) { answered = true; });
     // The request returned at once; the main thread keeps running other work.
     bool commandRan = false;
     QMetaObject::invokeMethod(
@@ -68,25 +68,40 @@ TEST(ThreadedSampler, ASlowSampleDoesNotBlockTheMainThread) {
 TEST(ThreadedSampler, CallsRunInOrderAndResetReachesTheMachineSource) {
     Rig rig;
     std::vector<std::string> order;
-    rig.sampler->sample(1.0, [&](std::optional<Snapshot>) { order.push_back("sample"); });
+    rig.sampler->sample(
+        1.0, [&](std::optional<Snapshot>, const std::string&) { order.push_back("sample"); });
     rig.sampler->reset([&] { order.push_back("reset"); });
-    rig.sampler->sample(2.0, [&](std::optional<Snapshot>) { order.push_back("sample"); });
+    rig.sampler->sample(
+        2.0, [&](std::optional<Snapshot>, const std::string&) { order.push_back("sample"); });
     ASSERT_TRUE(testing::spinUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<std::string>{"sample", "reset", "sample"}));
     EXPECT_EQ(rig.machine->resetCalls, 1);
 }
 
-TEST(ThreadedSampler, AThrowingSourceAnswersWithNothing) {
-    Rig rig;
-    rig.source->onSnapshot = [] { throw std::runtime_error("unreadable"); };
-    bool answered = false;
-    std::optional<Snapshot> answer = Snapshot{};
-    rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot) {
-        answer = std::move(snapshot);
-        answered = true;
-    });
-    ASSERT_TRUE(testing::spinUntil([&] { return answered; }));
-    EXPECT_FALSE(answer.has_value());
+TEST(ThreadedSampler, AThrowingSourceAnswersWithNothingAndWhatWentWrong) {
+    struct Case {
+        std::function<void()> fail;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw std::runtime_error("/proc is not mounted"); }, "/proc is not mounted"},
+        {[] { throw 42; }, "an exception of unknown type"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.source->onSnapshot = c.fail;
+        bool answered = false;
+        std::optional<Snapshot> answer = Snapshot{};
+        std::string failure;
+        rig.sampler->sample(1.0, [&](std::optional<Snapshot> snapshot, std::string why) {
+            answer = std::move(snapshot);
+            failure = std::move(why);
+            answered = true;
+        });
+        ASSERT_TRUE(testing::spinUntil([&] { return answered; }));
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(failure, c.failure);
+    }
 }
 
 }  // namespace

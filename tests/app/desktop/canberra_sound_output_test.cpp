@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,21 +37,31 @@ std::filesystem::path writeSilentWav() {
     return path;
 }
 
+// Without playing, no sound backend is loaded: what the wrapper itself holds is checked for
+// leaks here, in the test's own process.
+TEST(CanberraSoundOutput, MakesAndReleasesItsContextWithoutPlaying) {
+    CanberraSoundOutput output;
+    output.stop(1);
+}
+
 // The machine may have no sound server or device: playing then answers false, without fault.
+// The first play loads a sound backend, which libcanberra unloads again when the context goes,
+// leaving what the backend's libraries allocated unreachable under no name a leak suppression
+// could match; so playing runs in a process of its own with the leak checker off there alone.
 TEST(CanberraSoundOutput, PlaysOrDeclinesQuietlyOnThisMachine) {
     const auto wav = writeSilentWav();
-    {
-        CanberraSoundOutput output;
-        EXPECT_FALSE(output.playFile(1, "/nonexistent/bark-pixel.wav"));
-        const bool playedFile = output.playFile(2, wav.string());
-        const bool playedTheme = output.playThemeSound(3, "dialog-warning");
-        output.stop(2);
-        output.stop(3);
-        output.stop(99);
-        RecordProperty("played_file", playedFile);
-        RecordProperty("played_theme", playedTheme);
-    }
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty()) asan += QLatin1Char(':');
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("detect_leaks=0"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(YIPP_SOUND_PROBE), {QString::fromStdString(wav.string())});
+    ASSERT_TRUE(probe.waitForFinished(60000)) << "the sound probe did not finish";
     std::filesystem::remove(wav);
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    RecordProperty("played", probe.readAllStandardOutput().trimmed().toStdString());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "tests/fakes/fake_signal_system.hpp"
 
@@ -18,13 +19,20 @@ class PosixSignallerTest : public ::testing::Test {
 protected:
     std::shared_ptr<testing::FakeSignalSystem> system =
         std::make_shared<testing::FakeSignalSystem>();
-    std::vector<int32_t> handled;
+    std::vector<std::vector<int32_t>> handled;
     bool appAnswers = true;
-    PosixSignaller signaller{[this](int32_t pid) {
-                                 handled.push_back(pid);
-                                 return appAnswers;
+    PosixSignaller signaller{[this](std::vector<int32_t> pids, auto done) {
+                                 handled.push_back(std::move(pids));
+                                 done(appAnswers);
                              },
                              system};
+
+    // What quitApp answered, if it did.
+    static std::optional<bool> quitApp(ProcessSignaller& signaller, std::vector<int32_t> pids) {
+        std::optional<bool> answer;
+        signaller.quitApp(std::move(pids), [&](bool delivered) { answer = delivered; });
+        return answer;
+    }
 
     void SetUp() override { system->start = seen.startTicks; }
 };
@@ -100,7 +108,7 @@ TEST_F(PosixSignallerTest, NonPositivePidsAreRefusedWithoutAnySystemCall) {
         EXPECT_EQ(signaller.send(SIGKILL, {pid, seen.startMicros, seen.startTicks}),
                   SignalResult::failed(22));
         EXPECT_FALSE(signaller.isAlive(pid));
-        EXPECT_FALSE(signaller.quitApp(pid));
+        EXPECT_EQ(quitApp(signaller, {pid}), false);
     }
     EXPECT_TRUE(system->calls.empty());
     EXPECT_TRUE(handled.empty());
@@ -114,13 +122,13 @@ TEST_F(PosixSignallerTest, IsAliveCountsAProcessOfAnotherUser) {
     }
 }
 
-TEST_F(PosixSignallerTest, QuitAppAsksTheHandlerAndAMissingHandlerMeansNoApp) {
-    EXPECT_TRUE(signaller.quitApp(42));
+TEST_F(PosixSignallerTest, QuitAppAsksTheHandlerOnceForAllPidsAndAMissingHandlerMeansNoApp) {
+    EXPECT_EQ(quitApp(signaller, {42, 0, 44, -1}), true);
     appAnswers = false;
-    EXPECT_FALSE(signaller.quitApp(43));
-    EXPECT_EQ(handled, (std::vector<int32_t>{42, 43}));
+    EXPECT_EQ(quitApp(signaller, {43}), false);
+    EXPECT_EQ(handled, (std::vector<std::vector<int32_t>>{{42, 44}, {43}}));
     PosixSignaller headless({}, system);
-    EXPECT_FALSE(headless.quitApp(42));
+    EXPECT_EQ(quitApp(headless, {42}), false);
 }
 
 }  // namespace

@@ -27,14 +27,21 @@ protected:
     ProcessActions actions{signaller};
 };
 
+// The outcome of a quit, once it came.
+std::optional<SignalResult> quitNow(const ProcessActions& actions, const Entity& entity) {
+    std::optional<SignalResult> outcome;
+    actions.quit(entity, [&](SignalResult result) { outcome = result; });
+    return outcome;
+}
+
 TEST_F(ProcessActionsTest, QuitWithoutMainProcessSignalsEveryMemberInOrder) {
-    EXPECT_EQ(actions.quit(entityWith({30, 10, 20}, std::nullopt)), SignalResult::sent());
+    EXPECT_EQ(quitNow(actions, entityWith({30, 10, 20}, std::nullopt)), SignalResult::sent());
     EXPECT_TRUE(signaller->quitAppCalls.empty());
     EXPECT_EQ(signaller->sentPIDs(), (std::vector<int32_t>{30, 10, 20}));
     for (const auto& call : signaller->sent) EXPECT_EQ(call.signal, SIGTERM);
 }
 
-TEST_F(ProcessActionsTest, QuitAsksEveryMemberMainFirstAndSignalsOnlyWhenNoWindowAnswers) {
+TEST_F(ProcessActionsTest, QuitAsksAllMembersAtOnceMainFirstAndSignalsOnlyWhenNoWindowAnswers) {
     struct Case {
         const char* name;
         std::vector<int32_t> answering;  // pids whose windows take the close request
@@ -51,13 +58,27 @@ TEST_F(ProcessActionsTest, QuitAsksEveryMemberMainFirstAndSignalsOnlyWhenNoWindo
         signaller = std::make_shared<FakeProcessSignaller>();
         for (int32_t pid : c.answering) signaller->apps[pid] = true;
         signaller->results[30] = SignalResult::alreadyGone();
-        EXPECT_EQ(ProcessActions(signaller).quit(entityWith({30, 10, 20}, 10)),
+        EXPECT_EQ(quitNow(ProcessActions(signaller), entityWith({30, 10, 20}, 10)),
                   SignalResult::sent());
-        EXPECT_EQ(signaller->quitAppCalls, (std::vector<int32_t>{10, 30, 20}));
+        EXPECT_EQ(signaller->quitAppCalls, (std::vector<std::vector<int32_t>>{{10, 30, 20}}));
         const std::vector<int32_t> signalled =
             c.signalled ? std::vector<int32_t>{30, 10, 20} : std::vector<int32_t>{};
         EXPECT_EQ(signaller->sentPIDs(), signalled);
     }
+}
+
+TEST_F(ProcessActionsTest, AQuitAnswersWhenTheDesktopDoesEvenAfterTheActionsAreGone) {
+    signaller->holdQuitApps = true;
+    std::optional<SignalResult> outcome;
+    {
+        const ProcessActions shortLived(signaller);
+        shortLived.quit(entityWith({10, 11}, 10), [&](SignalResult result) { outcome = result; });
+    }
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_TRUE(signaller->sent.empty());
+    signaller->answerQuitApps();
+    EXPECT_EQ(outcome, SignalResult::sent());
+    EXPECT_EQ(signaller->sentPIDs(), (std::vector<int32_t>{10, 11}));
 }
 
 TEST_F(ProcessActionsTest, KillSendsSIGKILLToTheMainProcessFirst) {
@@ -104,7 +125,7 @@ TEST_F(ProcessActionsTest, EntityOutcomeIsTheCombinationOfMemberOutcomes) {
     signaller->results[2] = SignalResult::failed(5);
     signaller->results[3] = SignalResult::notAllowed();
     EXPECT_EQ(actions.kill(entityWith({1, 2}, std::nullopt)), SignalResult::failed(5));
-    EXPECT_EQ(actions.quit(entityWith({1, 2, 3}, std::nullopt)), SignalResult::notAllowed());
+    EXPECT_EQ(quitNow(actions, entityWith({1, 2, 3}, std::nullopt)), SignalResult::notAllowed());
 }
 
 TEST_F(ProcessActionsTest, IsAliveForwardsToTheSignaller) {

@@ -43,6 +43,34 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
     EXPECT_EQ(calls, (std::vector<std::string>{"snapshot", "read"}));
 }
 
+// A kill that lands while the list is being taken is counted with the next tick, when its victim
+// has left the list, and is never blamed on a process that ended before it.
+TEST_F(SamplerTest, CountsKillsBeforeTakingTheProcessList) {
+    auto counters = std::make_shared<testing::FakeKillCounterSource>();
+    Sampler watching{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
+                     machine, KillWatch(counters)};
+    RawProcess tail = rawProcess(30, "/usr/bin/tail", 0, 50'000'000, "tail");
+    RawProcess sleep = rawProcess(31, "/usr/bin/sleep", 0, 108'000, "sleep");
+    tail.memoryCgroup = sleep.memoryCgroup = "/oom.scope";
+    counters->units = {{"/oom.scope", 0}};
+    source->processes = {tail, sleep};
+    watching.sample(1.0);
+
+    source->processes = {tail};
+    source->onSnapshot = [&] {
+        counters->kernel = 1;
+        counters->units["/oom.scope"] = 1;
+    };
+    EXPECT_TRUE(watching.sample(2.0).kills.empty()) << "the kill came after the counters' read";
+
+    source->onSnapshot = nullptr;
+    source->processes.clear();
+    const Snapshot killed = watching.sample(3.0);
+    ASSERT_EQ(killed.kills.size(), 1u);
+    EXPECT_EQ(killed.kills[0].displayName, "tail");
+    EXPECT_EQ(killed.kills[0].memoryBytes, 50'000'000u);
+}
+
 TEST_F(SamplerTest, CarriesTheKillsSinceThePreviousTickAndForgetsThemOnReset) {
     auto counters = std::make_shared<testing::FakeKillCounterSource>();
     Sampler watching{source, grouper(), machine, KillWatch(counters)};

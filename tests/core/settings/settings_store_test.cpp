@@ -299,6 +299,27 @@ TEST_F(SettingsStoreTest, ObserversHearOnlyRealChanges) {
     EXPECT_EQ(heard.size(), 5u);
 }
 
+TEST_F(SettingsStoreTest, SettingAnUnchangedValueWritesNothing) {
+    SettingsStore store = load();
+    store.setRowsShown(7);
+    store.alwaysIgnore(tool);
+    store.setBowl(Bowl::huge, tool);
+    const std::size_t before = defaults->writeCount();
+    store.setRowsShown(7);
+    store.setRowsShown(5 + 2);
+    store.setSkinID(SettingsStore::defaultSkinID);
+    store.setSoundMuted(false);
+    store.setPollInterval(SettingsStore::defaultPollInterval);
+    store.setLimitsSetting(LimitsSetting());
+    store.alwaysIgnore(tool);
+    store.removeFromIgnoreList(safari);
+    store.setBowl(Bowl::huge, tool);
+    store.cancelSnooze(safari);
+    store.setPausedUntil(std::nullopt);
+    store.pruneExpired(now);
+    EXPECT_EQ(defaults->writeCount(), before);
+}
+
 TEST_F(SettingsStoreTest, LoadingAFullStoreWritesNothing) {
     {
         SettingsStore first = load();

@@ -133,13 +133,14 @@ void FakeScript::run() {
     if (!file.open(QIODevice::ReadOnly)) return;
     const QString text = QString::fromUtf8(file.readAll());
     kwin_.sawRun(text);
-    static const QRegularExpression pidLine(QString::fromLatin1(R"(var pid = (\d+);)"));
+    static const QRegularExpression pidLine(QString::fromLatin1(R"(var pids = \[([\d, ]+)\];)"));
     static const QRegularExpression report(
         QString::fromLatin1(R"re(callDBus\("([^"]+)", "([^"]+)", "([^"]+)", "([^"]+)")re"));
     const auto pid = pidLine.match(text);
     const auto target = report.match(text);
     const Behaviour behaviour = kwin_.behaviour();
-    if (!pid.hasMatch() || pid.captured(1).toInt() != targetPid || !target.hasMatch() ||
+    const QStringList pids = pid.captured(1).split(QStringLiteral(", "));
+    if (!pid.hasMatch() || !pids.contains(QString::number(targetPid)) || !target.hasMatch() ||
         !behaviour.reports)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(target.captured(1), target.captured(2),
@@ -182,7 +183,7 @@ struct Case {
     std::string logFailure;
 };
 
-TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
+TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAnAppsProcessesInOneScript) {
     const Case cases[] = {
         {"windows found", {.windows = 2}, true, ""},
         {"windows found, reported after run() answered",
@@ -210,7 +211,7 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
         KWinWindowCloser closer(Logger(sink, "shell"), clock, bus.connect(QStringLiteral("closer")),
                                 c.behaviour.reports ? timeout : shortTimeout);
 
-        EXPECT_EQ(closer.closeWindowsOf(targetPid), c.closed);
+        EXPECT_EQ(closer.closeWindowsOf({targetPid, 0, 4243}), c.closed);
 
         const Seen seen = fake.kwin.seen();
         ASSERT_EQ(seen.loaded.size(), 1);
@@ -219,7 +220,7 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
         EXPECT_EQ(QFileInfo(seen.scriptFile).absolutePath(),
                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
         EXPECT_FALSE(QFile::exists(seen.scriptFile));
-        EXPECT_TRUE(seen.scriptText.contains(QStringLiteral("var pid = 4242;")));
+        EXPECT_TRUE(seen.scriptText.contains(QStringLiteral("var pids = [4242, 4243];")));
         EXPECT_TRUE(testing::spinUntil([&] { return !fake.kwin.seen().unloaded.isEmpty(); }));
         EXPECT_EQ(joined(fake.kwin.seen().unloaded), joined(seen.loaded));
         std::vector<std::string> logged;
@@ -229,8 +230,8 @@ TEST(KWinWindowCloser, AsksKWinToCloseTheWindowsOfAProcess) {
     }
 }
 
-// The closer turns no event loop while it waits: a timer due meanwhile fires only afterwards,
-// so nothing (a tick that removes the row being quit, say) runs inside a Quit.
+// The closer turns no event loop while it waits (it runs on a thread of its own): a timer due
+// meanwhile on its thread fires only afterwards.
 TEST(KWinWindowCloser, RunsNothingElseWhileItWaits) {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -242,13 +243,12 @@ TEST(KWinWindowCloser, RunsNothingElseWhileItWaits) {
     bool fired = false;
     QTimer::singleShot(0, [&fired] { fired = true; });
 
-    EXPECT_TRUE(closer.closeWindowsOf(targetPid));
+    EXPECT_TRUE(closer.closeWindowsOf({targetPid}));
     EXPECT_FALSE(fired);
     EXPECT_TRUE(testing::spinUntil([&] { return fired; }));
 }
 
-// An app's processes are asked one after another. A KWin that let the time run out is not
-// waited for again until the pause ends.
+// A KWin that let the time run out is not waited for again until the pause ends.
 TEST(KWinWindowCloser, LeavesAKWinThatDidNotAnswerAloneForAWhile) {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -258,16 +258,16 @@ TEST(KWinWindowCloser, LeavesAKWinThatDidNotAnswerAloneForAWhile) {
     KWinWindowCloser closer(Logger(nullptr, "shell"), clock, bus.connect(QStringLiteral("closer")),
                             shortTimeout);
 
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
     EXPECT_EQ(fake.kwin.seen().loaded.size(), 1);
 
     fake.kwin.setReports(true);
     clock.advance(KWinWindowCloser::unresponsivePause - 0.5);
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
     EXPECT_EQ(fake.kwin.seen().loaded.size(), 1);
     clock.advance(1.0);
-    EXPECT_TRUE(closer.closeWindowsOf(targetPid));
+    EXPECT_TRUE(closer.closeWindowsOf({targetPid}));
     EXPECT_EQ(fake.kwin.seen().loaded.size(), 2);
 }
 
@@ -283,8 +283,8 @@ TEST(KWinWindowCloser, WithoutKWinSendsNothing) {
     KWinWindowCloser closer(Logger(sink, "shell"), clock, bus.connect(QStringLiteral("closer")),
                             timeout);
 
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
 
     EXPECT_TRUE(fake.kwin.seen().loaded.isEmpty());
     EXPECT_TRUE(sink->lines.empty());
@@ -297,21 +297,21 @@ TEST(KWinWindowCloser, WithoutASessionBusLogsOnce) {
     auto sink = std::make_shared<testing::RecordingLogSink>();
     KWinWindowCloser closer(Logger(sink, "shell"), clock,
                             QDBusConnection(QStringLiteral("yipp-no-bus")), timeout);
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
-    EXPECT_FALSE(closer.closeWindowsOf(targetPid));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
+    EXPECT_FALSE(closer.closeWindowsOf({targetPid}));
     ASSERT_EQ(sink->lines.size(), 1u);
     EXPECT_EQ(sink->lines[0].level, LogLevel::error);
 }
 
 // The fake cannot run the script, so what KWin would do with it is read from the text: only
-// the one process's closeable normal windows and dialogs, on Plasma 6 and Plasma 5 alike, and
+// the app's processes' closeable normal windows and dialogs, on Plasma 6 and Plasma 5 alike, and
 // a report whatever happened.
 TEST(KWinWindowCloser, ScriptClosesOnlyTheProcesssCloseableWindows) {
-    const QString text = KWinWindowCloser::script(4242, QStringLiteral(":1.17"),
+    const QString text = KWinWindowCloser::script({4242, 4343}, QStringLiteral(":1.17"),
                                                   QStringLiteral("/io/github/yippyippcpu/report3"));
     for (const char* part : {
-             "var pid = 4242;",
-             "candidate.pid !== pid || !candidate.closeable",
+             "var pids = [4242, 4343];",
+             "pids.indexOf(candidate.pid) < 0 || !candidate.closeable",
              "!candidate.normalWindow && !candidate.dialog",
              "typeof workspace.windowList === \"function\" ? workspace.windowList()",
              ": workspace.clientList()",
@@ -327,7 +327,7 @@ TEST(KWinWindowCloser, ScriptClosesOnlyTheProcesssCloseableWindows) {
 }
 
 // Runs the script in node against a stand-in for KWin's workspace: every window of the
-// process and of another one, in the shapes KWin gives them, and the report it sends.
+// app's processes and of others, in the shapes KWin gives them, and the report it sends.
 QJsonObject runScriptInNode(const QString& workspace) {
     const QString harness =
         QStringLiteral(R"js(
@@ -343,7 +343,7 @@ function makeWindow(pid, kind) {
 var windows = [makeWindow(4242, "normal"), makeWindow(4242, "dialog"), makeWindow(4242, "fixed"),
                makeWindow(4242, "dock"), makeWindow(4242, "desktop"),
                makeWindow(4242, "notification"), makeWindow(424, "normal"),
-               makeWindow(42420, "normal")];
+               makeWindow(42420, "normal"), makeWindow(4343, "normal")];
 var workspace = %1;
 var report = null;
 function callDBus() { report = Array.prototype.slice.call(arguments); }
@@ -354,7 +354,7 @@ console.log(JSON.stringify({
     report: report
 }));
 )js")
-            .arg(workspace, KWinWindowCloser::script(targetPid, QStringLiteral(":1.17"),
+            .arg(workspace, KWinWindowCloser::script({targetPid, 4343}, QStringLiteral(":1.17"),
                                                      QStringLiteral("/report3")));
     QProcess node;
     node.start(QStringLiteral("node"), {QStringLiteral("-")});
@@ -368,7 +368,8 @@ console.log(JSON.stringify({
 // What the fake cannot do: run the script. Plasma 6 lists windows with windowList(), Plasma 5
 // with clientList(); a workspace that offers neither still gets a report.
 TEST(KWinWindowCloser, ScriptRunsOnPlasma6AndPlasma5) {
-    const QStringList asked{QStringLiteral("4242 normal"), QStringLiteral("4242 dialog")};
+    const QStringList asked{QStringLiteral("4242 normal"), QStringLiteral("4242 dialog"),
+                            QStringLiteral("4343 normal")};
     const struct {
         const char* name;
         const char* workspace;

@@ -63,8 +63,17 @@ TEST_F(X11WindowCloserTest, WithoutWindowManagerSendsDeleteWindowToTheClient) {
     auto fromEnvironment = X11WindowCloser::connect();
     ASSERT_TRUE(fromEnvironment.isConnected());
 
-    EXPECT_TRUE(fromEnvironment.closeWindowsOf(client->pid()));
+    EXPECT_TRUE(fromEnvironment.closeWindowsOf({client->pid()}));
     EXPECT_TRUE(exitedCleanly(client->waitForExit()));
+}
+
+TEST_F(X11WindowCloserTest, AsksTheWindowsOfEveryProcessOfTheAppInOneRequest) {
+    auto first = startClient();
+    auto second = startClient();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(closer().closeWindowsOf({first->pid(), ::getpid(), second->pid()}));
+    EXPECT_TRUE(exitedCleanly(first->waitForExit()));
+    EXPECT_TRUE(exitedCleanly(second->waitForExit()));
 }
 
 TEST_F(X11WindowCloserTest, FindsAClientInsideAFrame) {
@@ -80,7 +89,7 @@ TEST_F(X11WindowCloserTest, FindsAClientInsideAFrame) {
     ASSERT_NE(window, XCB_WINDOW_NONE);
     x_->reparent(window, frame);
 
-    EXPECT_TRUE(closerOfTest.closeWindowsOf(client->pid()));
+    EXPECT_TRUE(closerOfTest.closeWindowsOf({client->pid()}));
     EXPECT_TRUE(exitedCleanly(client->waitForExit()));
 }
 
@@ -98,7 +107,7 @@ TEST_F(X11WindowCloserTest, LeavesAloneWindowsItMustNotClose) {
         SCOPED_TRACE(testCase.name);
         auto client = startClient(testCase.flags);
         ASSERT_TRUE(client);
-        EXPECT_FALSE(closerOfTest.closeWindowsOf(client->pid()));
+        EXPECT_FALSE(closerOfTest.closeWindowsOf({client->pid()}));
         EXPECT_FALSE(client->waitForExit(std::chrono::milliseconds(100)));
     }
 }
@@ -108,7 +117,7 @@ TEST_F(X11WindowCloserTest, AnswersFalseForProcessesWithoutWindows) {
     ASSERT_TRUE(client);
     auto closerOfTest = closer();
     for (pid_t pid : {::getpid(), pid_t{0}, pid_t{-1}})
-        EXPECT_FALSE(closerOfTest.closeWindowsOf(pid)) << pid;
+        EXPECT_FALSE(closerOfTest.closeWindowsOf({pid})) << pid;
     EXPECT_FALSE(client->waitForExit(std::chrono::milliseconds(100)));
 }
 
@@ -190,7 +199,7 @@ TEST_F(X11WindowCloserTest, CopesWithOddWindowProperties) {
         SCOPED_TRACE(testCase.name);
         const xcb_window_t window = x_->createWindow(x_->root(), testCase.mapped);
         testCase.decorate(*x_, window);
-        EXPECT_EQ(closerOfTest.closeWindowsOf(::getpid()), testCase.expected);
+        EXPECT_EQ(closerOfTest.closeWindowsOf({::getpid()}), testCase.expected);
         x_->destroyWindow(window);
     }
 }
@@ -235,7 +244,7 @@ TEST_F(X11WindowCloserTest, CopesWithOddRootProperties) {
         testCase.decorate(*x_);
         auto client = startClient();
         ASSERT_TRUE(client);
-        EXPECT_TRUE(closerOfTest.closeWindowsOf(client->pid()));
+        EXPECT_TRUE(closerOfTest.closeWindowsOf({client->pid()}));
         EXPECT_TRUE(exitedCleanly(client->waitForExit()));
         for (const char* property :
              {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_SUPPORTED"}) {
@@ -268,7 +277,7 @@ protected:
 TEST_F(X11WindowCloserUnderOpenboxTest, AsksTheWindowManagerToClose) {
     auto client = startManagedClient();
     ASSERT_TRUE(client) << "openbox did not take over the client's window";
-    EXPECT_TRUE(closer().closeWindowsOf(client->pid()));
+    EXPECT_TRUE(closer().closeWindowsOf({client->pid()}));
     EXPECT_TRUE(exitedCleanly(client->waitForExit()));
 }
 
@@ -277,14 +286,14 @@ TEST_F(X11WindowCloserUnderOpenboxTest, AsksTheWindowManagerToClose) {
 TEST_F(X11WindowCloserUnderOpenboxTest, LeavesTheWayOfClosingToTheWindowManager) {
     auto client = startManagedClient({"--no-delete-protocol"});
     ASSERT_TRUE(client) << "openbox did not take over the client's window";
-    EXPECT_TRUE(closer().closeWindowsOf(client->pid()));
+    EXPECT_TRUE(closer().closeWindowsOf({client->pid()}));
     EXPECT_TRUE(client->waitForExit());
 }
 
 TEST_F(X11WindowCloserUnderOpenboxTest, AnswersFalseForAProcessWithoutWindows) {
     auto client = startManagedClient();
     ASSERT_TRUE(client) << "openbox did not take over the client's window";
-    EXPECT_FALSE(closer().closeWindowsOf(::getpid()));
+    EXPECT_FALSE(closer().closeWindowsOf({::getpid()}));
     EXPECT_FALSE(client->waitForExit(std::chrono::milliseconds(100)));
 }
 
@@ -294,11 +303,11 @@ TEST(X11WindowCloserWithoutDisplay, AnswersFalse) {
         ScopedEnvironment noDisplay("DISPLAY", nullptr);
         auto closer = X11WindowCloser::connect();
         EXPECT_FALSE(closer.isConnected());
-        EXPECT_FALSE(closer.closeWindowsOf(::getpid()));
+        EXPECT_FALSE(closer.closeWindowsOf({::getpid()}));
     }
     auto closer = X11WindowCloser::connect(":4093");
     EXPECT_FALSE(closer.isConnected());
-    EXPECT_FALSE(closer.closeWindowsOf(::getpid()));
+    EXPECT_FALSE(closer.closeWindowsOf({::getpid()}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
@@ -108,6 +110,23 @@ TEST(DesktopMotionPreference, WithoutAPortalTheDesktopItselfIsAsked) {
     DesktopMotionPreference nothingSaid(QDBusConnection(QStringLiteral("no-such-connection")),
                                         noFallbacks());
     EXPECT_FALSE(nothingSaid.isReduced());
+}
+
+// A portal the bus could start but that is not running is not started for us: the desktop
+// itself answers instead.
+TEST(DesktopMotionPreference, StartsNoPortal) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString mark = folder.filePath(QStringLiteral("started"));
+    ASSERT_TRUE(testing::writeMarkingService(
+        folder.path(), QStringLiteral("org.freedesktop.portal.Desktop"), mark));
+    testing::PrivateBus bus(folder.path());
+    ASSERT_TRUE(bus.isRunning());
+    DesktopMotionPreference motion(
+        bus.connect(QStringLiteral("dog")),
+        {[] { return std::optional<bool>(false); }, [] { return std::optional<double>(1); }});
+    ASSERT_TRUE(testing::spinUntil([&] { return motion.isReduced(); }));
+    EXPECT_FALSE(QFile::exists(mark)) << "the bus was asked to start the portal";
 }
 
 }  // namespace

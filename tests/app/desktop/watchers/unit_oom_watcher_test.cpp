@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 
+#include "tests/fakes/recording_log_sink.hpp"
 #include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
 
@@ -39,7 +44,7 @@ TEST(UnitOomWatcher, ReportsAUnitThatSystemdOomdStoppedOnce) {
                                    QDBusConnection::ExportAllSlots);
     ASSERT_TRUE(systemd);
 
-    UnitOomWatcher watcher(bus.connect(QStringLiteral("unit-watcher")));
+    UnitOomWatcher watcher(Logger(nullptr, "kills"), bus.connect(QStringLiteral("unit-watcher")));
     QStringList killed;
     QObject::connect(&watcher, &UnitOomWatcher::unitKilled,
                      [&](const QString& unit) { killed << unit; });
@@ -61,6 +66,28 @@ TEST(UnitOomWatcher, ReportsAUnitThatSystemdOomdStoppedOnce) {
         testing::spinUntil([&] { return killed.contains(QStringLiteral("build.service")); }));
     EXPECT_EQ(killed, (QStringList{QStringLiteral("app-firefox-42.scope"),
                                    QStringLiteral("build.service")}));
+}
+
+// A session bus that could start a user manager (here one that only leaves a mark) must not be
+// asked to: without one, the watcher says so once and listens on.
+TEST(UnitOomWatcher, StartsNoUserManagerAndSaysOnceThatThereIsNone) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString mark = folder.filePath(QStringLiteral("started"));
+    ASSERT_TRUE(testing::writeMarkingService(folder.path(),
+                                             QStringLiteral("org.freedesktop.systemd1"), mark));
+    testing::PrivateBus bus(folder.path());
+    ASSERT_TRUE(bus.isRunning());
+
+    auto sink = std::make_shared<testing::RecordingLogSink>();
+    UnitOomWatcher watcher(Logger(sink, "kills"), bus.connect(QStringLiteral("unit-watcher")));
+    ASSERT_TRUE(testing::spinUntil([&] { return !sink->lines.empty(); }));
+    ASSERT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(sink->lines[0].message,
+              "no systemd user manager on the session bus "
+              "(org.freedesktop.DBus.Error.NameHasNoOwner); the units systemd-oomd stops go "
+              "unseen");
+    EXPECT_FALSE(QFile::exists(mark)) << "the bus was asked to start the user manager";
 }
 
 TEST(UnitOomWatcher, NamesUnitsByTheirObjectPaths) {

@@ -52,10 +52,12 @@ TEST(LinuxKillCounterSource, CountersMovingBetweenTicksNameTheKilledApp) {
     process.memoryCgroup = scope;
     const Entity hog(EntityKey::process("/usr/bin/hog"), "hog", std::nullopt, std::nullopt,
                      {testing::sample(process)}, true);
+    watch.countKills();
     EXPECT_TRUE(watch.observe({hog}).empty());
 
     proc.write("vmstat", "oom_kill 4\n");
     cgroups.write(events, "oom 1\noom_kill 1\n");
+    watch.countKills();
     const auto reports = watch.observe({});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].displayName, "hog");
