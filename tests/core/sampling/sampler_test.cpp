@@ -47,10 +47,9 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
 // has left the list, and is never blamed on a process that ended before it.
 TEST_F(SamplerTest, CountsKillsBeforeTakingTheProcessList) {
     auto counters = std::make_shared<testing::FakeKillCounterSource>();
-    Sampler watching{source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
-                     machine, KillWatch(counters)};
-    RawProcess tail = rawProcess(30, "/usr/bin/tail", 0, 50'000'000, "tail");
-    RawProcess sleep = rawProcess(31, "/usr/bin/sleep", 0, 108'000, "sleep");
+    Sampler watching{source, grouper(), machine, KillWatch(counters)};
+    RawProcess tail = testing::rawProcess(30, "/usr/bin/tail", 0, 50'000'000, "tail");
+    RawProcess sleep = testing::rawProcess(31, "/usr/bin/sleep", 0, 108'000, "sleep");
     tail.memoryCgroup = sleep.memoryCgroup = "/oom.scope";
     counters->units = {{"/oom.scope", 0}};
     source->processes = {tail, sleep};
