@@ -24,25 +24,23 @@ void ThreadedPauser::run(std::function<Result(PauseKeeper&)> work,
                          std::function<void(Result)> done) {
     QPointer<ThreadedPauser> self(this);
     PauseKeeper* keeper = keeper_.get();
-    QMetaObject::invokeMethod(worker_, [self, keeper, work = std::move(work),
-                                        done = std::move(done)]() mutable {
-        Result result = work(*keeper);
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [done = std::move(done), result = std::move(result)]() mutable {
-                done(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        worker_, [self, keeper, work = std::move(work), done = std::move(done)]() mutable {
+            Result result = work(*keeper);
+            if (!self) return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [done = std::move(done), result = std::move(result)]() mutable {
+                    done(std::move(result));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void ThreadedPauser::pause(Entity entity, std::optional<Date> until, Done done) {
-    run<PauseOutcome>(
-        [entity = std::move(entity), until](PauseKeeper& keeper) {
-            return keeper.pause(entity, until);
-        },
-        std::move(done));
+    run<PauseOutcome>([entity = std::move(entity),
+                       until](PauseKeeper& keeper) { return keeper.pause(entity, until); },
+                      std::move(done));
 }
 
 void ThreadedPauser::resume(EntityKey key, Done done) {
@@ -74,8 +72,8 @@ void ThreadedPauser::stopYielding(EntityKey key, YieldDone done) {
 }
 
 void ThreadedPauser::resumeLeftovers(std::function<void(std::vector<std::string>)> done) {
-    run<std::vector<std::string>>(
-        [](PauseKeeper& keeper) { return keeper.resumeLeftovers(); }, std::move(done));
+    run<std::vector<std::string>>([](PauseKeeper& keeper) { return keeper.resumeLeftovers(); },
+                                  std::move(done));
 }
 
 void ThreadedPauser::resumeAllNow() {

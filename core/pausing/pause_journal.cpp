@@ -23,8 +23,8 @@ bool isUnitName(std::string_view name) {
     if (!name.ends_with(".scope") && !name.ends_with(".service")) return false;
     for (const char c : name) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-                           c == '@' || c == '\\' || c == ':';
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '@' ||
+                           c == '\\' || c == ':';
         if (!plain) return false;
     }
     return true;
@@ -132,7 +132,8 @@ std::string PauseJournal::encode(const std::vector<PauseEntry>& entries) {
         nlohmann::json units = nlohmann::json::array();
         for (const HeldUnit& unit : entry.units) units.push_back(unitJson(unit));
         nlohmann::json stopped = nlohmann::json::array();
-        for (const ProcessIdentity& process : entry.stopped) stopped.push_back(processJson(process));
+        for (const ProcessIdentity& process : entry.stopped)
+            stopped.push_back(processJson(process));
         list.push_back({{"key", entry.key}, {"units", units}, {"stopped", stopped}});
     }
     return nlohmann::json{{"paused", list}}.dump();

@@ -38,18 +38,24 @@ std::vector<PlacedProcess> PauseKeeper::placed(const Entity& entity) const {
 
 UnitFreezer* PauseKeeper::freezerFor(PauseMethod method) const {
     switch (method) {
-        case PauseMethod::userManager: return controls_.userManager.get();
-        case PauseMethod::unifiedFreeze: return controls_.unified.get();
-        case PauseMethod::v1Freezer: return controls_.v1.get();
+        case PauseMethod::userManager:
+            return controls_.userManager.get();
+        case PauseMethod::unifiedFreeze:
+            return controls_.unified.get();
+        case PauseMethod::v1Freezer:
+            return controls_.v1.get();
     }
     return nullptr;
 }
 
 UnitWeigher* PauseKeeper::weigherFor(YieldMethod method) const {
     switch (method) {
-        case YieldMethod::userManager: return controls_.userManagerWeights.get();
-        case YieldMethod::unifiedWeights: return controls_.unifiedWeights.get();
-        case YieldMethod::niceIdle: return nullptr;
+        case YieldMethod::userManager:
+            return controls_.userManagerWeights.get();
+        case YieldMethod::unifiedWeights:
+            return controls_.unifiedWeights.get();
+        case YieldMethod::niceIdle:
+            return nullptr;
     }
     return nullptr;
 }
@@ -73,8 +79,9 @@ PauseEntry PauseKeeper::planPause(const Entity& entity,
     std::vector<RawProcess> loose;
     for (const PlacedProcess& member : members) {
         const auto& unit = member.place.unit;
-        const bool inEntry = unit && std::any_of(entry.units.begin(), entry.units.end(),
-                                                 [&](const HeldUnit& h) { return h.cgroup == *unit; });
+        const bool inEntry =
+            unit && std::any_of(entry.units.begin(), entry.units.end(),
+                                [&](const HeldUnit& h) { return h.cgroup == *unit; });
         if (inEntry) continue;
         // A member whose unit has no freezer is stopped like a lone process.
         std::optional<HeldUnit> held;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/common/date.hpp"

@@ -13,14 +13,13 @@ constexpr std::array<std::string_view, 3> methodNames{"userManager", "unifiedFre
 
 // Shells, compositors and panels that the desktop cannot do without for a while.
 constexpr std::array<std::string_view, 20> desktopShells{
-    "gnome-shell", "plasmashell", "kwin_x11",      "kwin_wayland", "mutter",
-    "xfwm4",       "xfce4-panel", "xfdesktop",     "cinnamon",     "muffin",
-    "marco",       "mate-panel",  "budgie-panel",  "budgie-wm",    "openbox",
-    "sway",        "weston",      "Hyprland",      "labwc",        "wayfire",
+    "gnome-shell", "plasmashell", "kwin_x11",     "kwin_wayland", "mutter",
+    "xfwm4",       "xfce4-panel", "xfdesktop",    "cinnamon",     "muffin",
+    "marco",       "mate-panel",  "budgie-panel", "budgie-wm",    "openbox",
+    "sway",        "weston",      "Hyprland",     "labwc",        "wayfire",
 };
 
-constexpr std::array<std::string_view, 5> displayServers{"Xorg", "X", "Xwayland", "Xvfb",
-                                                         "Xephyr"};
+constexpr std::array<std::string_view, 5> displayServers{"Xorg", "X", "Xwayland", "Xvfb", "Xephyr"};
 
 template <std::size_t N>
 bool named(const RawProcess& process, const std::array<std::string_view, N>& names) {

@@ -2,11 +2,11 @@
 
 #include <csignal>
 #include <functional>
-#include <tuple>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/pausing/pause_system.hpp"
@@ -17,7 +17,8 @@ namespace yipp::testing {
 // like, into a log that several fakes may share.
 class FakeUnitFreezer : public UnitFreezer {
 public:
-    FakeUnitFreezer(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    FakeUnitFreezer(std::string name, std::vector<std::string>* log)
+        : name_(std::move(name)), log_(log) {}
 
     std::set<std::string> usable;  // units this freezer can act on
     std::set<std::string> frozen;
@@ -50,7 +51,8 @@ private:
 
 class FakeUnitWeigher : public UnitWeigher {
 public:
-    FakeUnitWeigher(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    FakeUnitWeigher(std::string name, std::vector<std::string>* log)
+        : name_(std::move(name)), log_(log) {}
 
     std::set<std::string> usable;
     std::set<std::string> lowest;
@@ -90,7 +92,9 @@ public:
         return found == places.end() ? UnitPlace{} : found->second;
     }
     SignalResult signal(int32_t signal, const ProcessIdentity& process) override {
-        log_->push_back(std::string(signal == SIGSTOP ? "STOP " : signal == SIGCONT ? "CONT " : "SIG ") +
+        log_->push_back(std::string(signal == SIGSTOP   ? "STOP "
+                                    : signal == SIGCONT ? "CONT "
+                                                        : "SIG ") +
                         std::to_string(process.pid));
         const auto found = results.find(process.pid);
         const SignalResult result = found == results.end() ? SignalResult::sent() : found->second;

@@ -83,15 +83,15 @@ std::optional<std::string> UserManagerUnits::failureOf(const QDBusMessage& reply
 
 bool UserManagerUnits::managerAnswers() {
     if (!version_) {
-        QDBusMessage get =
-            QDBusMessage::createMethodCall(service, managerPath, propertiesInterface,
-                                           QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(service, managerPath, propertiesInterface,
+                                                          QStringLiteral("Get"));
         get.setArguments({managerInterface, QStringLiteral("Version")});
         get.setAutoStartService(false);
         const QDBusMessage reply = bus_.call(get, QDBus::Block, timeoutMs_);
         version_ = 0;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            const QString text = qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+            const QString text =
+                qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
             version_ = majorVersion(text).value_or(0);
         }
     }
@@ -115,15 +115,14 @@ bool UserManagerUnits::isFrozen(const std::string& cgroup) {
     const QDBusMessage unit = call(QStringLiteral("GetUnit"), {unitName(cgroup)});
     if (unit.type() != QDBusMessage::ReplyMessage || unit.arguments().isEmpty()) return false;
     const QString path = qdbus_cast<QDBusObjectPath>(unit.arguments().first()).path();
-    QDBusMessage get = QDBusMessage::createMethodCall(service, path, propertiesInterface,
-                                                      QStringLiteral("Get"));
-    get.setArguments({QStringLiteral("org.freedesktop.systemd1.Unit"),
-                      QStringLiteral("FreezerState")});
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    get.setArguments(
+        {QStringLiteral("org.freedesktop.systemd1.Unit"), QStringLiteral("FreezerState")});
     get.setAutoStartService(false);
     const QDBusMessage reply = bus_.call(get, QDBus::Block, timeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    const QString state =
-        qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+    const QString state = qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
     return state == QStringLiteral("frozen") || state == QStringLiteral("freezing");
 }
 

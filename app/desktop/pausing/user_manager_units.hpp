@@ -40,7 +40,8 @@ private:
     QDBusMessage call(const QString& method, const QVariantList& arguments) const;
     std::optional<std::string> failureOf(const QDBusMessage& reply) const;
     bool managerAnswers();
-    bool setWeights(const std::string& cgroup, uint64_t weight, std::optional<std::string>& failure);
+    bool setWeights(const std::string& cgroup, uint64_t weight,
+                    std::optional<std::string>& failure);
 
     QDBusConnection bus_;
     uint32_t uid_;

@@ -65,7 +65,8 @@ std::optional<std::string> LinuxProcessHolder::lowerPriority(const ProcessIdenti
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
         const std::string name = task.path().filename().string();
         int32_t tid = 0;
-        if (std::from_chars(name.data(), name.data() + name.size(), tid).ec != std::errc{}) continue;
+        if (std::from_chars(name.data(), name.data() + name.size(), tid).ec != std::errc{})
+            continue;
         if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), lowestNice) != 0 && errno != ESRCH)
             return "nice " + name + ": " + std::strerror(errno);
         const long idle = ioprioClassIdle << ioprioClassShift;

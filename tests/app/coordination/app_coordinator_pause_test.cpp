@@ -94,13 +94,11 @@ TEST_F(CoordinatorPauses, ARefusalOrAFailureLeavesALineOnTheRow) {
     guarded.coordinator->start();
     guarded.coordinator->pauseApp(hog, 900);
     EXPECT_FALSE(guarded.coordinator->anyAppPaused());
-    EXPECT_EQ(guarded.coordinator->pauseLine(hog.key),
-              "Not the terminal the dog was started from");
+    EXPECT_EQ(guarded.coordinator->pauseLine(hog.key), "Not the terminal the dog was started from");
 
     processes->results[101] = SignalResult::failed(22);
     rig.coordinator->pauseApp(hog, 900);
-    EXPECT_EQ(rig.coordinator->pauseLine(hog.key),
-              "Couldn't pause it: stopping 101: failed(22)");
+    EXPECT_EQ(rig.coordinator->pauseLine(hog.key), "Couldn't pause it: stopping 101: failed(22)");
     EXPECT_TRUE(processes->stopped.empty());
     processes->results.clear();
     rig.coordinator->pauseApp(hog, 900);

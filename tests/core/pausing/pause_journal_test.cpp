@@ -77,9 +77,8 @@ TEST(PauseJournal, DamagedOrHostileFormsAreLeftOut) {
         {R"({"paused":[{"key":)" + goodKey +
              R"(,"units":[{"method":"unifiedFreeze","cgroup":"/system.slice/sshd.service"}],"stopped":[]}]})",
          0},
-        {R"({"paused":[{"key":)" + goodKey +
-             R"(,"units":[{"method":"thawAll","cgroup":")" + appSlice +
-             R"(app-x.scope"}],"stopped":[]}]})",
+        {R"({"paused":[{"key":)" + goodKey + R"(,"units":[{"method":"thawAll","cgroup":")" +
+             appSlice + R"(app-x.scope"}],"stopped":[]}]})",
          0},
         {R"({"paused":[{"key":)" + goodKey +
              R"(,"units":[],"stopped":[{"pid":1,"startTicks":5,"startMicros":0}]}]})",

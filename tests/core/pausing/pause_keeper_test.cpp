@@ -55,8 +55,7 @@ struct PauseFakes {
     std::shared_ptr<FakeUnitFreezer> unified = std::make_shared<FakeUnitFreezer>("v2", &log);
     std::shared_ptr<FakeUnitFreezer> v1 = std::make_shared<FakeUnitFreezer>("v1", &log);
     std::shared_ptr<FakeUnitWeigher> umWeights = std::make_shared<FakeUnitWeigher>("um", &log);
-    std::shared_ptr<FakeUnitWeigher> unifiedWeights =
-        std::make_shared<FakeUnitWeigher>("v2", &log);
+    std::shared_ptr<FakeUnitWeigher> unifiedWeights = std::make_shared<FakeUnitWeigher>("v2", &log);
     std::shared_ptr<FakeProcessHolder> processes = std::make_shared<FakeProcessHolder>(&log);
 };
 
@@ -223,7 +222,9 @@ TEST_F(PauseKeeperTest, TheNextStartThawsOnlyWhatACrashLeftFrozen) {
     PauseKeeper next = keeper();
     EXPECT_TRUE(next.resumeLeftovers().empty());
     // The two apps in either order; within one, children first.
-    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line); };
+    const auto at = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line);
+    };
     EXPECT_EQ(log.size(), 3u);
     EXPECT_NE(at("v2 thaw " + unitA), log.end());
     EXPECT_LT(at("CONT 21"), at("CONT 20"));

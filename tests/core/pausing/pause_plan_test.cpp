@@ -73,7 +73,8 @@ TEST(PausePlan, RefusesWhatHoldsTheDesktopTogether) {
         {"the terminal the dog came from", member(71, "bash"), PauseRefusal::startedFrom},
     };
     for (const RefusalCase& c : cases) {
-        EXPECT_EQ(refusalFor({member(300, "helper", {appUnit, true}), c.member}, guard), c.refusal)
+        EXPECT_EQ(refusalFor({member(300, "renderer", {appUnit, true}), c.member}, guard),
+                  c.refusal)
             << c.what;
     }
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
-#include <QDBusMetaType>
-#include <QDBusVariant>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QStringList>
 #include <future>
 
@@ -48,7 +48,8 @@ constexpr uint32_t me = 1000;
 const std::string unit =
     "/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-builder-7.scope";
 const QString unitName = QStringLiteral("app-gnome-builder-7.scope");
-const QString unitPath = QStringLiteral("/org/freedesktop/systemd1/unit/app_2dgnome_2dbuilder_2d7_2escope");
+const QString unitPath =
+    QStringLiteral("/org/freedesktop/systemd1/unit/app_2dgnome_2dbuilder_2d7_2escope");
 
 // One unit's object, as far as the freezer asks it.
 class FakeUnit : public QObject {
@@ -87,9 +88,9 @@ public slots:
         }
         if (refuseFreeze) {
             message.setDelayedReply(true);
-            connection().send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
-                QStringLiteral("Unit does not support freeze")));
+            connection().send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+                                         QStringLiteral("Unit does not support freeze")));
             return;
         }
         unit_->state = QStringLiteral("frozen");
@@ -134,17 +135,16 @@ protected:
                            QStringLiteral("/org/freedesktop/systemd1"), &manager,
                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
         ASSERT_TRUE(served);
-        ASSERT_TRUE(served->registerObject(unitPath, &unitObject,
-                                           QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(
+            served->registerObject(unitPath, &unitObject, QDBusConnection::ExportAllProperties));
         manager.setConnection(*served);
     }
 
     template <typename Work>
     auto offThread(Work work) {
         auto result = std::async(std::launch::async, work);
-        EXPECT_TRUE(testing::spinUntil([&] {
-            return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        }));
+        EXPECT_TRUE(testing::spinUntil(
+            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return result.get();
     }
 
@@ -192,8 +192,9 @@ TEST_F(UserManagerUnitsTest, OffersNothingForOldManagersAndStrangeUnits) {
     manager.versionText = QStringLiteral("252");
     UserManagerUnits units(bus.connect(QStringLiteral("pauser")), me);
     EXPECT_FALSE(offThread([&] {
-        return units.canFreeze("/user.slice/user-1000.slice/user@1000.service/session.slice/"
-                               "pipewire.service");
+        return units.canFreeze(
+            "/user.slice/user-1000.slice/user@1000.service/session.slice/"
+            "pipewire.service");
     }));
     EXPECT_TRUE(manager.calls.isEmpty());
 }

@@ -93,8 +93,10 @@ public:
             std::error_code error;
             fs::create_directories(root / cgroup_.substr(1), error);
             std::ofstream(root / cgroup_.substr(1) / "cgroup.procs") << pid << std::flush;
-            ready_ = ready_ && !error && readText(root / cgroup_.substr(1) / "cgroup.procs")
-                                             .find(std::to_string(pid)) != std::string::npos;
+            ready_ =
+                ready_ && !error &&
+                readText(root / cgroup_.substr(1) / "cgroup.procs").find(std::to_string(pid)) !=
+                    std::string::npos;
         }
     }
     ~LiveUnit() {
@@ -103,7 +105,8 @@ public:
             std::ofstream(folder / "cgroup.freeze") << "0" << std::flush;
             std::ofstream(folder / "freezer.state") << "THAWED" << std::flush;
             std::istringstream pids(readText(folder / "cgroup.procs"));
-            for (std::string pid; pids >> pid;) std::ofstream(root / "cgroup.procs") << pid << std::flush;
+            for (std::string pid; pids >> pid;)
+                std::ofstream(root / "cgroup.procs") << pid << std::flush;
             std::error_code ignored;
             fs::remove(folder, ignored);
         }

@@ -13,7 +13,8 @@ TEST(PauseParsers, FindTheUnitAProcessSitsIn) {
         std::string cgroup;
         UnitPlace expected;
     } cases[] = {
-        {"an app scope, pure v2", "0::" + userManager + "/app.slice/app-gnome-firefox-7.scope\n",
+        {"an app scope, pure v2",
+         "0::" + userManager + "/app.slice/app-gnome-firefox-7.scope\n",
          {userManager + "/app.slice/app-gnome-firefox-7.scope", true}},
         {"a child cgroup of the unit",
          "0::" + userManager + "/app.slice/app-firefox.slice/app-x@1.service/tab\n",
@@ -21,7 +22,8 @@ TEST(PauseParsers, FindTheUnitAProcessSitsIn) {
         {"hybrid: v2 shows / and name=systemd the unit",
          "1:name=systemd:" + userManager + "/app.slice/app-x-1.scope\n0::/\n",
          {userManager + "/app.slice/app-x-1.scope", true}},
-        {"a session service", "0::" + userManager + "/session.slice/pipewire.service\n",
+        {"a session service",
+         "0::" + userManager + "/session.slice/pipewire.service\n",
          {userManager + "/session.slice/pipewire.service", false}},
         {"the service manager itself", "0::" + userManager + "/init.scope\n", {}},
         {"a login session", "0::/user.slice/user-1000.slice/session-3.scope\n", {}},
