@@ -46,7 +46,11 @@ open_popover() {
   sleep 1
 }
 listed() {
-  row=$(row_of pausable) && return 0
+  e2e_look
+  row=$(row_of pausable)
+  local found=$?
+  e2e_look_away
+  [ "$found" -eq 0 ] && return 0
   xdotool key Escape
   sleep 1
   open_popover
@@ -57,10 +61,12 @@ open_popover
 vd_wait_for 30 listed || e2e_fail "no row for the spinner"
 read -r quit_x quit_y quit_width quit_height <<<"$row"
 # "More actions" sits right of Quit; its menu: three snoozes, two ignores, then "Pause".
+# Menus are app windows of their own besides the panel (380 wide) and the tooltip (short).
+menus_open() { [ "$(vd_app_windows | awk '$2 != 380 && $3 > 40' | wc -l)" -ge "$1" ]; }
 xdotool mousemove $((quit_x + quit_width + 14)) $((quit_y + quit_height / 2)) click 1
-sleep 1
+vd_wait_for 10 menus_open 1 || e2e_fail "the row's menu did not open"
 xdotool key Down Down Down Down Down Down Right
-sleep 0.5
+vd_wait_for 10 menus_open 2 || e2e_fail "the Pause menu did not open"
 xdotool key Return
 vd_wait_for 10 stopped || e2e_fail "the spinner was not paused (state $(state))"
 
@@ -69,13 +75,15 @@ sleep 2
 [ "$(cpu_ticks)" = "$before" ] || e2e_fail "the paused spinner still used CPU"
 echo "paused: its CPU stood still"
 
+# The line is small and light; OCR may drop its first words, but not the time and the button.
+paused_line='paused until|[0-9]:[0-9][0-9] resume'
 said_paused() {
   e2e_read_text "$panel_x" "$panel_y" "$panel_width" "$panel_height" 6 >"$E2E_WORK/panel.txt"
-  grep -qi 'paused until' "$E2E_WORK/panel.txt"
+  grep -qiE "$paused_line" "$E2E_WORK/panel.txt"
 }
-vd_wait_for 10 said_paused || e2e_fail "the row does not say it is paused: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
+vd_wait_for 30 said_paused || e2e_fail "the row does not say it is paused: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
 vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_pause_row.png"
-echo "row: $(grep -i 'paused until' "$E2E_WORK/panel.txt" | head -n 1)"
+echo "row: $(grep -iE "$paused_line" "$E2E_WORK/panel.txt" | head -n 1)"
 
 kill -TERM "$E2E_APP_PID"
 app_gone() { ! e2e_app_running; }
