@@ -3,7 +3,11 @@
 # menu's "Pause" → "For 15 minutes" stops it (its CPU counter stands still and its row says
 # until when it is paused); quitting the dog, as logout does with SIGTERM, lets it run again.
 # Texts on screen are read back with OCR.
+#
+# The test runs in a process namespace of its own: the panel lists only the test's processes, so
+# no other program can shift the rows under the pointer, and no other program can be paused.
 source "$(dirname "$0")/lib.sh"
+e2e_in_own_processes "$@"
 command -v tesseract >/dev/null || e2e_fail "tesseract is not installed; scripts/test installs it"
 
 e2e_sandbox_home
@@ -25,18 +29,6 @@ cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$spinner/stat";
 stopped() { [ "$(state)" = T ]; }
 running() { [ "$(state)" != T ]; }
 
-quit_buttons() { e2e_colour_blocks "$panel_x" "$panel_y" "$panel_width" "$panel_height" "#308cc6"; }
-row_name() {
-  local quit_x=$1 quit_y=$2 left=$((panel_x + 56))
-  e2e_read_text "$left" $((quit_y - 6)) $((quit_x - 80 - left)) 16 7 | tr '[:upper:]' '[:lower:]' | head -n 1
-}
-row_of() {
-  local quit_x quit_y quit_width quit_height
-  while read -r quit_x quit_y quit_width quit_height; do
-    row_name "$quit_x" "$quit_y" | grep -q "^$1" && { echo "$quit_x $quit_y $quit_width $quit_height"; return 0; }
-  done < <(quit_buttons)
-  return 1
-}
 open_popover() {
   xdotool mousemove "$dog_x" "$dog_y" click 1
   vd_wait_for 10 vd_popover_window || e2e_fail "the popover did not open"
@@ -45,26 +37,53 @@ open_popover() {
   xdotool mousemove $((panel_x + 16)) $((panel_y + panel_height / 2))
   sleep 1
 }
-listed() {
-  e2e_look
-  row=$(row_of pausable)
-  local found=$?
-  e2e_look_away
-  [ "$found" -eq 0 ] && return 0
+# Menus are app windows of their own besides the panel (380 wide) and the tooltip (short).
+menus() { vd_app_windows | awk '$2 != 380 && $3 > 40'; }
+menus_open() { [ "$(menus | wc -l)" -ge "$1" ]; }
+popover_gone() { ! vd_popover_window; }
+# Closes any menu and the panel, then opens the panel again for a new look.
+reopen_popover() {
+  local attempt
+  for attempt in 1 2 3; do
+    menus_open 1 || break
+    xdotool key Escape
+    sleep 0.5
+  done
   xdotool key Escape
+  vd_wait_for 3 popover_gone || { xdotool mousemove "$dog_x" "$dog_y" click 1; vd_wait_for 5 popover_gone; } || return 1
+  # A click on the dog right after the panel closed counts as part of the closing.
   sleep 1
   open_popover
+}
+spinner_row() {
+  e2e_look
+  row=$(e2e_row_of pausable)
+  local found=$?
+  e2e_look_away
+  return "$found"
+}
+# "More actions" sits right of Quit, and its menu opens under it. A tick may move the rows between
+# the look and the click (the headline changes its height when the dog starts barking), so the
+# menu counts only if the spinner's row is still where it was, right above the menu.
+spinner_menu_open() {
+  spinner_row || { reopen_popover || true; return 1; }
+  read -r quit_x quit_y quit_width quit_height <<<"$row"
+  xdotool mousemove $((quit_x + quit_width + 14)) $((quit_y + quit_height / 2)) click 1
+  vd_wait_for 10 menus_open 1 || { reopen_popover || true; return 1; }
+  local menu_y still
+  menu_y=$(menus | awk 'NR == 1 { print $5 }')
+  e2e_look
+  still=$(e2e_row_of pausable) || still=""
+  e2e_look_away
+  [ "$still" = "$row" ] && [ "$menu_y" -gt "$quit_y" ] && [ "$menu_y" -le $((quit_y + quit_height + 16)) ] &&
+    return 0
+  reopen_popover || true
   return 1
 }
 
 open_popover
-vd_wait_for 30 listed || e2e_fail "no row for the spinner"
-read -r quit_x quit_y quit_width quit_height <<<"$row"
-# "More actions" sits right of Quit; its menu: three snoozes, two ignores, then "Pause".
-# Menus are app windows of their own besides the panel (380 wide) and the tooltip (short).
-menus_open() { [ "$(vd_app_windows | awk '$2 != 380 && $3 > 40' | wc -l)" -ge "$1" ]; }
-xdotool mousemove $((quit_x + quit_width + 14)) $((quit_y + quit_height / 2)) click 1
-vd_wait_for 10 menus_open 1 || e2e_fail "the row's menu did not open"
+vd_wait_for 60 spinner_menu_open || e2e_fail "no menu for the spinner's row"
+# Its menu: three snoozes, two ignores, then "Pause".
 xdotool key Down Down Down Down Down Down Right
 vd_wait_for 10 menus_open 2 || e2e_fail "the Pause menu did not open"
 xdotool key Return
