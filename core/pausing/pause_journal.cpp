@@ -1,8 +1,5 @@
 #include "core/pausing/pause_journal.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +7,7 @@
 
 #include "core/common/atomic_file.hpp"
 #include "core/common/decoding_error.hpp"
+#include "core/common/home_folder.hpp"
 #include "core/common/json_decoding.hpp"
 
 namespace yipp {
@@ -92,21 +90,6 @@ std::optional<PauseEntry> entryFrom(const nlohmann::json& json, uint32_t uid) {
     }
 }
 
-std::optional<std::filesystem::path> absolute(const char* value) {
-    if (value == nullptr || *value != '/') return std::nullopt;
-    return std::filesystem::path(value);
-}
-
-std::optional<std::filesystem::path> accountHome() {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
-        return std::nullopt;
-    }
-    return absolute(found->pw_dir);
-}
-
 }  // namespace
 
 bool isUserAppUnit(std::string_view cgroup, uint32_t uid) {
@@ -180,8 +163,8 @@ std::optional<std::string> PauseJournal::save(const std::vector<PauseEntry>& ent
 }
 
 std::optional<std::filesystem::path> PauseJournal::defaultStateFolder() {
-    if (auto xdg = absolute(std::getenv("XDG_STATE_HOME"))) return xdg;
-    if (const auto home = absolute(std::getenv("HOME"))) return *home / ".local/state";
+    if (auto xdg = absoluteFolder(std::getenv("XDG_STATE_HOME"))) return xdg;
+    if (const auto home = absoluteFolder(std::getenv("HOME"))) return *home / ".local/state";
     if (const auto home = accountHome()) return *home / ".local/state";
     return std::nullopt;
 }
