@@ -8,6 +8,7 @@
 
 #include "app/desktop/time/clock_text.hpp"
 #include "app/text/kill_texts.hpp"
+#include "app/text/pause_texts.hpp"
 
 namespace yipp {
 
@@ -68,6 +69,15 @@ void AppCoordinator::start() {
     usual_ = services_.usualStore ? services_.usualStore->load() : UsualUsage{};
     usual_.prune(clock_.now().adding(-usualForgetAfter));
     lastUsualSave_ = clock_.uptime();
+    if (services_.pauser) {
+        // What a crash or a power cut left frozen runs again before anything else.
+        services_.pauser->resumeLeftovers(
+            [self = QPointer(this)](std::vector<std::string> failures) {
+                if (!self) return;
+                for (const std::string& failure : failures)
+                    self->log_.error("resuming what an earlier run paused failed: " + failure);
+            });
+    }
     startLoop();
 }
 
@@ -157,9 +167,12 @@ void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineSta
     SettingsStore& settings = *services_.settings;
     settings.pruneExpired(date);
     const bool paused = settings.isPaused(date);
+    resumeDueApps();
+    // A paused app is still listed, but neither judged nor learned from: its zeros are not use.
+    const std::vector<Entity> watched = judged(entities);
     const WatchPipeline::Step step = pipeline_.step(
-        entities, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
-    learnUsual(entities, now, date);
+        watched, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
+    learnUsual(watched, now, date);
     machine_ = machine;
     entities_ = entities;
     pruneRowStatus(entities);
@@ -464,6 +477,144 @@ void AppCoordinator::dismissStoppedNotice() {
 void AppCoordinator::forgetUsual() {
     usual_.forgetAll();
     saveUsual();
+}
+
+std::vector<Entity> AppCoordinator::judged(const std::vector<Entity>& entities) const {
+    if (pausedApps_.empty()) return entities;
+    std::vector<Entity> watched;
+    watched.reserve(entities.size());
+    for (const Entity& entity : entities) {
+        if (!pausedApps_.contains(entity.key)) watched.push_back(entity);
+    }
+    return watched;
+}
+
+YieldState AppCoordinator::yieldState(const EntityKey& key) const {
+    const auto found = yielding_.find(key);
+    return found == yielding_.end() ? YieldState::none : found->second;
+}
+
+std::optional<std::string> AppCoordinator::pauseLine(const EntityKey& key) const {
+    const auto found = pauseLines_.find(key);
+    if (found == pauseLines_.end()) return std::nullopt;
+    return found->second;
+}
+
+void AppCoordinator::setPauseLine(const EntityKey& key, const PauseOutcome& outcome,
+                                  const std::string& action) {
+    if (outcome.kind != PauseOutcome::Kind::done)
+        log_.error(action + " of " + describe(key) +
+                   " did not go through: " + (outcome.detail.empty() ? "refused" : outcome.detail));
+    const auto line = PauseTexts::outcomeLine(outcome, action);
+    if (line) {
+        pauseLines_[key] = *line;
+    } else {
+        pauseLines_.erase(key);
+    }
+}
+
+void AppCoordinator::setYieldState(const EntityKey& key, YieldState state) {
+    if (state == YieldState::none) {
+        yielding_.erase(key);
+    } else {
+        yielding_[key] = state;
+    }
+    emit changed();
+}
+
+void AppCoordinator::pauseApp(Entity entity, std::optional<double> seconds) {
+    if (!services_.pauser) return;
+    std::optional<Date> until;
+    if (seconds) until = clock_.now().adding(*seconds);
+    const EntityKey key = entity.key;
+    services_.pauser->pause(std::move(entity), until,
+                            [self = QPointer(this), key, until](PauseOutcome outcome) {
+                                if (!self) return;
+                                self->setPauseLine(key, outcome, "pause");
+                                if (outcome.kind == PauseOutcome::Kind::done) {
+                                    self->log_.info("paused " + describe(key));
+                                    self->pausedApps_[key] = until;
+                                    // Its breaches end now: a paused app makes no noise.
+                                    for (const Breach& breach : self->breaches_) {
+                                        if (breach.key.entity == key)
+                                            self->pipeline_.endBreach(breach.key);
+                                    }
+                                    self->scheduleResumeCheck();
+                                }
+                                self->reevaluate();
+                            });
+}
+
+void AppCoordinator::resumeApp(const EntityKey& key) {
+    if (!services_.pauser) return;
+    services_.pauser->resume(key, [self = QPointer(this), key](PauseOutcome outcome) {
+        if (!self) return;
+        self->setPauseLine(key, outcome, "resume");
+        if (outcome.kind == PauseOutcome::Kind::done) {
+            self->log_.info("resumed " + describe(key));
+            self->pausedApps_.erase(key);
+            self->scheduleResumeCheck();
+        }
+        emit self->changed();
+    });
+}
+
+void AppCoordinator::resumeAllApps() {
+    std::vector<EntityKey> keys;
+    for (const auto& [key, until] : pausedApps_) keys.push_back(key);
+    for (const EntityKey& key : keys) resumeApp(key);
+}
+
+void AppCoordinator::endAppPausesNow() {
+    if (!services_.pauser) return;
+    services_.pauser->resumeAllNow();
+    pausedApps_.clear();
+}
+
+void AppCoordinator::resumeDueApps() {
+    const Date now = clock_.now();
+    std::vector<EntityKey> due;
+    for (const auto& [key, until] : pausedApps_) {
+        if (until && *until <= now) due.push_back(key);
+    }
+    for (const EntityKey& key : due) resumeApp(key);
+}
+
+void AppCoordinator::scheduleResumeCheck() {
+    if (resumeCheck_) timers_.cancel(*resumeCheck_);
+    resumeCheck_.reset();
+    std::optional<Date> soonest;
+    for (const auto& [key, until] : pausedApps_) {
+        if (until && (!soonest || *until < *soonest)) soonest = until;
+    }
+    if (!soonest) return;
+    const double delay = std::max(0.0, soonest->secondsSince(clock_.now()));
+    resumeCheck_ = timers_.schedule(delay, 0, [self = QPointer(this)] {
+        if (!self) return;
+        self->resumeCheck_.reset();
+        self->resumeDueApps();
+    });
+}
+
+void AppCoordinator::letOthersGoFirst(Entity entity) {
+    if (!services_.pauser) return;
+    const EntityKey key = entity.key;
+    services_.pauser->yield(std::move(entity),
+                            [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
+                                if (!self) return;
+                                self->setPauseLine(key, outcome, "calm");
+                                self->setYieldState(key, state);
+                            });
+}
+
+void AppCoordinator::stopLettingOthersGoFirst(const EntityKey& key) {
+    if (!services_.pauser) return;
+    services_.pauser->stopYielding(
+        key, [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
+            if (!self) return;
+            self->setPauseLine(key, outcome, "undo the calm of");
+            self->setYieldState(key, state);
+        });
 }
 
 std::optional<std::pair<Entity, Breach>> AppCoordinator::headlineEntity() const {

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/coordination/async_pauser.hpp"
 #include "app/coordination/async_sampler.hpp"
 #include "app/coordination/popover_order.hpp"
 #include "app/coordination/row_status.hpp"
@@ -33,8 +34,9 @@ struct CoordinatorServices {
     std::shared_ptr<ProcessActions> actions;
     std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
     std::shared_ptr<LogSink> log;
-    std::shared_ptr<Calendar> calendar;  // none: the local calendar
-    uint64_t physicalMemory = 0;         // bytes
+    std::shared_ptr<Calendar> calendar;   // none: the local calendar
+    uint64_t physicalMemory = 0;          // bytes
+    std::shared_ptr<AsyncPauser> pauser;  // none: apps cannot be paused here
 };
 
 // The one object between the core and the interface: it runs the watch loop, publishes what
@@ -46,6 +48,8 @@ public:
     using BreachByEntity = popover_order::BreachByEntity;
     using KeySet = popover_order::KeySet;
     using RowStatusMap = std::unordered_map<RowID, RowStatus>;
+    // Paused apps and when each resumes by itself (none: when the user resumes it).
+    using PausedApps = std::unordered_map<EntityKey, std::optional<Date>>;
 
     static constexpr double usualSaveInterval = 300;       // seconds
     static constexpr double usualForgetAfter = 2'592'000;  // seconds (30 days)
@@ -76,6 +80,12 @@ public:
     const std::vector<StoppedEntry>& recentlyStopped() const { return stopped_.entries(); }
     const std::optional<StoppedEntry>& stoppedNotice() const { return stopped_.notice(); }
     SortResource sortResource() const { return sortResource_; }
+    const PausedApps& pausedApps() const { return pausedApps_; }
+    bool anyAppPaused() const { return !pausedApps_.empty(); }
+    YieldState yieldState(const EntityKey& key) const;
+    // The line a pause, resume or yield that did not go through left on an app's row.
+    std::optional<std::string> pauseLine(const EntityKey& key) const;
+    bool canPauseApps() const { return services_.pauser != nullptr; }
     void setPopoverMode(PopoverMode mode);
     // A change re-sorts at once.
     void setSortResource(SortResource resource);
@@ -110,6 +120,14 @@ public:
     // process belonged to at the last tick is named when the names agree; else something was
     // stopped, as announced.
     void noteAnnouncedKill(const AnnouncedKill& kill);
+    // Holds an app still for `seconds`, or until resumed (none); it is not judged meanwhile.
+    void pauseApp(Entity entity, std::optional<double> seconds);
+    void resumeApp(const EntityKey& key);
+    void resumeAllApps();
+    void letOthersGoFirst(Entity entity);
+    void stopLettingOthersGoFirst(const EntityKey& key);
+    // Thaws every paused app and waits for it: as the program ends.
+    void endAppPausesNow();
     // Empties learned usage and writes the empty record at once.
     void forgetUsual();
     void saveUsual();
@@ -156,6 +174,11 @@ private:
     void setRowStatus(const RowID& row, std::optional<RowStatus> status);
     void checkPoliteQuit(const RowID& row, std::optional<int32_t> watchPID);
     WatchPipeline::MutedPredicate mutedAt(Date date) const;
+    std::vector<Entity> judged(const std::vector<Entity>& entities) const;
+    void setPauseLine(const EntityKey& key, const PauseOutcome& outcome, const std::string& action);
+    void setYieldState(const EntityKey& key, YieldState state);
+    void resumeDueApps();
+    void scheduleResumeCheck();
 
     // Assigns only when the value really changed, and says whether it did.
     template <typename T>
@@ -180,6 +203,10 @@ private:
     StoppedList stopped_;
     std::vector<std::pair<int32_t, Date>> announcedKills_;  // pids heard, for echoes
     SortResource sortResource_ = SortResource::cpu;
+    PausedApps pausedApps_;
+    std::unordered_map<EntityKey, YieldState> yielding_;
+    std::unordered_map<EntityKey, std::string> pauseLines_;
+    std::optional<TimerID> resumeCheck_;
 
     WatchPipeline pipeline_;
     UsualUsage usual_;

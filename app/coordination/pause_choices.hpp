@@ -18,4 +18,16 @@ inline constexpr std::array<PauseChoice, 3> pauseChoices{{
     {"Until I resume", "Pause until I resume", std::nullopt},
 }};
 
+// One length of an app's pause, as an app row's "Pause" menu offers it.
+struct AppPauseChoice {
+    const char* title;
+    std::optional<double> seconds;  // none: until the user resumes it
+};
+
+inline constexpr std::array<AppPauseChoice, 3> appPauseChoices{{
+    {"For 15 minutes", 900},
+    {"For 1 hour", 3600},
+    {"Until resumed", std::nullopt},
+}};
+
 }  // namespace yipp

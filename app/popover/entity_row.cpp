@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/coordination/pause_choices.hpp"
 #include "app/popover/display_text.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/text/formatting.hpp"
@@ -60,6 +61,7 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
       quit_(new QuitButton(false, this)),
       more_(plainButton(this)),
       status_(new StatusText(this)),
+      pause_(new PauseStatus(this)),
       confirmation_(new QuitConfirmation(this)),
       processBox_(new QWidget(this)),
       processLayout_(new QVBoxLayout(processBox_)),
@@ -96,6 +98,8 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     line->addWidget(more_);
 
     status_->setContentsMargins(indent, 0, 0, 0);
+    pause_->setContentsMargins(indent, 0, 0, 0);
+    pause_->resume = [this] { coordinator_.resumeApp(entity_.key); };
     confirmation_->setContentsMargins(indent, 0, 0, 0);
     connect(confirmation_, &QuitConfirmation::cancelled, this, &EntityRow::heightChanged);
     connect(confirmation_, &QuitConfirmation::confirmed, this, [this](bool force) {
@@ -111,6 +115,7 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
+    column->addWidget(pause_);
     column->addWidget(confirmation_);
     column->addWidget(processBox_);
     status_->hide();
@@ -157,6 +162,9 @@ void EntityRow::present(const Entity& entity, bool altDown, bool expanded) {
     presentExpandControl();
     presentIcon();
     presentStatus();
+    const bool pauseShown = !pause_->isHidden();
+    pause_->present(coordinator_, entity.key, environment_.shortTime);
+    if (pauseShown != !pause_->isHidden()) emit heightChanged();
     presentConfirmation();
     presentProcesses();
 }
@@ -324,6 +332,7 @@ std::unique_ptr<QMenu> EntityRow::makeMenu() const {
     menu->addAction(QStringLiteral("Always ignore"),
                     [coordinator, key] { coordinator->alwaysIgnore(key); });
     menu->addSeparator();
+    addPauseItems(*menu);
     QMenu* bowls = menu->addMenu(QStringLiteral("Bowl size"));
     const SettingsStore& settings = coordinator_.settings();
     const Bowl current = settings.bowl(key);
@@ -337,6 +346,42 @@ std::unique_ptr<QMenu> EntityRow::makeMenu() const {
         action->setChecked(bowl == current);
     }
     return menu;
+}
+
+// "Pause" with its lengths (or "Resume"), and "Let others go first" (or its undoing).
+void EntityRow::addPauseItems(QMenu& menu) const {
+    if (!coordinator_.canPauseApps() || !ProcessActions::canAct(entity_)) return;
+    AppCoordinator* coordinator = &coordinator_;
+    const EntityKey key = entity_.key;
+    if (coordinator_.pausedApps().contains(key)) {
+        menu.addAction(QStringLiteral("Resume"),
+                       [coordinator, key] { coordinator->resumeApp(key); });
+    } else {
+        QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
+        for (const AppPauseChoice& choice : appPauseChoices) {
+            pause->addAction(QString::fromUtf8(choice.title),
+                             [coordinator, entity = entity_, seconds = choice.seconds] {
+                                 coordinator->pauseApp(entity, seconds);
+                             });
+        }
+    }
+    switch (coordinator_.yieldState(key)) {
+        case YieldState::none:
+            menu.addAction(QStringLiteral("Let others go first"), [coordinator, entity = entity_] {
+                coordinator->letOthersGoFirst(entity);
+            });
+            break;
+        case YieldState::undoable:
+            menu.addAction(QStringLiteral("Stop letting others go first"),
+                           [coordinator, key] { coordinator->stopLettingOthersGoFirst(key); });
+            break;
+        case YieldState::untilRestart:
+            // Its user cannot raise a process's priority again.
+            menu.addAction(QStringLiteral("Letting others go first until it restarts"))
+                ->setEnabled(false);
+            break;
+    }
+    menu.addSeparator();
 }
 
 void EntityRow::openMenu() {

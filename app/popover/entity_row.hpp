@@ -13,6 +13,7 @@
 #include "app/popover/elided_label.hpp"
 #include "app/popover/finished_processes_row.hpp"
 #include "app/popover/keyed_rows.hpp"
+#include "app/popover/pause_status.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/process_row.hpp"
 #include "app/popover/quit_button.hpp"
@@ -57,6 +58,8 @@ public:
     QToolButton& expandButton() const { return *expand_; }
     QToolButton& moreButton() const { return *more_; }
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
+    // The lines about pausing the app; null while there is nothing to tell.
+    const PauseStatus* pauseStatus() const { return pause_->isHidden() ? nullptr : pause_; }
     std::vector<ProcessRow*> processRows() const;
     // The opened row's last line, for processes that already finished; null while not shown.
     const FinishedProcessesRow* finishedRow() const;
@@ -88,6 +91,7 @@ private:
     void presentStatus();
     void presentProcesses();
     void presentFinishedRow();
+    void addPauseItems(QMenu& menu) const;
     void openMenu();
     void quitPressed();
     void presentConfirmation();
@@ -109,6 +113,7 @@ private:
     QuitButton* quit_;
     QToolButton* more_;
     StatusText* status_;
+    PauseStatus* pause_;
     QuitConfirmation* confirmation_;
     QWidget* processBox_;
     QVBoxLayout* processLayout_;

@@ -52,6 +52,7 @@ void AppDelegate::buildCoordinator() {
         .log = services_.log,
         .calendar = nullptr,
         .physicalMemory = services_.physicalMemory,
+        .pauser = services_.pauser,
     });
 }
 
@@ -220,7 +221,10 @@ void AppDelegate::quitFromNotification(const EntityKey& key) {
 }
 
 void AppDelegate::terminate() {
-    if (coordinator_) coordinator_->saveUsual();
+    if (!coordinator_) return;
+    // Nothing stays frozen after the dog: menu, SIGTERM, SIGINT, SIGHUP and logout all end here.
+    coordinator_->endAppPausesNow();
+    coordinator_->saveUsual();
 }
 
 void AppDelegate::activate() {
@@ -271,8 +275,10 @@ void AppDelegate::makeMenu(QMenu& menu) {
     actions.quit = command([](AppDelegate& shell) {
         if (shell.services_.quitApplication) shell.services_.quitApplication();
     });
+    actions.resumeAllApps =
+        command([](AppDelegate& shell) { shell.coordinator_->resumeAllApps(); });
     fillStatusMenu(menu, settings_->isPaused(services_.clock.now()), settings_->soundMuted(),
-                   actions);
+                   actions, coordinator_->anyAppPaused());
 }
 
 void AppDelegate::refreshDog() {

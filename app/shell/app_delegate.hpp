@@ -40,6 +40,7 @@ struct ShellServices {
     std::shared_ptr<DefaultsStore> defaults;
     std::shared_ptr<AsyncSampler> sampler;
     std::shared_ptr<ProcessSignaller> signaller;
+    std::shared_ptr<AsyncPauser> pauser;  // none: apps cannot be paused
     std::optional<UsualUsageStore> usualStore;
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;

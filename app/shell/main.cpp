@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/coordination/threaded_pauser.hpp"
 #include "app/coordination/threaded_sampler.hpp"
 #include "app/desktop/canberra_sound_output.hpp"
 #include "app/desktop/closers/async_window_closer.hpp"
@@ -13,6 +17,7 @@
 #include "app/desktop/dbus_desktop_notifier.hpp"
 #include "app/desktop/journal_log_sink.hpp"
 #include "app/desktop/logger.hpp"
+#include "app/desktop/pausing/user_manager_units.hpp"
 #include "app/desktop/qsettings_defaults_store.hpp"
 #include "app/desktop/session/activation_service.hpp"
 #include "app/desktop/session/autostart_entry.hpp"
@@ -32,9 +37,11 @@
 #include "app/shell/app_delegate.hpp"
 #include "core/actions/posix_signaller.hpp"
 #include "core/platform/linux/cgroup_app_id.hpp"
+#include "core/platform/linux/cgroup_freezers.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
@@ -82,6 +89,43 @@ std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, const Clock& 
             closer->closeWindowsOf(std::move(pids), std::move(done));
         },
         std::make_shared<LinuxSignalSystem>());
+}
+
+// Pausing apps: the user manager where it can freeze units, else their cgroups, else signals.
+std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> signaller,
+                                           const Logger& log) {
+    const auto stateFolder = PauseJournal::defaultStateFolder();
+    if (!stateFolder) {
+        log.info("no state folder; apps cannot be paused");
+        return nullptr;
+    }
+    const procfs::CgroupCpuMounts mounts = LinuxUnitCpuSource::mountsFromTable();
+    PauseControls controls;
+    auto userManager =
+        std::make_shared<UserManagerUnits>(QDBusConnection::sessionBus(), ::getuid());
+    controls.userManager = userManager;
+    controls.userManagerWeights = userManager;
+    if (mounts.unified) {
+        controls.unified = std::make_shared<UnifiedFreezer>(*mounts.unified);
+        controls.unifiedWeights = std::make_shared<UnifiedWeigher>(*mounts.unified);
+    }
+    if (mounts.freezer) controls.v1 = std::make_shared<V1Freezer>(*mounts.freezer);
+    controls.processes = std::make_shared<LinuxProcessHolder>(std::move(signaller));
+    const int32_t self = ::getpid();
+    auto pauser = std::make_shared<ThreadedPauser>(std::make_unique<PauseKeeper>(
+        std::move(controls), PauseJournal(*stateFolder, ::getuid()),
+        DesktopGuard{self, std::nullopt, processAncestors(self), ::getuid()}));
+    pauser->findTrayHost([]() -> std::optional<int32_t> {
+        // The StatusNotifierItem host's process; an XEmbed tray is known by its name instead.
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        ask.setArguments({QStringLiteral("org.kde.StatusNotifierWatcher")});
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+        if (!pid.isValid()) return std::nullopt;
+        return static_cast<int32_t>(pid.value());
+    });
+    return pauser;
 }
 
 SoundResolver soundResolver() {
@@ -136,6 +180,7 @@ int main(int argc, char** argv) {
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
     services.signaller = makeSignaller(Logger(log, "shell"), clock);
+    services.pauser = makePauser(services.signaller, Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     services.sound = std::make_shared<CanberraSoundOutput>();

@@ -15,8 +15,13 @@ void addItem(QMenu& menu, const char* title, const std::function<void()>& action
 
 }  // namespace
 
-void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions) {
+void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
+                    bool appsPaused) {
     menu.clear();
+    if (appsPaused) {
+        addItem(menu, "Resume all paused apps", actions.resumeAllApps);
+        menu.addSeparator();
+    }
     if (paused) {
         addItem(menu, "Resume watching", actions.resume);
     } else {

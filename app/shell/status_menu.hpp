@@ -14,14 +14,17 @@ struct StatusMenuActions {
     std::function<void()> resume;
     std::function<void(double seconds)> pauseFor;
     std::function<void()> pauseUntilResumed;
+    std::function<void()> resumeAllApps;
     std::function<void()> toggleMute;
     std::function<void()> showSettings;
     std::function<void()> showAbout;
     std::function<void()> quit;
 };
 
-// Refills `menu` for the current state: built afresh each time it opens.
-void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions);
+// Refills `menu` for the current state: built afresh each time it opens. While any app is
+// paused (`appsPaused`) it offers to resume them all.
+void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
+                    bool appsPaused = false);
 
 // The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood.
 std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt);

@@ -1,7 +1,6 @@
 #include "core/judgement/usual_usage_store.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "core/common/atomic_file.hpp"
 #include "core/common/decoding_error.hpp"
+#include "core/common/home_folder.hpp"
 #include "core/common/json_decoding.hpp"
 
 namespace yipp {
@@ -87,21 +87,6 @@ FileRead readWholeFile(const std::filesystem::path& path, std::size_t limit) {
     return read;
 }
 
-std::optional<std::filesystem::path> absolute(const char* value) {
-    if (value == nullptr || *value != '/') return std::nullopt;
-    return std::filesystem::path(value);
-}
-
-std::optional<std::filesystem::path> accountHome() {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
-        return std::nullopt;
-    }
-    return absolute(found->pw_dir);
-}
-
 }  // namespace
 
 void to_json(nlohmann::json& json, const UsualUsage& usual) {
@@ -174,8 +159,8 @@ std::optional<std::string> UsualUsageStore::save(const UsualUsage& usual) const 
 }
 
 std::optional<std::filesystem::path> userDataFolder(const char* xdgDataHome, const char* home) {
-    if (const auto xdg = absolute(xdgDataHome)) return xdg;
-    if (const auto homeFolder = absolute(home)) return *homeFolder / ".local/share";
+    if (const auto xdg = absoluteFolder(xdgDataHome)) return xdg;
+    if (const auto homeFolder = absoluteFolder(home)) return *homeFolder / ".local/share";
     return std::nullopt;
 }
 

@@ -13,7 +13,10 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# The test's own error output, kept so that a failure inside a silenced wait is still reported.
+exec {E2E_STDERR}>&2
 e2e_fail() {
+  exec 2>&"$E2E_STDERR"
   echo "FAIL: $*" >&2
   if [ -n "${DISPLAY:-}" ]; then
     echo "--- windows" >&2
@@ -95,12 +98,54 @@ e2e_colours_in() {
   convert "$E2E_WORK/region.png" -format '%k' info:
 }
 
+# The popover's rows, read from the held picture (e2e_look) of the panel at panel_x, panel_y,
+# panel_width, panel_height. Each row has a "Quit", a solid block of the accent colour, with the
+# row's name on its left.
+e2e_quit_buttons() { e2e_colour_blocks "$panel_x" "$panel_y" "$panel_width" "$panel_height" "#308cc6"; }
+# The name of the row whose Quit button is at x y, in lower case.
+e2e_row_name() {
+  local quit_x=$1 quit_y=$2 left=$((panel_x + 56))
+  e2e_read_text "$left" $((quit_y - 6)) $((quit_x - 80 - left)) 16 7 | tr '[:upper:]' '[:lower:]' | head -n 1
+}
+# The Quit button of the row whose name starts with $1: x y width height.
+e2e_row_of() {
+  local quit_x quit_y quit_width quit_height
+  while read -r quit_x quit_y quit_width quit_height; do
+    e2e_row_name "$quit_x" "$quit_y" | grep -q "^$1" && { echo "$quit_x $quit_y $quit_width $quit_height"; return 0; }
+  done < <(e2e_quit_buttons)
+  return 1
+}
+# Whether the row of the Quit button at x y width height is tinted red: it alerts.
+e2e_row_tinted() {
+  local red green blue
+  read -r red green blue < <(e2e_pixel $((panel_x + 20)) $(($2 + $4 / 2)))
+  [ "$red" -gt $((green + 8)) ]
+}
+
 # Re-runs the calling script inside a session bus of its own.
 e2e_in_own_session_bus() {
   if [ -z "${YIPP_E2E_SESSION:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
+    rm -rf "$E2E_WORK"
     exec dbus-run-session -- env YIPP_E2E_SESSION=1 bash "$0" "$@"
   fi
+}
+
+# Re-runs the calling script in a process namespace and a session bus of its own, so the app
+# sees only the test's processes: nothing else on this machine can take a row, bark first, or
+# be paused or quit from the panel by a test.
+e2e_in_own_processes() {
+  [ -z "${YIPP_E2E_OWN_PIDS:-}" ] || return 0
+  local tool as_root=()
+  for tool in unshare dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  [ "$(id -u)" = 0 ] || as_root=(--user --map-root-user)
+  unshare "${as_root[@]}" --pid --fork --mount-proc true 2>/dev/null ||
+    { echo "SKIP: cannot make a process namespace here"; exit 77; }
+  rm -rf "$E2E_WORK"
+  exec unshare "${as_root[@]}" --pid --fork --mount-proc \
+    dbus-run-session -- env YIPP_E2E_OWN_PIDS=1 YIPP_E2E_SESSION=1 bash "$0" "$@"
 }
 
 # The StatusNotifierWatcher stand-in; prints "item <service>" for each tray item.

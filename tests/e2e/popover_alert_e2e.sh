@@ -55,32 +55,12 @@ barking() { tooltip | tee "$E2E_WORK/tooltip.txt" | grep -q 'yippYippCPU: barkin
 vd_wait_for 120 barking || e2e_fail "the dog never barked; tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 echo "tooltip: $(cat "$E2E_WORK/tooltip.txt")"
 
-# Each row has a "Quit", a solid block of the accent colour; the row's name is on its left.
-quit_buttons() { e2e_colour_blocks "$panel_x" "$panel_y" "$panel_width" "$panel_height" "#308cc6"; }
-row_name() {
-  local quit_x=$1 quit_y=$2 left=$((panel_x + 56))
-  e2e_read_text "$left" $((quit_y - 6)) $((quit_x - 80 - left)) 16 7 | tr '[:upper:]' '[:lower:]' | head -n 1
-}
 # Each row's name, and "(tinted)" after an alerting one's.
 row_names() {
   local row
-  quit_buttons | while read -r row; do
-    echo "$(row_name $row)$(tinted $row && echo ' (tinted)')"
+  e2e_quit_buttons | while read -r row; do
+    echo "$(e2e_row_name $row)$(e2e_row_tinted $row && echo ' (tinted)')"
   done
-}
-# The Quit button of the row named $1: x y width height.
-row_of() {
-  local quit_x quit_y quit_width quit_height
-  while read -r quit_x quit_y quit_width quit_height; do
-    row_name "$quit_x" "$quit_y" | grep -q "^$1" && { echo "$quit_x $quit_y $quit_width $quit_height"; return 0; }
-  done < <(quit_buttons)
-  return 1
-}
-# Whether the row of the Quit button at x y width height is tinted red.
-tinted() {
-  local red green blue
-  read -r red green blue < <(e2e_pixel $((panel_x + 20)) $(($2 + $4 / 2)))
-  [ "$red" -gt $((green + 8)) ]
 }
 open_popover() {
   xdotool mousemove "$dog_x" "$dog_y" click 1
@@ -97,7 +77,7 @@ both_alerting() {
   e2e_look
   local name row
   for name in spinner-one spinner-two; do
-    row=$(row_of "$name") && tinted $row && continue
+    row=$(e2e_row_of "$name") && e2e_row_tinted $row && continue
     row_names >"$E2E_WORK/alerting.names"
     cp "$E2E_WORK/look.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert_waiting.png"
     e2e_look_away
@@ -119,7 +99,7 @@ cp "$E2E_WORK/alert.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_aler
 first=spinner-one
 other=spinner-two
 e2e_look
-read -r quit_x quit_y quit_width quit_height < <(row_of "$first") || e2e_fail "no row for $first"
+read -r quit_x quit_y quit_width quit_height < <(e2e_row_of "$first") || e2e_fail "no row for $first"
 e2e_look_away
 xdotool mousemove $((quit_x + quit_width / 2)) $((quit_y + quit_height / 2)) click 1
 ended() { ! kill -0 "${spinner_pid[$first]}" 2>/dev/null; }

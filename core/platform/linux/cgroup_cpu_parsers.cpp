@@ -71,6 +71,8 @@ CgroupCpuMounts parseCgroupCpuMounts(std::string_view mountinfo) {
             mounts.unified = unescapeOctal(fields[4]);
         } else if (type == "cgroup" && listsOption(superOptions, "cpuacct") && !mounts.cpuacct) {
             mounts.cpuacct = unescapeOctal(fields[4]);
+        } else if (type == "cgroup" && listsOption(superOptions, "freezer") && !mounts.freezer) {
+            mounts.freezer = unescapeOctal(fields[4]);
         }
     });
     return mounts;

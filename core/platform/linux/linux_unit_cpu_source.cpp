@@ -28,12 +28,16 @@ std::optional<std::string> relativeCgroup(std::string_view path) {
 LinuxUnitCpuSource::LinuxUnitCpuSource(const procfs::CgroupCpuMounts& mounts)
     : unified_(openRoot(mounts.unified)), cpuacct_(openRoot(mounts.cpuacct)) {}
 
-std::shared_ptr<LinuxUnitCpuSource> LinuxUnitCpuSource::fromMountTable(
-    const std::string& mountinfo) {
+procfs::CgroupCpuMounts LinuxUnitCpuSource::mountsFromTable(const std::string& mountinfo) {
     std::ifstream file(mountinfo);
     std::stringstream text;
     text << file.rdbuf();
-    return std::make_shared<LinuxUnitCpuSource>(procfs::parseCgroupCpuMounts(text.str()));
+    return procfs::parseCgroupCpuMounts(text.str());
+}
+
+std::shared_ptr<LinuxUnitCpuSource> LinuxUnitCpuSource::fromMountTable(
+    const std::string& mountinfo) {
+    return std::make_shared<LinuxUnitCpuSource>(mountsFromTable(mountinfo));
 }
 
 std::optional<uint64_t> LinuxUnitCpuSource::cpuNanos(const std::string& unit) {

@@ -19,6 +19,9 @@ public:
     // Where this process's mount table says the hierarchies are.
     static std::shared_ptr<LinuxUnitCpuSource> fromMountTable(
         const std::string& mountinfo = "/proc/self/mountinfo");
+    // The hierarchies as this process's mount table lists them.
+    static procfs::CgroupCpuMounts mountsFromTable(
+        const std::string& mountinfo = "/proc/self/mountinfo");
 
     std::optional<uint64_t> cpuNanos(const std::string& unit) override;
 

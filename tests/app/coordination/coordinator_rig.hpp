@@ -41,7 +41,7 @@ struct CoordinatorRig {
     FixtureTree dataFolder;
     std::unique_ptr<AppCoordinator> coordinator;
 
-    CoordinatorRig() {
+    explicit CoordinatorRig(std::shared_ptr<AsyncPauser> pauser = nullptr) {
         coordinator = std::make_unique<AppCoordinator>(CoordinatorServices{
             .clock = clock,
             .timers = clock,
@@ -52,6 +52,7 @@ struct CoordinatorRig {
             .log = log,
             .calendar = nullptr,
             .physicalMemory = eightGiB,
+            .pauser = std::move(pauser),
         });
         sampler->snapshot.machine = MachineState::calm(2, eightGiB);
     }

@@ -10,6 +10,7 @@
 
 #include "app/popover/popover_style.hpp"
 #include "tests/app/popover/popover_rig.hpp"
+#include "tests/fakes/fake_async_pauser.hpp"
 
 namespace yipp {
 namespace {
@@ -389,6 +390,64 @@ TEST_F(EntityRowTest, ARowOfSeveralProcessesCountsThemOpensAndAsksBeforeQuitting
     single.quitButton().click();
     EXPECT_EQ(single.confirmation(), nullptr) << "one process: no question";
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// Rows of a coordinator whose pauses stop processes by signal.
+class PausableRowTest : public ::testing::Test {
+protected:
+    std::vector<std::string> log;
+    testing::FixtureTree state;
+    std::shared_ptr<testing::FakeProcessHolder> processes =
+        std::make_shared<testing::FakeProcessHolder>(&log);
+    PopoverRig popover{std::make_shared<testing::FakeAsyncPauser>(
+        PauseKeeper(PauseControls{nullptr, nullptr, nullptr, nullptr, nullptr, processes},
+                    PauseJournal(state.root(), PopoverRig::user),
+                    DesktopGuard{0, std::nullopt, {}, PopoverRig::user}))};
+
+    EntityRow& row(const std::string& bundleID) {
+        return *popover.view->row(EntityKey::app(bundleID));
+    }
+};
+
+TEST_F(PausableRowTest, PausedRowsSayUntilWhenAndResumeFromTheirButton) {
+    popover.start({app("hog", 150), app("other", 1)});
+    popover.open();
+    std::unique_ptr<QMenu> menu = row("hog").makeMenu();
+    QAction* pause = action(*menu, "Pause");
+    ASSERT_TRUE(pause && pause->menu());
+    EXPECT_EQ(titles(*pause->menu()),
+              (std::vector<std::string>{"For 15 minutes", "For 1 hour", "Until resumed"}));
+    EXPECT_TRUE(action(*menu, "Let others go first"));
+    EXPECT_EQ(row("hog").pauseStatus(), nullptr);
+
+    popover.rig.clock.date = Date::fromUnix(1'700'000'000);  // 22:13:20 UTC
+    action(*pause->menu(), "For 15 minutes")->trigger();
+    popover.settle();
+    ASSERT_NE(row("hog").pauseStatus(), nullptr);
+    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until 22:28");
+    EXPECT_TRUE(action(*row("hog").makeMenu(), "Resume"));
+    EXPECT_EQ(row("other").pauseStatus(), nullptr);
+
+    row("hog").pauseStatus()->resumeButton().click();
+    popover.settle();
+    EXPECT_EQ(row("hog").pauseStatus(), nullptr);
+    EXPECT_TRUE(processes->stopped.empty());
+}
+
+TEST_F(PausableRowTest, UntilResumedAndYieldingSayTheirOwnLines) {
+    popover.start({app("hog", 150)});
+    popover.open();
+    std::unique_ptr<QMenu> menu = row("hog").makeMenu();
+    action(*action(*menu, "Pause")->menu(), "Until resumed")->trigger();
+    action(*menu, "Let others go first")->trigger();
+    popover.settle();
+    ASSERT_NE(row("hog").pauseStatus(), nullptr);
+    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until you resume it");
+    EXPECT_EQ(row("hog").pauseStatus()->yieldText(), "Letting others go first until it restarts");
+    const std::unique_ptr<QMenu> after = row("hog").makeMenu();
+    const QAction* undo = action(*after, "Letting others go first until it restarts");
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->isEnabled());
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace yipp::testing {
 struct PopoverRig {
     static constexpr uint32_t user = 501;
 
+    explicit PopoverRig(std::shared_ptr<AsyncPauser> pauser = nullptr) : rig(std::move(pauser)) {}
+
     CoordinatorRig rig;
     bool altHeld = false;
     int hour = 12;

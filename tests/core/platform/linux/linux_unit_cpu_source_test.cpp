@@ -29,7 +29,7 @@ TEST(CgroupCpuParsers, ReadTheCountersOrNothing) {
     EXPECT_EQ(parseCpuacctUsage(""), std::nullopt);
 }
 
-TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpu) {
+TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpuAndTheFreezer) {
     const struct {
         const char* name;
         std::string mountinfo;
@@ -39,22 +39,23 @@ TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpu) {
          "31 22 0:28 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
          "32 31 0:29 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:9 - cgroup cgroup "
          "rw,cpu,cpuacct\n"
+         "37 31 0:34 / /sys/fs/cgroup/freezer rw,relatime - cgroup cgroup rw,freezer\n"
          "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime shared:3 - cgroup2 cgroup2 rw\n",
-         {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct"}},
+         {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/freezer"}},
         {"pure v2",
          "29 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
-         {"/sys/fs/cgroup", std::nullopt}},
+         {"/sys/fs/cgroup", std::nullopt, std::nullopt}},
         {"v1 only, cpuacct on its own",
          "33 31 0:30 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n"
          "34 31 0:31 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n",
-         {std::nullopt, "/sys/fs/cgroup/cpuacct"}},
+         {std::nullopt, "/sys/fs/cgroup/cpuacct", std::nullopt}},
         {"a space in the mount point",
          "29 22 0:26 / /mnt/c\\040g rw - cgroup2 none rw\n",
-         {"/mnt/c g", std::nullopt}},
+         {"/mnt/c g", std::nullopt, std::nullopt}},
         {"a part of a hierarchy mounted elsewhere is not its root",
          "29 22 0:26 /user.slice /mnt/part rw - cgroup2 cgroup2 rw\n",
-         {std::nullopt, std::nullopt}},
-        {"garbage", "nonsense\n1 2 3\n- - -\n", {std::nullopt, std::nullopt}},
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"garbage", "nonsense\n1 2 3\n- - -\n", {std::nullopt, std::nullopt, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +69,7 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysCounterInNanoseconds) {
     unified.write(std::string(scope).substr(1) + "/cpu.stat", "usage_usec 2500\nuser_usec 2000\n");
     cpuacct.write(std::string(scope).substr(1) + "/cpuacct.usage", "7000000\n");
     cpuacct.write("broken.scope/cpuacct.usage", "lots\n");
-    LinuxUnitCpuSource source({unified.path(), cpuacct.path()});
+    LinuxUnitCpuSource source({unified.path(), cpuacct.path(), std::nullopt});
     const std::string path = scope;
     EXPECT_EQ(source.cpuNanos("0::" + path), 2'500'000u);
     EXPECT_EQ(source.cpuNanos("cpuacct:" + path), 7'000'000u);
@@ -78,7 +79,7 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysCounterInNanoseconds) {
     EXPECT_EQ(source.cpuNanos("0::/../etc"), std::nullopt) << "never leaves the hierarchy";
     EXPECT_EQ(source.cpuNanos("blkio:" + path), std::nullopt);
 
-    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt});
+    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt, std::nullopt});
     EXPECT_EQ(withoutV1.cpuNanos("cpuacct:" + path), std::nullopt);
 }
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/common/date.hpp"
+#include "core/pausing/pause_journal.hpp"
+#include "core/pausing/pause_plan.hpp"
+#include "core/pausing/pause_system.hpp"
+#include "core/sampling/entity.hpp"
+
+namespace yipp {
+
+// The ways this machine offers; any freezer or weigher may be missing.
+struct PauseControls {
+    std::shared_ptr<UnitFreezer> userManager;
+    std::shared_ptr<UnitFreezer> unified;
+    std::shared_ptr<UnitFreezer> v1;
+    std::shared_ptr<UnitWeigher> userManagerWeights;
+    std::shared_ptr<UnitWeigher> unifiedWeights;
+    std::shared_ptr<ProcessHolder> processes;
+};
+
+// What became of a pause, a resume, a yield or its undoing.
+struct PauseOutcome {
+    enum class Kind : uint8_t {
+        done,
+        refused,   // `refusal` says why
+        notNoted,  // the journal could not be written, so nothing was frozen
+        failed,    // the system refused; nothing stays frozen that could not be thawed
+        gone,      // nothing of the app was left to act on
+    };
+    Kind kind = Kind::done;
+    std::optional<PauseRefusal> refusal;
+    std::string detail;  // what the system said, for the log
+
+    friend bool operator==(const PauseOutcome&, const PauseOutcome&) = default;
+};
+
+// How an app is yielding, as its row tells it.
+enum class YieldState : uint8_t { none, undoable, untilRestart };
+
+// Pauses and resumes apps and lets them yield, and never loses track of what it froze: the
+// journal lists every frozen unit and stopped process before it is frozen. One thread at a time.
+class PauseKeeper {
+public:
+    PauseKeeper(PauseControls controls, PauseJournal journal, DesktopGuard guard);
+
+    // `until` none: until the user resumes.
+    PauseOutcome pause(const Entity& entity, std::optional<Date> until);
+    PauseOutcome resume(const EntityKey& key);
+    // Resumes every pause whose time is up; answers the keys resumed.
+    std::vector<EntityKey> resumeDue(Date now);
+    // Resumes everything this run paused, as the dog quits.
+    void resumeAll();
+    // At start: thaws what the journal lists and is still frozen, from a run that ended without
+    // thawing. Answers a line for the log per failure.
+    std::vector<std::string> resumeLeftovers();
+
+    PauseOutcome yield(const Entity& entity);
+    PauseOutcome stopYielding(const EntityKey& key);
+
+    bool isPaused(const EntityKey& key) const { return held_.contains(key); }
+    bool anyPaused() const { return !held_.empty(); }
+    // When a paused app resumes by itself; none for "until resumed" and for apps not paused.
+    std::optional<Date> pausedUntil(const EntityKey& key) const;
+    YieldState yieldState(const EntityKey& key) const;
+
+    void setTrayHost(std::optional<int32_t> pid) { guard_.trayHostPid = pid; }
+
+private:
+    struct Held {
+        PauseEntry entry;
+        std::optional<Date> until;
+    };
+    struct Yielding {
+        std::vector<std::pair<YieldMethod, std::string>> units;
+        bool untilRestart = false;
+    };
+
+    std::vector<PlacedProcess> placed(const Entity& entity) const;
+    std::optional<HeldUnit> heldUnit(const std::string& cgroup) const;
+    UnitFreezer* freezerFor(PauseMethod method) const;
+    UnitWeigher* weigherFor(YieldMethod method) const;
+    PauseEntry planPause(const Entity& entity, const std::vector<PlacedProcess>& members) const;
+    std::optional<std::string> hold(PauseEntry& entry);
+    // Thaws and continues, children first; answers the parts that would not let go.
+    PauseEntry release(const PauseEntry& entry, std::string& detail);
+    std::optional<std::string> writeJournal(const std::optional<PauseEntry>& extra = {}) const;
+
+    PauseControls controls_;
+    PauseJournal journal_;
+    DesktopGuard guard_;
+    std::unordered_map<EntityKey, Held> held_;
+    std::unordered_map<EntityKey, Yielding> yielding_;
+};
+
+}  // namespace yipp
