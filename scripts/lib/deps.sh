@@ -5,8 +5,10 @@
 # there is no desktop session, and takes screenshots there.
 YIPP_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  nlohmann-json3-dev
-  qt6-base-dev qt6-svg-dev
+  nlohmann-json3-dev libsqlite3-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev
+  # Qt Charts' CMake package looks for Qt6OpenGL's, which its package does not bring along.
+  libqt6opengl6-dev
   libcanberra-dev sound-theme-freedesktop libxcb1-dev
   xvfb xauth trayer imagemagick x11-utils xdotool
 )
