@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     services.signaller = makeSignaller(Logger(log, "shell"), clock);
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
+    if (const auto folder = HistoryStore::defaultStateFolder())
+        services.historyFile = *folder / HistoryStore::relativePath;
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;

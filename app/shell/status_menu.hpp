@@ -15,6 +15,7 @@ struct StatusMenuActions {
     std::function<void(double seconds)> pauseFor;
     std::function<void()> pauseUntilResumed;
     std::function<void()> toggleMute;
+    std::function<void()> showHistory;
     std::function<void()> showSettings;
     std::function<void()> showAbout;
     std::function<void()> quit;

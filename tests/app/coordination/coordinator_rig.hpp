@@ -39,6 +39,12 @@ struct CoordinatorRig {
     std::shared_ptr<FakeProcessSignaller> signaller = std::make_shared<FakeProcessSignaller>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     FixtureTree dataFolder;
+    // What the history was handed, minute by minute.
+    std::vector<std::pair<std::optional<HistoryMinute>, std::vector<HistoryEvent>>> historyWrites;
+    std::shared_ptr<HistoryRecorder> history = std::make_shared<HistoryRecorder>(
+        [this](std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {
+            historyWrites.emplace_back(std::move(minute), std::move(events));
+        });
     std::unique_ptr<AppCoordinator> coordinator;
 
     CoordinatorRig() {
@@ -52,6 +58,7 @@ struct CoordinatorRig {
             .log = log,
             .calendar = nullptr,
             .physicalMemory = eightGiB,
+            .history = history,
         });
         sampler->snapshot.machine = MachineState::calm(2, eightGiB);
     }
