@@ -27,8 +27,9 @@ cp "$(command -v sleep)" "$E2E_WORK/bin/gluttony"
 "$E2E_WORK/bin/gluttony" 600 &
 victim=$!
 VD_PIDS+=("$victim")
-# Two ticks at the 2-second pace, so the app has seen it.
-sleep 5
+# Ticks come every 2 seconds, later on a loaded machine: room for several, so the app has seen
+# it alive before it goes (an announced pid the app never saw can only be "something").
+sleep 12
 kill -TERM "$victim"
 wait "$victim" 2>/dev/null || true
 dbus-send --system --type=signal / net.nuetzlich.SystemNotifications.Notify \

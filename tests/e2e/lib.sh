@@ -133,12 +133,29 @@ e2e_sni_click() {
     "int32:$3" string:clicked variant:int32:0 uint32:0 >/dev/null
 }
 
+# A region of the screen as PNG on standard output: of the look taken by e2e_look while one is
+# held, else of the screen as it is now.
+e2e_region() {
+  local x=$1 y=$2 width=$3 height=$4
+  if [ -n "${E2E_LOOK:-}" ]; then
+    convert "$E2E_LOOK" -crop "${width}x${height}+${x}+${y}" +repage png:-
+  else
+    import -window root -crop "${width}x${height}+${x}+${y}" +repage png:-
+  fi
+}
+
+# Takes one picture of the screen that the readers below use until e2e_look_away, so that a
+# list re-laid out meanwhile cannot pair one row's button with another row's name.
+e2e_look() {
+  import -window root "$E2E_WORK/look.png"
+  E2E_LOOK="$E2E_WORK/look.png"
+}
+e2e_look_away() { E2E_LOOK=; }
+
 # Reads the text in a region of the screen; a fifth argument is the page segmentation mode
 # (7: a single line). Interface text is small, so it is enlarged first.
 e2e_read_text() {
-  local x=$1 y=$2 width=$3 height=$4
-  import -window root -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray -resize 300% \
-    "$E2E_WORK/text.png"
+  e2e_region "$1" "$2" "$3" "$4" | convert png:- -colorspace Gray -resize 300% "$E2E_WORK/text.png"
   tesseract "$E2E_WORK/text.png" stdout --psm "${5:-6}" 2>/dev/null
 }
 
@@ -164,7 +181,7 @@ e2e_write_quiet_settings() {
 
 # The pixel's colour as "red green blue" (0-255).
 e2e_pixel() {
-  import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- |
+  e2e_region "$1" "$2" 1 1 | convert png:- -depth 8 txt:- |
     sed -n 's/.*srgba\?(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
 
@@ -172,7 +189,7 @@ e2e_pixel() {
 # screen coordinates; thin strokes of the colour are worn away first.
 e2e_colour_blocks() {
   local x=$1 y=$2 width=$3 height=$4 colour=$5
-  import -window root -crop "${width}x${height}+${x}+${y}" +repage png:- |
+  e2e_region "$x" "$y" "$width" "$height" |
     convert png:- -fuzz 15% -fill black +opaque "$colour" -fill white -opaque "$colour" -morphology Erode Square:1 \
     -define connected-components:verbose=true -define connected-components:area-threshold=60 \
     -connected-components 8 null: |

@@ -61,9 +61,12 @@ row_name() {
   local quit_x=$1 quit_y=$2 left=$((panel_x + 56))
   e2e_read_text "$left" $((quit_y - 6)) $((quit_x - 80 - left)) 16 7 | tr '[:upper:]' '[:lower:]' | head -n 1
 }
+# Each row's name, and "(tinted)" after an alerting one's.
 row_names() {
-  local quit_x quit_y
-  quit_buttons | while read -r quit_x quit_y _; do row_name "$quit_x" "$quit_y"; done
+  local row
+  quit_buttons | while read -r row; do
+    echo "$(row_name $row)$(tinted $row && echo ' (tinted)')"
+  done
 }
 # The Quit button of the row named $1: x y width height.
 row_of() {
@@ -73,6 +76,7 @@ row_of() {
   done < <(quit_buttons)
   return 1
 }
+# Whether the row of the Quit button at x y width height is tinted red.
 tinted() {
   local red green blue
   read -r red green blue < <(e2e_pixel $((panel_x + 20)) $(($2 + $4 / 2)))
@@ -90,18 +94,21 @@ both_alerting() {
   # The list keeps its order while the pointer rests on it: here, left of the rows' icons.
   xdotool mousemove $((panel_x + 16)) $((panel_y + panel_height / 2))
   sleep 1
+  e2e_look
   local name row
   for name in spinner-one spinner-two; do
     row=$(row_of "$name") && tinted $row && continue
     row_names >"$E2E_WORK/alerting.names"
-    vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert_waiting.png"
+    cp "$E2E_WORK/look.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert_waiting.png"
+    e2e_look_away
     xdotool key Escape
     vd_wait_for 5 panel_gone || true
     return 1
   done
+  e2e_look_away
 }
 vd_wait_for 90 both_alerting ||
-  e2e_fail "the spinners are not both alerting: $(tr '\n' ' ' <"$E2E_WORK/alerting.names")"
+  e2e_fail "the spinners are not both alerting; the rows: $(paste -sd '|' "$E2E_WORK/alerting.names")"
 [ "$panel_y" -gt $((icon_y + icon_height)) ] || e2e_fail "the popover is not under the dog (top $panel_y)"
 [ "$panel_x" -lt "$dog_x" ] && [ $((panel_x + panel_width)) -gt "$dog_x" ] ||
   e2e_fail "the popover is not under the dog (left $panel_x)"
@@ -111,7 +118,9 @@ cp "$E2E_WORK/alert.png" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_aler
 
 first=spinner-one
 other=spinner-two
+e2e_look
 read -r quit_x quit_y quit_width quit_height < <(row_of "$first") || e2e_fail "no row for $first"
+e2e_look_away
 xdotool mousemove $((quit_x + quit_width / 2)) $((quit_y + quit_height / 2)) click 1
 ended() { ! kill -0 "${spinner_pid[$first]}" 2>/dev/null; }
 vd_wait_for 5 ended || e2e_fail "Quit did not end $first"
@@ -123,12 +132,19 @@ xdotool mousemove $((panel_x + 40)) $((panel_y + 30))
 sleep 4.5
 vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert_after_quit.png"
 vd_popover_window >/dev/null || e2e_fail "the popover closed after Quit"
+e2e_look
 row_names >"$E2E_WORK/after.names"
+e2e_look_away
 ! grep -q "^$first" "$E2E_WORK/after.names" || e2e_fail "the row of $first is still shown"
 # The rows of other busy programs move up and down meanwhile; read the list again until the
 # other spinner's row is found (OCR may also misread a row once).
-other_listed() { row_names >"$E2E_WORK/after.names"; grep -q "^$other" "$E2E_WORK/after.names"; }
-vd_wait_for 10 other_listed || e2e_fail "the row of $other went too: $(tr '\n' ' ' <"$E2E_WORK/after.names")"
+other_listed() {
+  e2e_look
+  row_names >"$E2E_WORK/after.names"
+  e2e_look_away
+  grep -q "^$other" "$E2E_WORK/after.names"
+}
+vd_wait_for 10 other_listed || e2e_fail "the row of $other went too; the rows: $(paste -sd '|' "$E2E_WORK/after.names")"
 
 # Escape closes the panel.
 xdotool key Escape

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -86,6 +87,23 @@ public:
         return files;
     }
     fs::path folderIn(const fs::path& root) const { return root / relative_; }
+    // Waits, up to a generous deadline, until `pid` is listed in the scope of every hierarchy.
+    bool waitForMember(pid_t pid) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto listed = [&] {
+            for (const fs::path& root : roots_) {
+                const auto pids = procs(root / relative_);
+                if (std::find(pids.begin(), pids.end(), std::to_string(pid)) == pids.end())
+                    return false;
+            }
+            return true;
+        };
+        while (!listed()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
 
 private:
     static std::vector<std::string> procs(const fs::path& folder) {
@@ -232,12 +250,17 @@ TEST_P(LiveShortJobs, AnAppUnitIsSeenAtWhatItsCgroupCounted) {
     dataHome.write(std::string("applications/") + appID + ".desktop",
                    "[Desktop Entry]\nType=Application\nName=Short Jobs\nExec=loop\n");
 
-    const ShellLoop loop("/usr/bin/dash", std::string("while :; do ") + busyLoop + "; done",
+    const ShellLoop loop("/usr/bin/dash",
+                         std::string("read go; while :; do ") + busyLoop + "; done",
                          scope.procsFiles());
     ASSERT_GT(loop.pid(), 0);
+    // The first tick must already see the unit: a tick without a reading before it credits
+    // nothing, while the counter below would count that tick's work.
+    ASSERT_TRUE(scope.waitForMember(loop.pid()));
     Ticker ticker(providerFor(dataHome));
     ticker.first();
     const double start = counter();
+    loop.go();
     double seen = 0;  // CPU seconds
     double finished = 0;
     for (int tick = 0; tick < windowTicks; ++tick) {
