@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "core/history/history_columns.hpp"
 #include "core/history/history_store.hpp"
+#include "core/history/packed_usage.hpp"
 #include "core/history/sqlite_database.hpp"
 
 // Reading: the time line of a span, its heaviest entities and its events.
@@ -9,35 +14,80 @@ namespace {
 
 using history_columns::keyFrom;
 using history_columns::unixSeconds;
+using packed_usage::PackedUsage;
 
-constexpr std::string_view usageColumns =
-    "SELECT u.minute, e.kind, e.ident, e.name, u.cpu_mean, u.cpu_peak, u.memory_mean, "
-    "u.memory_peak FROM usage u JOIN entities e ON e.id = u.entity ";
+struct NamedEntity {
+    EntityKey key;
+    std::string displayName;
+};
 
-uint64_t asBytes(int64_t value) {
-    return value < 0 ? 0 : static_cast<uint64_t>(value);
-}
+struct PackedMinute {
+    int64_t start = 0;  // Unix seconds
+    std::vector<PackedUsage> usage;
+};
 
 Date dateFromUnix(double seconds) {
     return Date::fromUnix(seconds);
 }
 
-HistoryPoint pointFrom(const SqliteStatement& row) {
-    HistoryPoint point;
-    point.start = dateFromUnix(static_cast<double>(row.integer(0)));
-    point.usage.key = keyFrom(row.text(1), row.text(2));
-    point.usage.displayName = row.text(3);
-    point.usage.meanCpuPercent = row.real(4);
-    point.usage.peakCpuPercent = row.real(5);
-    point.usage.meanMemoryBytes = asBytes(row.integer(6));
-    point.usage.peakMemoryBytes = asBytes(row.integer(7));
+std::map<int64_t, NamedEntity> namedEntities(SqliteDatabase& db) {
+    SqliteStatement query(db, "SELECT id, kind, ident, name FROM entities");
+    std::map<int64_t, NamedEntity> entities;
+    while (query.step()) {
+        entities.emplace(query.integer(0),
+                         NamedEntity{keyFrom(query.text(1), query.text(2)), query.text(3)});
+    }
+    return entities;
+}
+
+// A minute whose packed usage cannot be read counts as one without entities.
+std::vector<PackedMinute> packedMinutes(SqliteDatabase& db, Date from, Date to) {
+    SqliteStatement query(db,
+                          "SELECT start, usage FROM minutes WHERE start >= ? AND start < ? "
+                          "ORDER BY start");
+    query.bind(1, unixSeconds(from)).bind(2, unixSeconds(to));
+    std::vector<PackedMinute> minutes;
+    while (query.step()) {
+        minutes.push_back(
+            PackedMinute{query.integer(0),
+                         packed_usage::decode(query.blob(1)).value_or(std::vector<PackedUsage>{})});
+    }
+    return minutes;
+}
+
+// The recording period: the smallest gap between minutes of the span, 60 s at most.
+double minuteSeconds(const std::vector<PackedMinute>& minutes) {
+    int64_t seconds = 60;
+    for (std::size_t i = 1; i < minutes.size(); ++i) {
+        const int64_t gap = minutes[i].start - minutes[i - 1].start;
+        if (gap > 0) seconds = std::min(seconds, gap);
+    }
+    return static_cast<double>(seconds);
+}
+
+HistoryPoint pointFrom(int64_t start, const PackedUsage& packed, const NamedEntity& entity) {
+    HistoryPoint point{dateFromUnix(static_cast<double>(start)), {}};
+    point.usage.key = entity.key;
+    point.usage.displayName = entity.displayName;
+    packed_usage::unpack(packed, point.usage);
     return point;
 }
 
-std::vector<HistoryPoint> readPoints(SqliteStatement& query) {
-    std::vector<HistoryPoint> points;
-    while (query.step()) points.push_back(pointFrom(query));
-    return points;
+using EventCounts = std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>>;
+
+// Barks and kills per entity (kind, ident) over the span.
+EventCounts eventCounts(SqliteDatabase& db, Date from, Date to) {
+    SqliteStatement query(db,
+                          "SELECT entity_kind, entity_ident, SUM(kind = 'bark'), "
+                          "SUM(kind IN ('kill', 'systemKill')) FROM events "
+                          "WHERE time >= ? AND time < ? AND entity_kind IS NOT NULL "
+                          "GROUP BY entity_kind, entity_ident");
+    query.bind(1, from.unixSeconds()).bind(2, to.unixSeconds());
+    EventCounts counts;
+    while (query.step()) {
+        counts[{query.text(0), query.text(1)}] = {query.integer(2), query.integer(3)};
+    }
+    return counts;
 }
 
 HistoryEvent eventFrom(const SqliteStatement& row) {
@@ -75,54 +125,87 @@ std::vector<HistoryMinute> HistoryStore::machineMinutes(Date from, Date to) cons
 
 std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_t count) const {
     if (!isOpen()) return {};
-    // A minute's mean CPU percent over 60 seconds is mean ÷ 100 × 60 core-seconds; the actual
-    // minute length (the recording period) is the gap to the next minute, so it is taken as the
-    // smallest spacing seen, falling back to 60.
-    SqliteStatement query(
-        *db_,
-        "WITH span AS (SELECT u.entity, SUM(u.cpu_mean) AS cpu, MAX(u.memory_peak) AS peak "
-        "  FROM usage u WHERE u.minute >= ?1 AND u.minute < ?2 GROUP BY u.entity), "
-        "ev AS (SELECT entity_kind, entity_ident, "
-        "  SUM(kind = 'bark') AS barks, SUM(kind IN ('kill', 'systemKill')) AS kills "
-        "  FROM events WHERE time >= ?1 AND time < ?2 AND entity_kind IS NOT NULL "
-        "  GROUP BY entity_kind, entity_ident), "
-        "step AS (SELECT COALESCE((SELECT MIN(b.start - a.start) FROM minutes a "
-        "  JOIN minutes b ON b.start > a.start AND b.start <= a.start + 60 "
-        "  WHERE a.start >= ?1 AND a.start < ?2), 60) AS seconds) "
-        "SELECT e.kind, e.ident, e.name, span.cpu * step.seconds / 360000.0, span.peak, "
-        "  COALESCE(ev.barks, 0), COALESCE(ev.kills, 0) "
-        "FROM span JOIN entities e ON e.id = span.entity CROSS JOIN step "
-        "LEFT JOIN ev ON ev.entity_kind = e.kind AND ev.entity_ident = e.ident "
-        "ORDER BY span.cpu DESC, e.name LIMIT ?3");
-    query.bind(1, unixSeconds(from)).bind(2, unixSeconds(to)).bind(3, static_cast<int64_t>(count));
+    const auto minutes = packedMinutes(*db_, from, to);
+    struct Sum {
+        uint64_t cpuPerMille = 0;  // per-mille of one core, summed over the minutes
+        uint64_t peakMemory = 0;   // KiB
+    };
+    std::map<int64_t, Sum> sums;
+    for (const PackedMinute& minute : minutes) {
+        for (const PackedUsage& usage : minute.usage) {
+            Sum& sum = sums[usage.entity];
+            sum.cpuPerMille += usage.meanCpu;
+            sum.peakMemory = std::max(sum.peakMemory, usage.peakMemory);
+        }
+    }
+    const auto entities = namedEntities(*db_);
+    const auto counts = eventCounts(*db_, from, to);
+    // A minute at x per-mille of a core is x / 1000 × the minute's seconds of CPU time.
+    const double hoursPerPerMille = minuteSeconds(minutes) / 3'600'000.0;
+    std::vector<std::pair<uint64_t, HistoryTotal>> ranked;
+    for (const auto& [id, sum] : sums) {
+        const auto entity = entities.find(id);
+        if (entity == entities.end()) continue;
+        HistoryTotal total{entity->second.key,
+                           entity->second.displayName,
+                           static_cast<double>(sum.cpuPerMille) * hoursPerPerMille,
+                           packed_usage::bytesFromKiB(sum.peakMemory),
+                           0,
+                           0};
+        const auto counted =
+            counts.find({std::string(history_columns::kindText(total.key)), total.key.payload()});
+        if (counted != counts.end()) std::tie(total.barks, total.kills) = counted->second;
+        ranked.emplace_back(sum.cpuPerMille, std::move(total));
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return std::tie(b.first, a.second.displayName) < std::tie(a.first, b.second.displayName);
+    });
     std::vector<HistoryTotal> totals;
-    while (query.step()) {
-        totals.push_back(HistoryTotal{keyFrom(query.text(0), query.text(1)), query.text(2),
-                                      query.real(3), asBytes(query.integer(4)), query.integer(5),
-                                      query.integer(6)});
+    for (auto& [cpu, total] : ranked) {
+        if (totals.size() == count) break;
+        totals.push_back(std::move(total));
     }
     return totals;
 }
 
 std::vector<HistoryPoint> HistoryStore::points(const EntityKey& key, Date from, Date to) const {
     if (!isOpen()) return {};
-    SqliteStatement query(*db_, std::string(usageColumns) +
-                                    "WHERE e.kind = ? AND e.ident = ? AND u.minute >= ? AND "
-                                    "u.minute < ? ORDER BY u.minute");
-    query.bind(1, history_columns::kindText(key))
-        .bind(2, key.payload())
-        .bind(3, unixSeconds(from))
-        .bind(4, unixSeconds(to));
-    return readPoints(query);
+    SqliteStatement lookup(*db_, "SELECT id, name FROM entities WHERE kind = ? AND ident = ?");
+    lookup.bind(1, history_columns::kindText(key)).bind(2, key.payload());
+    if (!lookup.step()) return {};
+    const int64_t id = lookup.integer(0);
+    const NamedEntity entity{key, lookup.text(1)};
+    std::vector<HistoryPoint> points;
+    for (const PackedMinute& minute : packedMinutes(*db_, from, to)) {
+        for (const PackedUsage& usage : minute.usage) {
+            if (usage.entity == id) points.push_back(pointFrom(minute.start, usage, entity));
+        }
+    }
+    return points;
 }
 
 std::vector<HistoryPoint> HistoryStore::allPoints(Date from, Date to) const {
     if (!isOpen()) return {};
-    SqliteStatement query(*db_, std::string(usageColumns) +
-                                    "WHERE u.minute >= ? AND u.minute < ? "
-                                    "ORDER BY u.minute, e.name, e.kind, e.ident");
-    query.bind(1, unixSeconds(from)).bind(2, unixSeconds(to));
-    return readPoints(query);
+    const auto entities = namedEntities(*db_);
+    std::vector<HistoryPoint> points;
+    for (const PackedMinute& minute : packedMinutes(*db_, from, to)) {
+        const std::size_t first = points.size();
+        for (const PackedUsage& usage : minute.usage) {
+            const auto entity = entities.find(usage.entity);
+            if (entity != entities.end()) {
+                points.push_back(pointFrom(minute.start, usage, entity->second));
+            }
+        }
+        std::sort(points.begin() + static_cast<std::ptrdiff_t>(first), points.end(),
+                  [](const HistoryPoint& a, const HistoryPoint& b) {
+                      const auto order = [](const HistoryPoint& p) {
+                          return std::tuple(p.usage.displayName, p.usage.key.isApp() ? 0 : 1,
+                                            p.usage.key.payload());
+                      };
+                      return order(a) < order(b);
+                  });
+    }
+    return points;
 }
 
 std::vector<HistoryEvent> HistoryStore::events(Date from, Date to) const {

@@ -20,25 +20,17 @@ CREATE TABLE IF NOT EXISTS minutes (
     memory_pressure INTEGER NOT NULL,
     strain_memory INTEGER NOT NULL,
     strain_cpu INTEGER NOT NULL,
-    on_battery INTEGER NOT NULL
+    on_battery INTEGER NOT NULL,
+    usage BLOB NOT NULL             -- the heaviest entities, packed (packed_usage.hpp)
 );
 CREATE TABLE IF NOT EXISTS entities (
     id INTEGER PRIMARY KEY,
     kind TEXT NOT NULL,             -- "app" or "process"
     ident TEXT NOT NULL,            -- desktop file id or executable path
     name TEXT NOT NULL,
+    last_minute INTEGER NOT NULL,   -- minutes.start of its latest use
     UNIQUE (kind, ident)
 );
-CREATE TABLE IF NOT EXISTS usage (
-    minute INTEGER NOT NULL,        -- minutes.start
-    entity INTEGER NOT NULL,        -- entities.id
-    cpu_mean REAL NOT NULL,         -- percent of one core
-    cpu_peak REAL NOT NULL,
-    memory_mean INTEGER NOT NULL,   -- bytes
-    memory_peak INTEGER NOT NULL,
-    PRIMARY KEY (minute, entity)
-) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS usage_by_entity ON usage (entity, minute);
 CREATE TABLE IF NOT EXISTS events (
     time REAL NOT NULL,             -- Unix seconds
     kind TEXT NOT NULL,
@@ -49,7 +41,7 @@ CREATE TABLE IF NOT EXISTS events (
     detail TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS events_by_time ON events (time);
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 COMMIT;
 )sql";
 
@@ -120,6 +112,8 @@ bool HistoryStore::openForWriting() {
             return setAsideAndReopen(damagedPath());
         case Check::newer:
             return setAsideAndReopen(newerPath());
+        case Check::older:
+            return setAsideAndReopen(olderPath());
         case Check::failed:
             return fail();
         case Check::ok:
@@ -150,6 +144,9 @@ HistoryStore::Check HistoryStore::check() {
         return db_->lastError().failure == SqliteFailure::damaged ? Check::damaged : Check::failed;
     }
     if (*version > schemaVersion) return Check::newer;
+    // Version 0 is a file without tables yet; the tables of an earlier version have another
+    // shape, which this version cannot write into.
+    if (*version != 0 && *version < schemaVersion) return Check::older;
     SqliteStatement quickCheck(*db_, "PRAGMA quick_check");
     if (!quickCheck.step() || quickCheck.text(0) != "ok") {
         return quickCheck.failed() && db_->lastError().failure != SqliteFailure::damaged

@@ -30,7 +30,7 @@ std::string_view toString(HistoryProblem problem);
 class HistoryStore {
 public:
     static constexpr std::string_view relativePath = "yippYippCPU/history.sqlite3";
-    static constexpr int64_t schemaVersion = 1;
+    static constexpr int64_t schemaVersion = 2;
     // A busy week takes a few megabytes; the cap only stops a file that grows without end.
     static constexpr int64_t defaultMaxBytes = int64_t{256} << 20;
 
@@ -40,11 +40,12 @@ public:
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     const std::filesystem::path& file() const { return file_; }
-    // Where a damaged file, or one from a newer version, is moved, replacing an older one.
+    // Where a damaged file, or one from another version, is moved, replacing an earlier one.
     std::filesystem::path damagedPath() const { return file_.string() + ".damaged"; }
     std::filesystem::path newerPath() const { return file_.string() + ".newer"; }
+    std::filesystem::path olderPath() const { return file_.string() + ".older"; }
 
-    // Opens the file for writing, creating it and its folder; a damaged file or one of a newer
+    // Opens the file for writing, creating it and its folder; a damaged file or one of another
     // schema is set aside and a new one started. False when history cannot be kept (`problem`).
     bool openForWriting();
     // Opens an existing file for queries only; false when there is none to read.
@@ -80,7 +81,7 @@ public:
     static std::optional<std::filesystem::path> defaultStateFolder();
 
 private:
-    enum class Check { ok, damaged, newer, failed };
+    enum class Check { ok, damaged, newer, older, failed };
     Check check();
     bool createSchema();
     bool setAsideAndReopen(const std::filesystem::path& aside);

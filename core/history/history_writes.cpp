@@ -1,5 +1,6 @@
 #include "core/history/history_columns.hpp"
 #include "core/history/history_store.hpp"
+#include "core/history/packed_usage.hpp"
 #include "core/history/sqlite_database.hpp"
 
 // Writing: one transaction per minute, pruning and clearing.
@@ -10,47 +11,46 @@ namespace {
 using history_columns::kindText;
 using history_columns::unixSeconds;
 
-int64_t asInteger(uint64_t bytes) {
-    return bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+// The entity's id, made on its first minute; its name and latest minute kept current.
+std::optional<int64_t> entityId(SqliteStatement& upsert, const HistoryUsage& row, int64_t minute) {
+    upsert.reset();
+    upsert.bind(1, kindText(row.key))
+        .bind(2, row.key.payload())
+        .bind(3, row.displayName)
+        .bind(4, minute);
+    if (!upsert.step()) return std::nullopt;
+    const int64_t id = upsert.integer(0);
+    if (!upsert.run()) return std::nullopt;
+    return id;
 }
 
 bool insertMinute(SqliteDatabase& db, const HistoryMinute& minute) {
+    const int64_t start = unixSeconds(minute.start);
+    SqliteStatement upsert(
+        db,
+        "INSERT INTO entities (kind, ident, name, last_minute) "
+        "VALUES (?, ?, ?, ?) ON CONFLICT (kind, ident) DO UPDATE SET "
+        "name = excluded.name, last_minute = MAX(last_minute, excluded.last_minute) "
+        "RETURNING id");
+    std::vector<packed_usage::PackedUsage> packed;
+    packed.reserve(minute.usage.size());
+    for (const HistoryUsage& row : minute.usage) {
+        const auto id = entityId(upsert, row, start);
+        if (!id) return false;
+        packed.push_back(packed_usage::pack(*id, row));
+    }
     SqliteStatement insert(db,
                            "INSERT OR REPLACE INTO minutes (start, cpu_busy, memory_pressure, "
-                           "strain_memory, strain_cpu, on_battery) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, unixSeconds(minute.start))
+                           "strain_memory, strain_cpu, on_battery, usage) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, start)
         .bind(2, minute.cpuBusy)
         .bind(3, int64_t{static_cast<int>(minute.memoryPressure)})
         .bind(4, int64_t{minute.strain.memory})
         .bind(5, int64_t{minute.strain.cpu})
-        .bind(6, int64_t{minute.onBattery});
+        .bind(6, int64_t{minute.onBattery})
+        .bindBlob(7, packed_usage::encode(packed));
     return insert.run();
-}
-
-bool insertUsage(SqliteDatabase& db, const HistoryMinute& minute) {
-    SqliteStatement entity(db,
-                           "INSERT INTO entities (kind, ident, name) VALUES (?, ?, ?) "
-                           "ON CONFLICT (kind, ident) DO UPDATE SET name = excluded.name "
-                           "RETURNING id");
-    SqliteStatement usage(db,
-                          "INSERT OR REPLACE INTO usage (minute, entity, cpu_mean, cpu_peak, "
-                          "memory_mean, memory_peak) VALUES (?, ?, ?, ?, ?, ?)");
-    for (const HistoryUsage& row : minute.usage) {
-        entity.reset();
-        entity.bind(1, kindText(row.key)).bind(2, row.key.payload()).bind(3, row.displayName);
-        if (!entity.step()) return false;
-        const int64_t id = entity.integer(0);
-        if (!entity.run()) return false;
-        usage.reset();
-        usage.bind(1, unixSeconds(minute.start))
-            .bind(2, id)
-            .bind(3, row.meanCpuPercent)
-            .bind(4, row.peakCpuPercent)
-            .bind(5, asInteger(row.meanMemoryBytes))
-            .bind(6, asInteger(row.peakMemoryBytes));
-        if (!usage.run()) return false;
-    }
-    return true;
 }
 
 bool insertEvents(SqliteDatabase& db, const std::vector<HistoryEvent>& events) {
@@ -99,9 +99,8 @@ bool HistoryStore::runInTransaction(const auto& work) {
 }
 
 bool HistoryStore::write(const HistoryMinute& minute, const std::vector<HistoryEvent>& events) {
-    return runInTransaction([&](SqliteDatabase& db) {
-        return insertMinute(db, minute) && insertUsage(db, minute) && insertEvents(db, events);
-    });
+    return runInTransaction(
+        [&](SqliteDatabase& db) { return insertMinute(db, minute) && insertEvents(db, events); });
 }
 
 bool HistoryStore::writeEvents(const std::vector<HistoryEvent>& events) {
@@ -112,22 +111,20 @@ bool HistoryStore::writeEvents(const std::vector<HistoryEvent>& events) {
 bool HistoryStore::prune(Date before) {
     const bool pruned = runInTransaction([&](SqliteDatabase& db) {
         const int64_t start = unixSeconds(before);
-        SqliteStatement usage(db, "DELETE FROM usage WHERE minute < ?");
         SqliteStatement minutes(db, "DELETE FROM minutes WHERE start < ?");
         SqliteStatement events(db, "DELETE FROM events WHERE time < ?");
-        SqliteStatement entities(
-            db, "DELETE FROM entities WHERE id NOT IN (SELECT DISTINCT entity FROM usage)");
-        usage.bind(1, start);
+        SqliteStatement entities(db, "DELETE FROM entities WHERE last_minute < ?");
         minutes.bind(1, start);
         events.bind(1, before.unixSeconds());
-        return usage.run() && minutes.run() && events.run() && entities.run();
+        entities.bind(1, start);
+        return minutes.run() && events.run() && entities.run();
     });
     return pruned && !db_->execute("PRAGMA incremental_vacuum");
 }
 
 bool HistoryStore::clear() {
     const bool cleared = runInTransaction([](SqliteDatabase& db) {
-        for (const char* table : {"usage", "minutes", "events", "entities"}) {
+        for (const char* table : {"minutes", "events", "entities"}) {
             SqliteStatement remove(db, std::string("DELETE FROM ") + table);
             if (!remove.run()) return false;
         }

@@ -62,6 +62,15 @@ SqliteStatement& SqliteStatement::bind(int index, std::string_view value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes) {
+    if (statement_ &&
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::bindNull(int index) {
     if (statement_ && sqlite3_bind_null(statement_, index) != SQLITE_OK) failed_ = true;
     return *this;
@@ -101,6 +110,13 @@ std::string SqliteStatement::text(int column) const {
     const int size = sqlite3_column_bytes(statement_, column);
     if (bytes == nullptr || size <= 0) return {};
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::string SqliteStatement::blob(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (bytes == nullptr || size <= 0) return {};
+    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 bool SqliteStatement::isNull(int column) const {

@@ -39,6 +39,7 @@ public:
     SqliteStatement& bind(int index, double value);
     SqliteStatement& bind(int index, int64_t value);
     SqliteStatement& bind(int index, std::string_view value);
+    SqliteStatement& bindBlob(int index, std::string_view bytes);
     SqliteStatement& bindNull(int index);
     // True while a row is ready; false at the end or on an error (see `failed`).
     bool step();
@@ -50,6 +51,7 @@ public:
     double real(int column) const;
     int64_t integer(int column) const;
     std::string text(int column) const;
+    std::string blob(int column) const;
     bool isNull(int column) const;
 
 private:

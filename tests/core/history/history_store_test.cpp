@@ -23,8 +23,9 @@ Date minute(int index) {
     return first.adding(60.0 * index);
 }
 
-HistoryUsage use(const EntityKey& key, const std::string& name, double cpu, uint64_t memory) {
-    return HistoryUsage{key, name, cpu, cpu * 1.5, memory, memory + 1000};
+// Whole KiB and tenths of a percent, as the file keeps them.
+HistoryUsage use(const EntityKey& key, const std::string& name, double cpu, uint64_t kib) {
+    return HistoryUsage{key, name, cpu, cpu * 1.5, kib * 1024, (kib + 1) * 1024};
 }
 
 // Three minutes: the browser busy in the first two, the tool in the last.
@@ -35,13 +36,13 @@ std::vector<HistoryMinute> fixtureMinutes() {
                       MemoryPressure::normal,
                       Strain{false, true},
                       false,
-                      {use(browser, "Browser", 120, 2'000'000), use(editor, "Editor", 10, 500)}},
+                      {use(browser, "Browser", 120, 2000), use(editor, "Editor", 10, 500)}},
         HistoryMinute{minute(1),
                       0.75,
                       MemoryPressure::warning,
                       Strain{true, true},
                       true,
-                      {use(browser, "Browser", 60, 3'000'000), use(tool, "tool", 30, 100)}},
+                      {use(browser, "Browser", 60, 3000), use(tool, "tool", 30, 100)}},
         HistoryMinute{minute(2),
                       0.25,
                       MemoryPressure::normal,
@@ -121,9 +122,9 @@ TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
     ASSERT_EQ(totals.size(), 3u);
     // 120 % and 60 % of a core for a minute each: 1.8 core-minutes; 30 % and 90 %: 1.2.
     const std::pair<HistoryTotal, double> expected[] = {
-        {HistoryTotal{browser, "Browser", 0, 3'001'000, 1, 1}, 1.8 / 60},
-        {HistoryTotal{tool, "tool", 0, 1200, 0, 1}, 1.2 / 60},
-        {HistoryTotal{editor, "Editor", 0, 1700, 0, 0}, 0.15 / 60},
+        {HistoryTotal{browser, "Browser", 0, 3001 * 1024, 1, 1}, 1.8 / 60},
+        {HistoryTotal{tool, "tool", 0, 201 * 1024, 0, 1}, 1.2 / 60},
+        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 0, 0}, 0.15 / 60},
     };
     for (std::size_t i = 0; i < totals.size(); ++i) {
         SCOPED_TRACE(totals[i].displayName);
@@ -238,6 +239,12 @@ TEST_F(HistoryStoreTest, DamagedAndNewerFilesAreSetAside) {
              ASSERT_FALSE(raw.execute("CREATE TABLE later (x); PRAGMA user_version = 7"));
          },
          ".newer"},
+        {"an older schema",
+         [&] {
+             SqliteDatabase raw(file, true);
+             ASSERT_FALSE(raw.execute("CREATE TABLE minutes (start); PRAGMA user_version = 1"));
+         },
+         ".older"},
     };
     for (const Case& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -274,16 +281,20 @@ TEST_F(HistoryStoreTest, AnUnwritablePlaceStopsHistoryWithoutThrowing) {
 TEST_F(HistoryStoreTest, AWriteFailingHalfWayLeavesNothingOfIt) {
     HistoryStore store(file, 256 * 1024);
     ASSERT_TRUE(store.openForWriting());
-    HistoryMinute heavy = fixtureMinutes()[0];
-    for (int i = 0; i < 40; ++i) {
-        heavy.usage.push_back(
-            use(EntityKey::process("/opt/program-" + std::string(200, 'p') + std::to_string(i)),
-                "program " + std::to_string(i), 1, 1));
-    }
+    // New entities with long paths every minute, so the file grows quickly.
+    const auto heavyMinute = [](int index) {
+        HistoryMinute heavy = fixtureMinutes()[0];
+        heavy.start = minute(index);
+        for (int i = 0; i < 40; ++i) {
+            const std::string id = std::to_string(index * 100 + i);
+            heavy.usage.push_back(use(EntityKey::process("/opt/" + std::string(200, 'p') + id),
+                                      "program " + id, 1, 1));
+        }
+        return heavy;
+    };
     int written = 0;
     for (; written < 200; ++written) {
-        heavy.start = minute(written);
-        if (!store.write(heavy, fixtureEvents()[0])) break;
+        if (!store.write(heavyMinute(written), fixtureEvents()[0])) break;
     }
     ASSERT_LT(written, 200) << "the cap was never reached";
     ASSERT_GT(written, 0) << "the cap left no room at all";
@@ -297,6 +308,8 @@ TEST_F(HistoryStoreTest, AWriteFailingHalfWayLeavesNothingOfIt) {
     EXPECT_TRUE(reader.allPoints(minute(written), minute(1000)).empty());
     EXPECT_EQ(reader.events(minute(0), minute(1000)).size(),
               2u * static_cast<std::size_t>(written));
+    SqliteDatabase raw(file, false);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM entities"), 2 + 40 * written);
 }
 
 TEST(HistoryStateFolder, FollowsTheXdgRule) {
