@@ -144,10 +144,11 @@ TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
         "memory_peak_bytes,event,resource,detail\r\n";
     ASSERT_TRUE(written.starts_with(header));
-    // Three minutes of the browser and the editor, and the bark and snooze in the last one.
+    // Three minutes of the browser and the editor, and the bark and snooze in the last one;
+    // memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 2 + 2);
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
-                           "5.00,12.00,400000000,420000000,,,\r\n"
+                           "5.00,12.00,400000000,419999744,,,\r\n"
                            "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
                            ",,,,bark,cpu,strain\r\n"
                            "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
