@@ -106,8 +106,9 @@ red_squares() {
     awk -v x="$window_x" -v y="$window_y" '$NF == "srgb(255,255,255)" || $NF == "gray(255)" {
       split($2, box, /[x+]/); print x + box[3], y + box[4], box[1], box[2] }' | sort -n -k2
 }
-read -r mark_x mark_y mark_width mark_height < <(red_squares) || e2e_fail "no event mark on the CPU chart"
-echo "mark at $mark_x,$mark_y (${mark_width}x$mark_height)"
+red_squares >"$E2E_WORK/marks.txt"
+[ -s "$E2E_WORK/marks.txt" ] || e2e_fail "no event mark on the CPU chart"
+echo "marks: $(tr '\n' ';' <"$E2E_WORK/marks.txt")"
 
 # Qt's tooltip is a small window of the app's of its own.
 tooltip_window() {
@@ -117,10 +118,12 @@ tooltip_window() {
       if vd_window_viewable "$id"; then echo "$id $rest"; fi
     done | grep .
 }
+# The text told on hover at x y.
 hover_text() {
-  xdotool mousemove $((mark_x - 30)) $((mark_y + 40))
+  local point_x=$1 point_y=$2
+  xdotool mousemove $((point_x - 30)) $((point_y + 40))
   sleep 0.2
-  xdotool mousemove $((mark_x + mark_width / 2)) $((mark_y + mark_height / 2))
+  xdotool mousemove "$point_x" "$point_y"
   sleep 0.2
   xdotool mousemove_relative 1 0
   vd_wait_for 5 tooltip_window || return 1
@@ -128,8 +131,20 @@ hover_text() {
   read -r _ width height x y < <(tooltip_window) || return 1
   e2e_read_text "$x" "$y" "$width" "$height" 6
 }
-told() { hover_text | tee "$E2E_WORK/hover.txt" | grep -q 'Barked at history-hog'; }
-vd_wait_for 30 told || e2e_fail "the mark does not tell the bark: $(tr '\n' ' ' <"$E2E_WORK/hover.txt")"
+# Other programs of the test may have barked too, and marks a few seconds apart run into one
+# block: some point along the marks must tell the spinner's bark.
+told() {
+  local mark_x mark_y mark_width mark_height offset
+  : >"$E2E_WORK/hover.txt"
+  while read -r mark_x mark_y mark_width mark_height; do
+    for offset in $((mark_width / 2)) 2 $((mark_width - 3)); do
+      hover_text $((mark_x + offset)) $((mark_y + mark_height / 2)) </dev/null >>"$E2E_WORK/hover.txt" || true
+      grep -q 'Barked at history-hog' "$E2E_WORK/hover.txt" && return 0
+    done
+  done <"$E2E_WORK/marks.txt"
+  return 1
+}
+vd_wait_for 30 told || e2e_fail "no mark tells the bark: $(tr '\n' ' ' <"$E2E_WORK/hover.txt")"
 echo "hover: $(tr '\n' ' ' <"$E2E_WORK/hover.txt")"
 e2e_app_running || e2e_fail "the app ended"
 echo "1 passed, 0 failed"
