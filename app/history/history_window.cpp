@@ -28,6 +28,9 @@ namespace {
 
 enum Column { nameColumn, cpuColumn, memoryColumn, barksColumn, killsColumn, columnCount };
 
+// One part of the splitter's height, in pixels, when the window first opens.
+constexpr int chartShare = 70;
+
 // Sorts by the number behind the text, not by the text.
 class NumberItem : public QTableWidgetItem {
 public:
@@ -69,9 +72,12 @@ HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
     splitter->addWidget(cpuChart_);
     splitter->addWidget(memoryChart_);
     splitter->addWidget(table_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The charts are what the window is for; the table shows its first rows and scrolls.
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 5);
+    splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 2);
+    splitter->setSizes({5 * chartShare, 3 * chartShare, 2 * chartShare});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(makeToolbar());
     layout->addWidget(status_);
@@ -112,6 +118,8 @@ void HistoryWindow::makeTable() {
     table_->setObjectName("topApps");
     table_->setHorizontalHeaderLabels(
         {"App", "CPU time (core-hours)", "Peak memory", "Barks", "Kills"});
+    // The numbers take the width of their header; the name has the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QXYSeries>
@@ -72,6 +73,25 @@ TEST_F(HistoryWindowTest, TheTableListsTheSpansHeaviestAndSorts) {
         << "the user's order stays";
     table.sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Browser", "make", "Editor"}));
+}
+
+// At the size it opens with, the charts have most of the height and every header reads whole.
+TEST_F(HistoryWindowTest, TheChartsGetTheRoomAndTheHeadersTheirWidth) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    window.resize(900, 760);
+    waitForLoad(window, [&] { window.show(); });
+
+    const QTableWidget& table = window.table();
+    EXPECT_GT(window.cpuChart().height(), table.height());
+    EXPECT_GT(window.memoryChart().height(), table.height() * 3 / 4);
+    EXPECT_GE(table.height(), 100) << "room for a few rows";
+    const QHeaderView& header = *table.horizontalHeader();
+    for (int section = 0; section < table.columnCount(); ++section) {
+        const QString text = table.horizontalHeaderItem(section)->text();
+        EXPECT_GE(header.sectionSize(section), header.fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+    }
 }
 
 TEST_F(HistoryWindowTest, AClickOnARowChartsThatAppAlone) {
