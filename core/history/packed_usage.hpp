@@ -14,11 +14,11 @@ namespace yipp::packed_usage {
 
 // One entity's minute as stored: whole numbers, small ones taking one or two bytes.
 struct PackedUsage {
-    int64_t entity = 0;        // entities.id
-    uint64_t meanCpu = 0;      // per-mille of one core
-    uint64_t peakCpu = 0;      // per-mille of one core
-    uint64_t meanMemory = 0;   // KiB
-    uint64_t peakMemory = 0;   // KiB
+    int64_t entity = 0;       // entities.id
+    uint64_t meanCpu = 0;     // per-mille of one core
+    uint64_t peakCpu = 0;     // per-mille of one core
+    uint64_t meanMemory = 0;  // KiB
+    uint64_t peakMemory = 0;  // KiB
 
     friend bool operator==(const PackedUsage&, const PackedUsage&) = default;
 };
