@@ -43,37 +43,33 @@ SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(statement_);
 }
 
-SqliteStatement& SqliteStatement::bind(int index, double value) {
-    if (statement_ && sqlite3_bind_double(statement_, index, value) != SQLITE_OK) failed_ = true;
+SqliteStatement& SqliteStatement::bound(int code) {
+    if (code != SQLITE_OK) failed_ = true;
     return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, double value) {
+    return statement_ ? bound(sqlite3_bind_double(statement_, index, value)) : *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, int64_t value) {
-    if (statement_ && sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) failed_ = true;
-    return *this;
+    return statement_ ? bound(sqlite3_bind_int64(statement_, index, value)) : *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view value) {
-    if (statement_ &&
-        sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
-        failed_ = true;
-    }
-    return *this;
+    if (!statement_) return *this;
+    return bound(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
+                                   SQLITE_TRANSIENT));
 }
 
 SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes) {
-    if (statement_ &&
-        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
-        failed_ = true;
-    }
-    return *this;
+    if (!statement_) return *this;
+    return bound(sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                   SQLITE_TRANSIENT));
 }
 
 SqliteStatement& SqliteStatement::bindNull(int index) {
-    if (statement_ && sqlite3_bind_null(statement_, index) != SQLITE_OK) failed_ = true;
-    return *this;
+    return statement_ ? bound(sqlite3_bind_null(statement_, index)) : *this;
 }
 
 bool SqliteStatement::step() {

@@ -56,6 +56,8 @@ public:
 
 private:
     void fail(int code);
+    // Notes a failed bind, which makes the next step fail.
+    SqliteStatement& bound(int code);
 
     SqliteDatabase& db_;
     sqlite3_stmt* statement_ = nullptr;

@@ -8,14 +8,8 @@
 # The test runs in a process namespace and a session bus of its own, so the app sees only the
 # test's processes: whatever else keeps this machine busy can neither bark first nor hide the
 # app's bark.
-if [ -z "${YIPP_E2E_OWN_PIDS:-}" ]; then
-  for tool in unshare dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  [ "$(id -u)" = 0 ] || { echo "SKIP: needs root for the cgroup hierarchy"; exit 77; }
-  exec unshare --pid --fork --mount-proc \
-    dbus-run-session -- env YIPP_E2E_OWN_PIDS=1 YIPP_E2E_SESSION=1 bash "$0" "$@"
-fi
+source "$(dirname "$0")/own_pids.sh"
+e2e_in_own_pids
 source "$(dirname "$0")/lib.sh"
 command -v tesseract >/dev/null || e2e_fail "tesseract is not installed; scripts/test installs it"
 command -v perl >/dev/null || { echo "SKIP: perl is not installed"; exit 77; }

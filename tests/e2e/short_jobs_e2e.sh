@@ -7,14 +7,8 @@
 #
 # The test runs in a process namespace and a session bus of its own, so the app sees only the
 # test's processes.
-if [ -z "${YIPP_E2E_OWN_PIDS:-}" ]; then
-  for tool in unshare dbus-run-session timeout; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  [ "$(id -u)" = 0 ] || { echo "SKIP: needs root for the cgroup hierarchy"; exit 77; }
-  exec unshare --pid --fork --mount-proc \
-    dbus-run-session -- env YIPP_E2E_OWN_PIDS=1 YIPP_E2E_SESSION=1 bash "$0" "$@"
-fi
+source "$(dirname "$0")/own_pids.sh"
+e2e_in_own_pids timeout
 source "$(dirname "$0")/lib.sh"
 
 app_id=org.example.YippShortJobs
