@@ -19,12 +19,15 @@ std::string describe(const EntityKey& key) {
                        : "process(path: \"" + key.payload() + "\")";
 }
 
+std::string causeName(KillCause cause) {
+    return cause == KillCause::oomd       ? "systemd-oomd"
+           : cause == KillCause::earlyoom ? "earlyoom"
+                                          : "kernel";
+}
+
 std::string describe(const KillReport& kill) {
     const std::string who = kill.entity ? describe(*kill.entity) : "something";
-    const std::string cause = kill.cause == KillCause::oomd       ? "systemd-oomd"
-                              : kill.cause == KillCause::earlyoom ? "earlyoom"
-                                                                  : "kernel";
-    return who + " cause=" + cause + " count=" + std::to_string(kill.count) +
+    return who + " cause=" + causeName(kill.cause) + " count=" + std::to_string(kill.count) +
            " memory=" + std::to_string(kill.memoryBytes) +
            (kill.unit ? " unit=" + *kill.unit : std::string());
 }
@@ -144,9 +147,11 @@ double AppCoordinator::pollInterval() const {
 
 void AppCoordinator::willSleep() {
     stopLoop();
+    noteHistory(HistoryEventKind::sleep, std::nullopt);
 }
 
 void AppCoordinator::didWake() {
+    noteHistory(HistoryEventKind::wake, std::nullopt);
     pipeline_.resetTimers();
     lastTickUptime_.reset();
     stopLoop();
@@ -176,13 +181,21 @@ void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineSta
     machine_ = machine;
     entities_ = entities;
     pruneRowStatus(entities);
+    if (services_.history) services_.history->record(entities, machine, step.strain, date);
     publish(step, date);
 }
 
 void AppCoordinator::noteKills(const std::vector<KillReport>& kills, Date date) {
     bool listChanged = stopped_.prune(date, *services_.calendar);
     if (!kills.empty()) {
-        for (const KillReport& kill : kills) log_.info("system stopped " + describe(kill));
+        for (const KillReport& kill : kills) {
+            log_.info("system stopped " + describe(kill));
+            if (services_.history) {
+                services_.history->note(HistoryEvent{date, HistoryEventKind::systemKill,
+                                                     kill.entity, kill.displayName, std::nullopt,
+                                                     causeName(kill.cause)});
+            }
+        }
         stopped_.add(kills, date);
         listChanged = true;
     }
@@ -221,6 +234,10 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
     resort();
     updateMood(step.mood);
 
+    for (const Breach& alert : step.newAlerts) {
+        noteHistory(HistoryEventKind::bark, alert.key.entity, std::string(toString(alert.reason)),
+                    alert.key.resource);
+    }
     if (!step.newAlerts.empty()) {
         popoverMode_ = PopoverMode::alert;
         emit alerted();
@@ -283,6 +300,7 @@ void AppCoordinator::quit(Entity entity, bool force) {
     std::optional<int32_t> watchPID = entity.mainPID;
     if (!watchPID && !entity.members.empty()) watchPID = entity.members.front().process.pid();
     const RowID row{entity.key, std::nullopt};
+    noteHistory(force ? HistoryEventKind::kill : HistoryEventKind::quit, entity.key);
     if (force) {
         handle(services_.actions->kill(entity), row, true, watchPID);
         return;
@@ -300,6 +318,8 @@ void AppCoordinator::quit(Entity entity, bool force) {
 }
 
 void AppCoordinator::quit(ProcessSample process, EntityKey entity, bool force) {
+    noteHistory(force ? HistoryEventKind::kill : HistoryEventKind::quit, entity,
+                process.process.name);
     const SignalResult result =
         force ? services_.actions->kill(process) : services_.actions->quit(process);
     handle(result, RowID{entity, process.process.pid()}, force, process.process.pid());
@@ -356,6 +376,7 @@ void AppCoordinator::setRowStatus(const RowID& row, std::optional<RowStatus> sta
 }
 
 void AppCoordinator::ignore(const Entity& entity) {
+    noteHistory(HistoryEventKind::ignore, entity.key, "for now");
     const double now = clock_.uptime();
     for (const Breach& breach : breaches_) {
         if (breach.key.entity == entity.key) pipeline_.engine().ignore(breach.key, now);
@@ -377,11 +398,13 @@ void AppCoordinator::setBowl(Bowl bowl, const EntityKey& key) {
 
 void AppCoordinator::snooze(const EntityKey& key, SnoozeDuration duration) {
     services_.settings->snooze(key, until(duration, clock_.now(), *services_.calendar));
+    noteHistory(HistoryEventKind::snooze, key, std::string(toString(duration)));
     reevaluate();
 }
 
 void AppCoordinator::alwaysIgnore(const EntityKey& key) {
     services_.settings->alwaysIgnore(key);
+    noteHistory(HistoryEventKind::ignore, key, "always");
     reevaluate();
 }
 
@@ -615,6 +638,19 @@ void AppCoordinator::stopLettingOthersGoFirst(const EntityKey& key) {
             self->setPauseLine(key, outcome, "undo the calm of");
             self->setYieldState(key, state);
         });
+}
+
+void AppCoordinator::noteHistory(HistoryEventKind kind, std::optional<EntityKey> key,
+                                 std::string detail, std::optional<Resource> resource) {
+    if (!services_.history) return;
+    std::string name;
+    if (key) {
+        const auto seen = std::find_if(entities_.begin(), entities_.end(),
+                                       [&](const Entity& entity) { return entity.key == *key; });
+        name = seen != entities_.end() ? seen->displayName : key->payload();
+    }
+    services_.history->note(HistoryEvent{clock_.now(), kind, std::move(key), std::move(name),
+                                         resource, std::move(detail)});
 }
 
 std::optional<std::pair<Entity, Breach>> AppCoordinator::headlineEntity() const {

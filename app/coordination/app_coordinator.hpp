@@ -11,6 +11,7 @@
 
 #include "app/coordination/async_pauser.hpp"
 #include "app/coordination/async_sampler.hpp"
+#include "app/coordination/history_recorder.hpp"
 #include "app/coordination/popover_order.hpp"
 #include "app/coordination/row_status.hpp"
 #include "app/coordination/stopped_list.hpp"
@@ -34,9 +35,10 @@ struct CoordinatorServices {
     std::shared_ptr<ProcessActions> actions;
     std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
     std::shared_ptr<LogSink> log;
-    std::shared_ptr<Calendar> calendar;   // none: the local calendar
-    uint64_t physicalMemory = 0;          // bytes
-    std::shared_ptr<AsyncPauser> pauser;  // none: apps cannot be paused here
+    std::shared_ptr<Calendar> calendar;        // none: the local calendar
+    uint64_t physicalMemory = 0;               // bytes
+    std::shared_ptr<AsyncPauser> pauser;       // none: apps cannot be paused here
+    std::shared_ptr<HistoryRecorder> history;  // none: no history is kept
 };
 
 // The one object between the core and the interface: it runs the watch loop, publishes what
@@ -179,6 +181,9 @@ private:
     void setYieldState(const EntityKey& key, YieldState state);
     void resumeDueApps();
     void scheduleResumeCheck();
+    // Puts an event on the history's time line, named as the entity was last seen.
+    void noteHistory(HistoryEventKind kind, std::optional<EntityKey> key, std::string detail = {},
+                     std::optional<Resource> resource = std::nullopt);
 
     // Assigns only when the value really changed, and says whether it did.
     template <typename T>

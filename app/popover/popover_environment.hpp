@@ -21,6 +21,7 @@ struct PopoverEnvironment {
     std::function<std::string(Date)> shortTime;  // the time of day in the user's short format
     uint32_t currentUID = 0;                     // the user the program runs as
     uint64_t physicalMemory = 0;                 // bytes
+    std::function<void()> openHistory;           // none: the footer offers no history
 
     // The live values of this session.
     static PopoverEnvironment system(Clock& clock, std::shared_ptr<const SkinRegistry> skins,

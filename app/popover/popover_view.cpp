@@ -235,13 +235,20 @@ QWidget* PopoverView::makeFooter() {
         settings.setSoundMuted(!settings.soundMuted());
     });
 
+    historyButton_ = new QPushButton(QStringLiteral("History\u2026"), footer);
+    historyButton_->setObjectName("historyButton");
+    historyButton_->setVisible(static_cast<bool>(environment_.openHistory));
+    connect(historyButton_, &QPushButton::clicked, this, [this] {
+        if (environment_.openHistory) environment_.openHistory();
+    });
+
     settingsButton_ = new QPushButton(QStringLiteral("Settings\u2026"), footer);
     connect(settingsButton_, &QPushButton::clicked, this, [this] {
         if (openSettings_) openSettings_();
     });
 
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{pauseButton_, muteButton_, settingsButton_}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{pauseButton_, muteButton_,
+                                                            historyButton_, settingsButton_}) {
         control->setFont(font);
         control->setFocusPolicy(Qt::NoFocus);
         control->setCursor(Qt::PointingHandCursor);
@@ -258,6 +265,7 @@ QWidget* PopoverView::makeFooter() {
     row->addWidget(pauseButton_);
     row->addWidget(muteButton_);
     row->addStretch(1);
+    row->addWidget(historyButton_);
     row->addWidget(settingsButton_);
     column->addLayout(row);
     column->addWidget(saveProblem_);

@@ -138,6 +138,7 @@ private:
     QMenu* pauseMenu_ = nullptr;
     QToolButton* muteButton_ = nullptr;
     QLabel* saveProblem_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
     QPushButton* settingsButton_ = nullptr;
     std::unique_ptr<KeyedRows<EntityKey, EntityRow>> rows_;
 };

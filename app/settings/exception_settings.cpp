@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +17,7 @@
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/time/clock_text.hpp"
 #include "app/dog/plain_tooltip.hpp"
+#include "app/settings/confirmation_box.hpp"
 #include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
@@ -59,23 +59,6 @@ void clear(QVBoxLayout* rows) {
     }
 }
 
-void showMessageBox(QWidget* parent, const Confirmation& question,
-                    const std::function<void(bool)>& answer) {
-    auto* box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(question.title);
-    box->setText(question.title);
-    box->setInformativeText(question.message);
-    QPushButton* action = box->addButton(question.destructiveAction, QMessageBox::DestructiveRole);
-    action->setObjectName("destructiveAction");
-    SettingsStyle::makeDestructive(action);
-    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
-    QObject::connect(box, &QMessageBox::finished, box,
-                     [box, action, answer] { answer(box->clickedButton() == action); });
-    box->open();
-}
-
 }  // namespace
 
 ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* parent)
@@ -88,7 +71,7 @@ ExceptionSettings::ExceptionSettings(const SettingsServices& services, QWidget* 
       confirm_(services.confirm),
       appName_(services.appName),
       processName_(services.processName) {
-    if (!confirm_) confirm_ = showMessageBox;
+    if (!confirm_) confirm_ = showConfirmationBox;
     auto* layout = new QVBoxLayout(this);
     bowlRows_ = addSection(layout, "Bigger bowls", "bowlRows");
     bowlRows_->parentWidget()->setToolTip("Hold Alt to see memory limits");

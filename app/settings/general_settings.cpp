@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "app/coordination/settings_notifier.hpp"
+#include "app/settings/history_settings.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/settings/wheel_guard.hpp"
 
@@ -102,6 +103,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(makeSensitivitySection());
     layout->addWidget(makeHabitsSection());
+    layout->addWidget(new HistorySettings(services, this));
     layout->addStretch();
 
     connect(notifier_, &SettingsNotifier::changed, this, &GeneralSettings::refresh);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/coordination/history_writer.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
 #include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/time/clock.hpp"
@@ -46,6 +47,7 @@ struct SettingsServices {
     std::shared_ptr<const SkinRegistry> skins;  // the breeds and their previews
     AutostartEntry autostart;
     std::function<void()> forgetUsual;  // empties the learned usage and saves it
+    HistoryWriter* history = nullptr;   // none: the History section says history is off
     uint64_t physicalMemory = SystemInfo::physicalMemory();  // bytes
     AltKeyMonitor::ModifierQuery altHeld = {};               // empty: the keyboard
     ConfirmationPrompt confirm = {};                         // empty: a message box

@@ -13,12 +13,13 @@ class DogSettings;
 class ExceptionSettings;
 class GeneralSettings;
 
-// The settings window's content: three tabs inside a 20-point margin, fixed at 480 × 380.
+// The settings window's content: three tabs inside a 20-point margin, fixed at 480 × 480,
+// tall enough for the General tab to show all of its sections with "Advanced" folded.
 class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QSize fixedSize{480, 380};  // points
+    static constexpr QSize fixedSize{480, 480};  // points
     static constexpr int margin = 20;            // points around the tabs
 
     // Shown under the tabs while the settings file cannot be written.

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
+#include <algorithm>
 
 #include "app/desktop/watchers/sleep_wake_watcher.hpp"
 #include "app/dog/motion_follower.hpp"
+#include "app/history/history_window.hpp"
 #include "app/popover/popover_controller.hpp"
 #include "app/popover/popover_view.hpp"
 #include "app/settings/settings_window_controller.hpp"
@@ -42,6 +45,7 @@ void AppDelegate::buildSettings() {
 
 // The coordinator over the sampler and the process actions.
 void AppDelegate::buildCoordinator() {
+    buildHistory();
     coordinator_ = std::make_unique<AppCoordinator>(CoordinatorServices{
         .clock = services_.clock,
         .timers = services_.timers,
@@ -53,7 +57,27 @@ void AppDelegate::buildCoordinator() {
         .calendar = nullptr,
         .physicalMemory = services_.physicalMemory,
         .pauser = services_.pauser,
+        .history = history_,
     });
+}
+
+// What was heavy, minute by minute, written on a thread of its own.
+void AppDelegate::buildHistory() {
+    historyWriter_ = std::make_unique<HistoryWriter>(services_.historyFile);
+    connect(historyWriter_.get(), &HistoryWriter::problemChanged, this, [this] {
+        if (const auto problem = historyWriter_->problem()) {
+            log_.error("history stopped: " + std::string(toString(*problem)));
+        }
+    });
+    history_ = std::make_shared<HistoryRecorder>(
+        [writer = QPointer(historyWriter_.get()), settings = settings_, &clock = services_.clock](
+            std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {
+            if (writer) {
+                writer->write(std::move(minute), std::move(events), settings->historyKeepDays(),
+                              clock.now());
+            }
+        },
+        settings_->historyMinute());
 }
 
 // The settings window's controller; the window itself is made on first use.
@@ -68,6 +92,7 @@ void AppDelegate::buildSettingsWindow() {
             [self] {
                 if (self) self->coordinator_->forgetUsual();
             },
+        .history = historyWriter_.get(),
         .physicalMemory = services_.physicalMemory,
         .appName = services_.appName,
         .processName = [self](const std::string& path) -> std::optional<std::string> {
@@ -112,7 +137,7 @@ void AppDelegate::buildPopover() {
             [self] {
                 if (self) self->openSettingsFromPopover();
             },
-            PopoverEnvironment::system(services_.clock, skins_, std::make_shared<AppIcons>())),
+            popoverEnvironment()),
         services_.clock);
     bark_ = std::make_unique<BarkPlayer>(services_.sound, services_.soundResolver, services_.log);
     reminders_ = std::make_unique<BarkReminders>(
@@ -221,10 +246,13 @@ void AppDelegate::quitFromNotification(const EntityKey& key) {
 }
 
 void AppDelegate::terminate() {
-    if (!coordinator_) return;
     // Nothing stays frozen after the dog: menu, SIGTERM, SIGINT, SIGHUP and logout all end here.
-    coordinator_->endAppPausesNow();
-    coordinator_->saveUsual();
+    if (coordinator_) {
+        coordinator_->endAppPausesNow();
+        coordinator_->saveUsual();
+    }
+    if (history_) history_->flush();
+    if (historyWriter_) historyWriter_->waitForWrites();
 }
 
 void AppDelegate::activate() {
@@ -246,6 +274,36 @@ void AppDelegate::leftClick() {
 
 void AppDelegate::showSettings() {
     settingsWindow_->show();
+}
+
+PopoverEnvironment AppDelegate::popoverEnvironment() {
+    PopoverEnvironment environment =
+        PopoverEnvironment::system(services_.clock, skins_, std::make_shared<AppIcons>());
+    environment.openHistory = [self = QPointer(this)] {
+        if (self) self->openHistoryFromPopover();
+    };
+    return environment;
+}
+
+// Made on first use; each showing reads the span afresh.
+void AppDelegate::showHistory() {
+    if (!historyWindow_) {
+        historyWindow_ = std::make_unique<HistoryWindow>(HistoryWindowServices{
+            .file = services_.historyFile.value_or(std::filesystem::path()),
+            .clock = services_.clock,
+            .cores = std::max(QThread::idealThreadCount(), 1),
+        });
+    }
+    if (historyWindow_->isVisible()) historyWindow_->reload();
+    historyWindow_->show();
+    historyWindow_->raise();
+    historyWindow_->activateWindow();
+}
+
+void AppDelegate::openHistoryFromPopover() {
+    coordinator_->popoverDismissedByUser();
+    popover_->close();
+    showHistory();
 }
 
 void AppDelegate::openSettingsFromPopover() {
@@ -270,6 +328,7 @@ void AppDelegate::makeMenu(QMenu& menu) {
         command([](AppDelegate& shell) { shell.coordinator_->pauseUntilResumed(); });
     actions.toggleMute = command(
         [](AppDelegate& shell) { shell.settings_->setSoundMuted(!shell.settings_->soundMuted()); });
+    actions.showHistory = command([](AppDelegate& shell) { shell.showHistory(); });
     actions.showSettings = command([](AppDelegate& shell) { shell.showSettings(); });
     actions.showAbout = command([](AppDelegate& shell) { shell.showAbout(); });
     actions.quit = command([](AppDelegate& shell) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/coordination/app_coordinator.hpp"
+#include "app/coordination/history_writer.hpp"
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
 #include "app/desktop/desktop_notifier.hpp"
@@ -18,6 +19,7 @@
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
 #include "app/dog/status_item_controller.hpp"
+#include "app/popover/popover_environment.hpp"
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "app/shell/no_tray_notices.hpp"
@@ -26,6 +28,7 @@
 
 namespace yipp {
 
+class HistoryWindow;
 class PopoverController;
 class SettingsWindowController;
 class SleepWakeWatcher;
@@ -42,6 +45,7 @@ struct ShellServices {
     std::shared_ptr<ProcessSignaller> signaller;
     std::shared_ptr<AsyncPauser> pauser;  // none: apps cannot be paused
     std::optional<UsualUsageStore> usualStore;
+    std::optional<std::filesystem::path> historyFile;  // none: nowhere to keep history
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
@@ -78,6 +82,7 @@ public:
     StatusItemController* status() const { return status_.get(); }
     PopoverController* popover() const { return popover_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
+    HistoryWindow* historyWindow() const { return historyWindow_.get(); }
     const BarkReminders* reminders() const { return reminders_.get(); }
     NoTrayNotices* noTrayNotices() const { return noTrayNotices_.get(); }
 
@@ -87,6 +92,7 @@ protected:
 private:
     void buildSettings();
     void buildCoordinator();
+    void buildHistory();
     void buildSettingsWindow();
     void buildDog();
     void buildPopover();
@@ -100,7 +106,10 @@ private:
     void leftClick();
     void showSettings();
     void openSettingsFromPopover();
+    void showHistory();
+    void openHistoryFromPopover();
     void makeMenu(QMenu& menu);
+    PopoverEnvironment popoverEnvironment();
     void refreshDog();
     void playBark();
     void scheduleReminders();
@@ -113,8 +122,11 @@ private:
     std::shared_ptr<SettingsStore> settings_;
     std::unique_ptr<SettingsNotifier> settingsNotifier_;
     std::shared_ptr<SkinRegistry> skins_;
+    std::unique_ptr<HistoryWriter> historyWriter_;
+    std::shared_ptr<HistoryRecorder> history_;
     std::unique_ptr<AppCoordinator> coordinator_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;
+    std::unique_ptr<HistoryWindow> historyWindow_;
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
     AppIconUpdater iconUpdater_;

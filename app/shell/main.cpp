@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
     services.pauser = makePauser(services.signaller, Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
+    if (const auto folder = HistoryStore::defaultStateFolder())
+        services.historyFile = *folder / HistoryStore::relativePath;
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;

@@ -44,6 +44,7 @@ void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuAction
         if (action) action();
     });
     addItem(menu, "Settings…", actions.showSettings);
+    addItem(menu, "History…", actions.showHistory);
     menu.addSeparator();
     addItem(menu, "About yippYippCPU", actions.showAbout);
     addItem(menu, "Quit yippYippCPU", actions.quit);

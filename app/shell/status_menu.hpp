@@ -16,6 +16,7 @@ struct StatusMenuActions {
     std::function<void()> pauseUntilResumed;
     std::function<void()> resumeAllApps;
     std::function<void()> toggleMute;
+    std::function<void()> showHistory;
     std::function<void()> showSettings;
     std::function<void()> showAbout;
     std::function<void()> quit;

@@ -19,11 +19,25 @@ const std::string ignoreList = "ignoreList";
 const std::string snoozes = "snoozes";
 const std::string bowls = "bowls";
 const std::string pausedUntil = "pausedUntil";
+const std::string historyKeepDays = "historyKeepDays";
+const std::string historyMinute = "historyMinute";
 }  // namespace Key
 
 int64_t clampedRows(int64_t rows) {
     return std::clamp(rows, SettingsStore::rowsShownRange.lower,
                       SettingsStore::rowsShownRange.upper);
+}
+
+int64_t clampedKeepDays(int64_t days) {
+    return std::clamp(days, SettingsStore::historyKeepDaysRange.lower,
+                      SettingsStore::historyKeepDaysRange.upper);
+}
+
+double sensibleHistoryMinute(std::optional<double> seconds) {
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 1 || *seconds > 60) {
+        return SettingsStore::defaultHistoryMinute;
+    }
+    return *seconds;
 }
 
 // The nearest choice; on a tie the smaller wins. A pace that is not a positive finite number
@@ -76,6 +90,9 @@ void SettingsStore::load(Date now) {
     pausedUntil_ =
         decoded<std::optional<Date>>(stored, Key::pausedUntil, SettingsCoding::decodePausedUntil)
             .value_or(std::nullopt);
+    historyKeepDays_ =
+        clampedKeepDays(stored.integer(Key::historyKeepDays).value_or(defaultHistoryKeepDays));
+    historyMinute_ = sensibleHistoryMinute(stored.number(Key::historyMinute));
 }
 
 void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
@@ -84,6 +101,14 @@ void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
 
 void SettingsStore::setRowsShown(int64_t value) {
     assign(rowsShown_, clampedRows(value), SettingsField::rowsShown);
+}
+
+void SettingsStore::setHistoryKeepDays(int64_t value) {
+    assign(historyKeepDays_, clampedKeepDays(value), SettingsField::historyKeepDays);
+}
+
+void SettingsStore::setHistoryMinute(double value) {
+    assign(historyMinute_, sensibleHistoryMinute(value), SettingsField::historyMinute);
 }
 
 void SettingsStore::setSkinID(const std::string& value) {
@@ -206,6 +231,10 @@ bool SettingsStore::save(SettingsField field) {
             return saveJSON(Key::bowls, SettingsCoding::encodeBowls(bowls_));
         case SettingsField::pausedUntil:
             return saveJSON(Key::pausedUntil, SettingsCoding::encodePausedUntil(pausedUntil_));
+        case SettingsField::historyKeepDays:
+            return defaults_->setInteger(Key::historyKeepDays, historyKeepDays_);
+        case SettingsField::historyMinute:
+            return defaults_->setNumber(Key::historyMinute, historyMinute_);
     }
     return false;
 }

@@ -28,7 +28,9 @@ enum class SettingsField {
     ignoreList,
     snoozes,
     bowls,
-    pausedUntil
+    pausedUntil,
+    historyKeepDays,
+    historyMinute
 };
 
 // Everything the user decides, kept across runs in the defaults store, one key per field.
@@ -46,6 +48,9 @@ public:
     static constexpr double defaultPollInterval = 5;                           // seconds
     static constexpr std::array<double, 4> pollIntervalChoices{2, 5, 10, 30};  // seconds
     static constexpr const char* defaultSkinID = "symbol";
+    static constexpr int64_t defaultHistoryKeepDays = 7;
+    static constexpr IntRange historyKeepDaysRange{1, 90};  // days, both included
+    static constexpr double defaultHistoryMinute = 60;      // seconds
 
     using Observer = ObserverList<SettingsField>::Observer;
     using ObserverToken = ObserverList<SettingsField>::Token;
@@ -62,6 +67,9 @@ public:
     const std::unordered_map<EntityKey, Date>& snoozes() const { return snoozes_; }
     const std::unordered_map<EntityKey, Bowl>& bowls() const { return bowls_; }
     const std::optional<Date>& pausedUntil() const { return pausedUntil_; }
+    int64_t historyKeepDays() const { return historyKeepDays_; }  // days
+    // How long one history minute lasts; only tests shorten it.
+    double historyMinute() const { return historyMinute_; }  // seconds
 
     void setLimitsSetting(const LimitsSetting& value);
     // Clamped to rowsShownRange before it is kept and stored.
@@ -74,6 +82,10 @@ public:
     void setSnoozes(const std::unordered_map<EntityKey, Date>& value);
     void setBowls(const std::unordered_map<EntityKey, Bowl>& value);
     void setPausedUntil(const std::optional<Date>& value);
+    // Clamped to historyKeepDaysRange before it is kept and stored.
+    void setHistoryKeepDays(int64_t value);
+    // A value that is not between 1 and 60 seconds stands for the default.
+    void setHistoryMinute(double value);
 
     Limits limits() const { return limitsSetting_.limits(); }
     // The limits with the memory threshold scaled by the app's bowl.
@@ -118,6 +130,8 @@ private:
     std::unordered_map<EntityKey, Date> snoozes_;
     std::unordered_map<EntityKey, Bowl> bowls_;
     std::optional<Date> pausedUntil_;
+    int64_t historyKeepDays_ = defaultHistoryKeepDays;
+    double historyMinute_ = defaultHistoryMinute;
     bool saveFailed_ = false;
     ObserverList<SettingsField> observers_;
 };

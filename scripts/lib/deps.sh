@@ -5,8 +5,10 @@
 # there is no desktop session, and takes screenshots there.
 YIPP_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  nlohmann-json3-dev
-  qt6-base-dev qt6-svg-dev
+  nlohmann-json3-dev libsqlite3-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev
+  # Qt Charts' CMake package looks for Qt6OpenGL's, which its package does not bring along.
+  libqt6opengl6-dev
   libcanberra-dev sound-theme-freedesktop libxcb1-dev
   xvfb xauth trayer imagemagick x11-utils xdotool
 )
@@ -20,13 +22,14 @@ YIPP_PACKAGE_PACKAGES=(
 
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
 # a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read
-# the screen back, a JavaScript engine to run the KWin script, and the format checker.
+# the screen back, a JavaScript engine to run the KWin script, the SQLite shell to read the
+# history file, and the format checker.
 YIPP_TEST_PACKAGES=(
   "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   openbox dbus nodejs
   weston xwayland qt6-wayland
-  tesseract-ocr tesseract-ocr-eng fonts-urw-base35
+  tesseract-ocr tesseract-ocr-eng fonts-urw-base35 sqlite3
   clang-format-14
 )
 

@@ -14,7 +14,7 @@ import -window root -crop "${icon_width}x${icon_height}+${icon_x}+${icon_y}" +re
 xdotool mousemove "$dog_x" "$dog_y" click 3
 sleep 0.5
 xdotool key Down Down Down Return
-settings_window() { xwininfo -root -tree | grep -E '"yippYippCPU Settings": .* 480x380\+' | head -n 1; }
+settings_window() { xwininfo -root -tree | grep -E '"yippYippCPU Settings": .* 480x480\+' | head -n 1; }
 vd_wait_for 10 settings_window || e2e_fail "the settings window did not open"
 read -r window_x window_y < <(settings_window | awk '{ n = split($0, f, " "); split(f[n], at, "+"); print at[2], at[3] }')
 

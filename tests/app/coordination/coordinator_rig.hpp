@@ -39,6 +39,12 @@ struct CoordinatorRig {
     std::shared_ptr<FakeProcessSignaller> signaller = std::make_shared<FakeProcessSignaller>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     FixtureTree dataFolder;
+    // What the history was handed, minute by minute.
+    std::vector<std::pair<std::optional<HistoryMinute>, std::vector<HistoryEvent>>> historyWrites;
+    std::shared_ptr<HistoryRecorder> history = std::make_shared<HistoryRecorder>(
+        [this](std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {
+            historyWrites.emplace_back(std::move(minute), std::move(events));
+        });
     std::unique_ptr<AppCoordinator> coordinator;
 
     explicit CoordinatorRig(std::shared_ptr<AsyncPauser> pauser = nullptr) {
@@ -53,6 +59,7 @@ struct CoordinatorRig {
             .calendar = nullptr,
             .physicalMemory = eightGiB,
             .pauser = std::move(pauser),
+            .history = history,
         });
         sampler->snapshot.machine = MachineState::calm(2, eightGiB);
     }

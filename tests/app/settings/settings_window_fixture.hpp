@@ -31,6 +31,7 @@ protected:
     QString configFolder() const { return config.path() + "/config home"; }
 
     ProcessNameLookup processName = {};
+    HistoryWriter* history = nullptr;
 
     SettingsServices services() {
         return SettingsServices{
@@ -39,6 +40,7 @@ protected:
             .skins = skins,
             .autostart = AutostartEntry(configFolder().toStdString(), "/opt/yipp dir/yippYippCPU"),
             .forgetUsual = [this] { ++forgetCalls; },
+            .history = history,
             .physicalMemory = sixteenGiB,
             .altHeld = [this] { return altHeld; },
             .confirm =

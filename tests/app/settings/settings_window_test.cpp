@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -32,7 +34,7 @@ TEST_F(SettingsWindowTest, FirstShowMakesTheWindowAndClosingOnlyHidesIt) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "yippYippCPU Settings");
-    EXPECT_EQ(window->size(), QSize(480, 380));
+    EXPECT_EQ(window->size(), QSize(480, 480));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -58,6 +60,19 @@ TEST_F(SettingsWindowTest, ThreeTabsWithLabelsAndIcons) {
         EXPECT_EQ(view.tabs()->tabText(i), labels[i]);
         EXPECT_FALSE(view.tabs()->tabIcon(i).pixmap(16, 16).isNull()) << labels[i].toStdString();
     }
+}
+
+// The General tab, "Advanced" folded and the history's longest line showing, is whole on
+// screen: its last section is not below the fold.
+TEST_F(SettingsWindowTest, TheGeneralTabFitsWithoutScrolling) {
+    SettingsView view(services());
+    view.show();
+    QCoreApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(view.tabs()->widget(0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+        << "content " << area->widget()->sizeHint().height() << " px, room "
+        << area->viewport()->height() << " px";
 }
 
 TEST_F(SettingsWindowTest, ASettingThatCannotBeSavedGoesBackAndTheWindowSaysSo) {

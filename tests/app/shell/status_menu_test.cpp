@@ -16,12 +16,16 @@ std::vector<std::string> titles(const QMenu& menu) {
 TEST(StatusMenu, UnpausedOffersThePauseSubmenu) {
     QMenu menu;
     std::vector<double> pauses;
+    int histories = 0;
     StatusMenuActions actions;
     actions.pauseFor = [&](double seconds) { pauses.push_back(seconds); };
+    actions.showHistory = [&] { ++histories; };
     fillStatusMenu(menu, false, false, actions);
-    EXPECT_EQ(titles(menu),
-              (std::vector<std::string>{"Pause watching", "---", "Mute bark", "Settings…", "---",
-                                        "About yippYippCPU", "Quit yippYippCPU"}));
+    menu.actions().at(4)->trigger();
+    EXPECT_EQ(histories, 1);
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Pause watching", "---", "Mute bark",
+                                                      "Settings…", "History…", "---",
+                                                      "About yippYippCPU", "Quit yippYippCPU"}));
     QMenu* submenu = menu.actions().at(0)->menu();
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(titles(*submenu),
@@ -50,7 +54,7 @@ TEST(StatusMenu, PausedOffersResumeAndTheMuteMarkFollowsTheSetting) {
 
     fillStatusMenu(menu, false, false, actions);  // refilled: no stale items
     EXPECT_FALSE(menu.actions().at(2)->isChecked());
-    EXPECT_EQ(menu.actions().size(), 7);
+    EXPECT_EQ(menu.actions().size(), 8);
 }
 
 TEST(StatusMenu, Descriptions) {

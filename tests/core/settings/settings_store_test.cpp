@@ -85,6 +85,33 @@ TEST_F(SettingsStoreTest, PollIntervalSnapsToTheNearestChoiceWithTiesGoingDown) 
     }
 }
 
+TEST_F(SettingsStoreTest, HistorySettingsLoadWithinTheirBoundsAndSaveAsGiven) {
+    const SettingsStore fresh = load();
+    EXPECT_EQ(fresh.historyKeepDays(), 7);
+    EXPECT_EQ(fresh.historyMinute(), 60.0);
+    const std::pair<Value, int64_t> days[] = {
+        {int64_t{30}, 30}, {int64_t{0}, 1}, {int64_t{365}, 90}, {std::string("9"), 7}, {2.0, 2},
+    };
+    for (const auto& [value, expected] : days) {
+        plant("historyKeepDays", value);
+        EXPECT_EQ(load().historyKeepDays(), expected) << value.index();
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<Value, double> minutes[] = {
+        {2.0, 2}, {int64_t{5}, 5}, {0.5, 60}, {600.0, 60}, {nan, 60}, {std::string("2"), 60},
+    };
+    for (const auto& [value, expected] : minutes) {
+        plant("historyMinute", value);
+        EXPECT_EQ(load().historyMinute(), expected) << value.index();
+    }
+
+    SettingsStore store = load();
+    store.setHistoryKeepDays(200);
+    EXPECT_EQ(stored("historyKeepDays"), Value(int64_t{90}));
+    store.setHistoryMinute(3);
+    EXPECT_EQ(stored("historyMinute"), Value(3.0));
+}
+
 TEST_F(SettingsStoreTest, SkinAndMuteFallBackWhenOfAnotherType) {
     plant("skinID", std::string("pixel"));
     plant("soundMuted", true);

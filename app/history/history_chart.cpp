@@ -1,0 +1,274 @@
+#include "app/history/history_chart.hpp"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QCursor>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QEvent>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QToolTip>
+#include <QValueAxis>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/history/history_texts.hpp"
+
+namespace yipp {
+
+namespace {
+
+const QString machineName = QStringLiteral("All CPUs");
+const QString strainName = QStringLiteral("Strain");
+const QString eventsName = QStringLiteral("Events");
+constexpr double bytesPerGB = 1024.0 * 1024.0 * 1024.0;
+
+double millis(Date date) {
+    return date.unixSeconds() * 1000;
+}
+
+// The index of the minute nearest to `x` (ms) among items whose time `timeOf` gives.
+template <typename Items, typename TimeOf>
+std::optional<std::size_t> nearest(const Items& items, double x, TimeOf timeOf) {
+    if (items.empty()) return std::nullopt;
+    const auto after = std::lower_bound(
+        items.begin(), items.end(), x,
+        [&](const auto& item, double value) { return millis(timeOf(item)) < value; });
+    std::size_t index = static_cast<std::size_t>(after - items.begin());
+    if (index == items.size()) return items.size() - 1;
+    if (index > 0 && x - millis(timeOf(items[index - 1])) < millis(timeOf(items[index])) - x) {
+        --index;
+    }
+    return index;
+}
+
+}  // namespace
+
+QColor HistoryChart::seriesColor(std::size_t index) {
+    static const std::array<QColor, 5> colors{QColor(0x3b, 0x82, 0xf6), QColor(0xf5, 0x9e, 0x0b),
+                                              QColor(0x10, 0xb9, 0x81), QColor(0xec, 0x48, 0x99),
+                                              QColor(0x8b, 0x5c, 0xf6)};
+    return colors[index % colors.size()];
+}
+
+HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kind_(kind) {
+    setRenderHint(QPainter::Antialiasing);
+    setObjectName(kind == Kind::cpu ? "cpuChart" : "memoryChart");
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+    setMinimumHeight(200);
+    applyPalette();
+}
+
+void HistoryChart::display(const HistoryViewData& view, int cores) {
+    data_ = view;
+    cores_ = std::max(cores, 1);
+    QChart* target = chart();
+    target->removeAllSeries();
+    for (QAbstractAxis* axis : target->axes()) {
+        target->removeAxis(axis);
+        delete axis;
+    }
+    double top = 100;
+    if (kind_ == Kind::memory) {
+        double peak = 0;
+        for (const auto& series : data_.series) {
+            for (const auto& point : series.points) {
+                peak = std::max(peak, static_cast<double>(point.usage.meanMemoryBytes));
+            }
+        }
+        top = std::max(0.5, std::ceil(peak / bytesPerGB * 1.15 * 2) / 2);
+    }
+    target->setTitle(kind_ == Kind::cpu ? QStringLiteral("CPU (share of all cores)")
+                                        : QStringLiteral("Memory"));
+    addStrain(top);
+    if (kind_ == Kind::cpu) addMachine();
+    addEntities();
+    addEvents(top);
+    addAxes(top);
+    applyPalette();
+}
+
+void HistoryChart::addStrain(double top) {
+    auto* upper = new QLineSeries;
+    const double width = data_.minuteSeconds * 1000;
+    for (const HistoryMinute& minute : data_.machine) {
+        const bool strained = kind_ == Kind::cpu ? minute.strain.cpu : minute.strain.memory;
+        const double value = strained ? top : 0;
+        upper->append(millis(minute.start), value);
+        upper->append(millis(minute.start) + width, value);
+    }
+    auto* area = new QAreaSeries(upper);
+    upper->setParent(area);  // the area does not own its line
+    area->setName(strainName);
+    QColor shade(0xef, 0x44, 0x44);
+    shade.setAlpha(45);
+    area->setColor(shade);
+    area->setBorderColor(Qt::transparent);
+    attach(area);
+}
+
+void HistoryChart::addMachine() {
+    auto* upper = new QLineSeries;
+    for (const HistoryMinute& minute : data_.machine) {
+        upper->append(millis(minute.start), minute.cpuBusy * 100);
+    }
+    auto* area = new QAreaSeries(upper);
+    upper->setParent(area);
+    area->setName(machineName);
+    QColor fill = palette().color(QPalette::Text);
+    fill.setAlpha(50);
+    area->setColor(fill);
+    area->setBorderColor(fill);
+    attach(area);
+    connect(area, &QAreaSeries::hovered, this, [this](const QPointF& point, bool state) {
+        if (state) showHover(hoverText(machineName, point));
+    });
+}
+
+void HistoryChart::addEntities() {
+    for (std::size_t index = 0; index < data_.series.size(); ++index) {
+        const HistorySeries& series = data_.series[index];
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(series.displayName));
+        auto point = series.points.begin();
+        // A minute the entity was not among the heaviest counts nothing.
+        for (const HistoryMinute& minute : data_.machine) {
+            while (point != series.points.end() && point->start < minute.start) ++point;
+            const bool present = point != series.points.end() && point->start == minute.start;
+            const double value =
+                !present ? 0
+                : kind_ == Kind::cpu
+                    ? point->usage.meanCpuPercent / cores_
+                    : static_cast<double>(point->usage.meanMemoryBytes) / bytesPerGB;
+            line->append(millis(minute.start), value);
+        }
+        QPen pen(seriesColor(index));
+        pen.setWidthF(2);
+        line->setPen(pen);
+        attach(line);
+        connectHover(line);
+    }
+}
+
+void HistoryChart::addEvents(double top) {
+    auto* marks = new QScatterSeries;
+    marks->setName(eventsName);
+    marks->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    marks->setMarkerSize(9);
+    marks->setColor(QColor(0xdc, 0x26, 0x26));
+    marks->setBorderColor(palette().color(QPalette::Base));
+    for (const HistoryEvent& event : data_.events) {
+        const bool shown = kind_ == Kind::cpu || event.kind == HistoryEventKind::systemKill ||
+                           event.resource == Resource::memory;
+        if (shown) marks->append(millis(event.time), top * 0.97);
+    }
+    attach(marks);
+    connectHover(marks);
+}
+
+void HistoryChart::addAxes(double top) {
+    auto* time = new QDateTimeAxis;
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    time->setFormat(week ? QStringLiteral("ddd HH:mm") : QStringLiteral("HH:mm"));
+    time->setTickCount(week ? 8 : 7);
+    time->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.from))),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.to))));
+    auto* values = new QValueAxis;
+    values->setRange(0, top);
+    values->setLabelFormat(kind_ == Kind::cpu ? QStringLiteral("%d%%") : QStringLiteral("%.1f GB"));
+    chart()->addAxis(time, Qt::AlignBottom);
+    chart()->addAxis(values, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart()->series()) {
+        series->attachAxis(time);
+        series->attachAxis(values);
+    }
+}
+
+void HistoryChart::attach(QAbstractSeries* series) {
+    chart()->addSeries(series);
+}
+
+void HistoryChart::connectHover(QXYSeries* series) {
+    const QString name = series->name();
+    connect(series, &QXYSeries::hovered, this, [this, name](const QPointF& point, bool state) {
+        if (state) showHover(hoverText(name, point));
+    });
+}
+
+void HistoryChart::showHover(const QString& text) {
+    lastHoverText_ = text;
+    QToolTip::showText(QCursor::pos(), text, this);
+    emit hoverTextChanged(text);
+}
+
+QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point) const {
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    const QLocale locale;
+    if (seriesName == eventsName) {
+        QStringList lines;
+        const auto index =
+            nearest(data_.events, point.x(), [](const HistoryEvent& event) { return event.time; });
+        if (!index) return {};
+        // Marks at the same moment share one spot: all of them are told.
+        const Date at = data_.events[*index].time;
+        for (const HistoryEvent& event : data_.events) {
+            if (event.time == at) {
+                lines << HistoryTexts::time(event.time, locale, week) + QStringLiteral(" ") +
+                             HistoryTexts::event(event);
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    if (seriesName == machineName) {
+        const auto index = nearest(data_.machine, point.x(),
+                                   [](const HistoryMinute& minute) { return minute.start; });
+        if (!index) return {};
+        const HistoryMinute& minute = data_.machine[*index];
+        return HistoryTexts::time(minute.start, locale, week) + QStringLiteral(" ") +
+               HistoryTexts::machine(minute);
+    }
+    for (const HistorySeries& series : data_.series) {
+        if (QString::fromStdString(series.displayName) == seriesName) {
+            return entityText(series, point);
+        }
+    }
+    return {};
+}
+
+QString HistoryChart::entityText(const HistorySeries& series, const QPointF& point) const {
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    const auto index =
+        nearest(series.points, point.x(), [](const HistoryPoint& each) { return each.start; });
+    if (!index) return {};
+    const HistoryPoint& nearestPoint = series.points[*index];
+    return HistoryTexts::time(nearestPoint.start, QLocale(), week) + QStringLiteral(" ") +
+           HistoryTexts::usage(nearestPoint.usage,
+                               kind_ == Kind::cpu ? Resource::cpu : Resource::memory);
+}
+
+void HistoryChart::changeEvent(QEvent* event) {
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyPalette();
+}
+
+void HistoryChart::applyPalette() {
+    const QPalette colors = palette();
+    QChart* target = chart();
+    target->setBackgroundBrush(colors.brush(QPalette::Base));
+    target->setBackgroundRoundness(0);
+    target->setTitleBrush(colors.brush(QPalette::Text));
+    target->legend()->setLabelColor(colors.color(QPalette::Text));
+    QColor grid = colors.color(QPalette::Text);
+    grid.setAlpha(40);
+    for (QAbstractAxis* axis : target->axes()) {
+        axis->setLabelsColor(colors.color(QPalette::Text));
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
+    }
+    setBackgroundBrush(colors.brush(QPalette::Window));
+}
+
+}  // namespace yipp

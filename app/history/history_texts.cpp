@@ -1,0 +1,85 @@
+#include "app/history/history_texts.hpp"
+
+#include <QDateTime>
+#include <cmath>
+
+#include "app/desktop/time/clock_text.hpp"
+#include "app/text/formatting.hpp"
+
+namespace yipp {
+
+namespace {
+
+QString name(const HistoryEvent& event) {
+    return event.displayName.empty() ? QStringLiteral("something")
+                                     : QString::fromStdString(event.displayName);
+}
+
+QString snoozeLength(const std::string& detail) {
+    if (detail == "fifteenMinutes") return QStringLiteral("15 minutes");
+    if (detail == "oneHour") return QStringLiteral("1 hour");
+    if (detail == "untilTomorrow") return QStringLiteral("until tomorrow");
+    return QString::fromStdString(detail);
+}
+
+QString barkText(const HistoryEvent& event) {
+    QString what =
+        event.resource == Resource::memory ? QStringLiteral("memory") : QStringLiteral("CPU");
+    if (event.detail == "runaway") what += QStringLiteral(", a runaway process");
+    return QStringLiteral("Barked at %1 (%2)").arg(name(event), what);
+}
+
+}  // namespace
+
+QString HistoryTexts::time(Date date, const QLocale& locale, bool withDay) {
+    const auto millis = static_cast<qint64>(std::llround(date.unixSeconds() * 1000));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis);
+    const QString clock = ClockText::shortTime(local.time(), locale);
+    if (!withDay) return clock;
+    return locale.toString(local.date(), QStringLiteral("ddd")) + QLatin1Char(' ') + clock;
+}
+
+QString HistoryTexts::event(const HistoryEvent& event) {
+    const QString who = name(event);
+    switch (event.kind) {
+        case HistoryEventKind::bark:
+            return barkText(event);
+        case HistoryEventKind::snooze:
+            return QStringLiteral("Snoozed %1 (%2)").arg(who, snoozeLength(event.detail));
+        case HistoryEventKind::ignore:
+            return QStringLiteral("Ignored %1 (%2)").arg(who, QString::fromStdString(event.detail));
+        case HistoryEventKind::quit:
+            return QStringLiteral("Asked %1 to quit").arg(who);
+        case HistoryEventKind::kill:
+            return QStringLiteral("Killed %1").arg(who);
+        case HistoryEventKind::systemKill:
+            return QStringLiteral("The system stopped %1 to free memory (%2)")
+                .arg(who, QString::fromStdString(event.detail));
+        case HistoryEventKind::sleep:
+            return QStringLiteral("The computer went to sleep");
+        case HistoryEventKind::wake:
+            return QStringLiteral("The computer woke up");
+    }
+    return {};
+}
+
+QString HistoryTexts::usage(const HistoryUsage& usage, Resource resource) {
+    const bool cpu = resource == Resource::cpu;
+    const double mean = cpu ? usage.meanCpuPercent : static_cast<double>(usage.meanMemoryBytes);
+    const double peak = cpu ? usage.peakCpuPercent : static_cast<double>(usage.peakMemoryBytes);
+    return QStringLiteral("%1: %2%3, peak %4")
+        .arg(QString::fromStdString(usage.displayName),
+             QString::fromStdString(Formatting::value(mean, resource)),
+             cpu ? QStringLiteral(" CPU") : QString(),
+             QString::fromStdString(Formatting::value(peak, resource)));
+}
+
+QString HistoryTexts::machine(const HistoryMinute& minute) {
+    return QStringLiteral("All CPUs: %1% busy").arg(std::lround(minute.cpuBusy * 100));
+}
+
+QString HistoryTexts::coreHours(double hours) {
+    return QString::number(hours, 'f', hours < 10 ? 2 : 1);
+}
+
+}  // namespace yipp

@@ -1,0 +1,78 @@
+#include "app/history/history_view_data.hpp"
+
+#include <algorithm>
+
+#include "core/history/history_store.hpp"
+
+namespace yipp {
+
+double spanSeconds(HistorySpan span) {
+    switch (span) {
+        case HistorySpan::lastHour:
+            return 3600;
+        case HistorySpan::lastDay:
+            return 86400;
+        case HistorySpan::lastWeek:
+            return 7 * 86400;
+    }
+    return 3600;
+}
+
+QString spanLabel(HistorySpan span) {
+    switch (span) {
+        case HistorySpan::lastHour:
+            return QStringLiteral("Last hour");
+        case HistorySpan::lastDay:
+            return QStringLiteral("24 hours");
+        case HistorySpan::lastWeek:
+            return QStringLiteral("7 days");
+    }
+    return {};
+}
+
+namespace {
+
+double smallestSpacing(const std::vector<HistoryMinute>& minutes) {
+    double spacing = 60;
+    for (std::size_t i = 1; i < minutes.size(); ++i) {
+        const double gap = minutes[i].start.secondsSince(minutes[i - 1].start);
+        if (gap > 0 && gap < spacing) spacing = gap;
+    }
+    return spacing;
+}
+
+}  // namespace
+
+HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now, HistorySpan span,
+                                    const std::optional<EntityKey>& alone) {
+    HistoryViewData data;
+    data.to = now;
+    data.from = now.adding(-spanSeconds(span));
+    HistoryStore store(file);
+    if (!store.openForReading()) return data;
+    data.readable = true;
+    data.machine = store.machineMinutes(data.from, data.to);
+    data.minuteSeconds = smallestSpacing(data.machine);
+    data.totals = store.topTotals(data.from, data.to, HistoryViewData::tableRows);
+    data.events = store.events(data.from, data.to);
+    std::vector<std::pair<EntityKey, std::string>> charted;
+    if (alone) {
+        const auto total =
+            std::find_if(data.totals.begin(), data.totals.end(),
+                         [&](const HistoryTotal& each) { return each.key == *alone; });
+        charted.emplace_back(*alone,
+                             total != data.totals.end() ? total->displayName : alone->payload());
+    } else {
+        for (std::size_t i = 0; i < data.totals.size() && i < HistoryViewData::chartedEntities;
+             ++i) {
+            charted.emplace_back(data.totals[i].key, data.totals[i].displayName);
+        }
+    }
+    for (auto& [key, name] : charted) {
+        data.series.push_back(
+            HistorySeries{key, std::move(name), store.points(key, data.from, data.to)});
+    }
+    return data;
+}
+
+}  // namespace yipp

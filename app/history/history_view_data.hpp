@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/history/history_records.hpp"
+
+namespace yipp {
+
+// The spans the window offers.
+enum class HistorySpan { lastHour, lastDay, lastWeek };
+
+inline constexpr std::array<HistorySpan, 3> allHistorySpans{
+    HistorySpan::lastHour, HistorySpan::lastDay, HistorySpan::lastWeek};
+
+double spanSeconds(HistorySpan span);
+QString spanLabel(HistorySpan span);
+
+// One entity's minutes in the charts.
+struct HistorySeries {
+    EntityKey key;
+    std::string displayName;
+    std::vector<HistoryPoint> points;  // oldest first
+
+    friend bool operator==(const HistorySeries&, const HistorySeries&) = default;
+};
+
+// Everything the window shows for a span, read at once off the GUI thread.
+struct HistoryViewData {
+    static constexpr std::size_t chartedEntities = 5;
+    static constexpr std::size_t tableRows = 20;
+
+    Date from;
+    Date to;
+    bool readable = false;  // the file was there to read
+    std::vector<HistoryMinute> machine;
+    std::vector<HistoryTotal> totals;   // the span's heaviest, most CPU time first
+    std::vector<HistorySeries> series;  // the charted ones: the top few, or the one alone
+    std::vector<HistoryEvent> events;   // in time order
+    double minuteSeconds = 60;          // the spacing of the minutes, for shading
+
+    friend bool operator==(const HistoryViewData&, const HistoryViewData&) = default;
+};
+
+// Reads the span ending at `now` from the history file; `alone` charts only that entity.
+HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now, HistorySpan span,
+                                    const std::optional<EntityKey>& alone);
+
+}  // namespace yipp

@@ -1,0 +1,256 @@
+#include "app/history/history_window.hpp"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include "app/history/history_chart.hpp"
+#include "app/history/history_texts.hpp"
+#include "app/text/formatting.hpp"
+#include "core/common/atomic_file.hpp"
+#include "core/history/history_csv.hpp"
+#include "core/history/history_store.hpp"
+
+namespace yipp {
+
+namespace {
+
+enum Column { nameColumn, cpuColumn, memoryColumn, barksColumn, killsColumn, columnCount };
+
+// One part of the splitter's height, in pixels, when the window first opens.
+constexpr int chartShare = 70;
+
+// Sorts by the number behind the text, not by the text.
+class NumberItem : public QTableWidgetItem {
+public:
+    NumberItem(const QString& text, double value) : QTableWidgetItem(text) {
+        setData(Qt::UserRole, value);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
+QString keyText(const EntityKey& key) {
+    return QString::fromStdString(key.payload());
+}
+
+std::optional<std::string> exportCSV(const std::filesystem::path& file, Date from, Date to,
+                                     const std::filesystem::path& target) {
+    HistoryStore store(file);
+    store.openForReading();
+    return writeFileAtomically(target,
+                               historyCSV(store.allPoints(from, to), store.events(from, to)));
+}
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    setWindowTitle("yippYippCPU History");
+    setObjectName("historyWindow");
+    cpuChart_ = new HistoryChart(HistoryChart::Kind::cpu, this);
+    memoryChart_ = new HistoryChart(HistoryChart::Kind::memory, this);
+    makeTable();
+    status_ = new QLabel(this);
+    status_->setObjectName("historyStatus");
+    status_->setWordWrap(true);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(cpuChart_);
+    splitter->addWidget(memoryChart_);
+    splitter->addWidget(table_);
+    // The charts are what the window is for; the table shows its first rows and scrolls.
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 5);
+    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({5 * chartShare, 3 * chartShare, 2 * chartShare});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeToolbar());
+    layout->addWidget(status_);
+    layout->addWidget(splitter, 1);
+    resize(900, 760);
+}
+
+QWidget* HistoryWindow::makeToolbar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    spans_ = new QButtonGroup(bar);
+    for (const HistorySpan span : allHistorySpans) {
+        auto* button = new QPushButton(spanLabel(span), bar);
+        button->setCheckable(true);
+        button->setChecked(span == span_);
+        spans_->addButton(button, static_cast<int>(span));
+        row->addWidget(button);
+    }
+    connect(spans_, &QButtonGroup::idClicked, this,
+            [this](int id) { showSpan(static_cast<HistorySpan>(id)); });
+    allApps_ = new QPushButton("All Apps", bar);
+    allApps_->setObjectName("allApps");
+    allApps_->setVisible(false);
+    connect(allApps_, &QPushButton::clicked, this, [this] { showAlone(std::nullopt); });
+    export_ = new QPushButton("Export…", bar);
+    export_->setObjectName("exportHistory");
+    connect(export_, &QPushButton::clicked, this, &HistoryWindow::askExport);
+    row->addSpacing(12);
+    row->addWidget(allApps_);
+    row->addStretch(1);
+    row->addWidget(export_);
+    return bar;
+}
+
+void HistoryWindow::makeTable() {
+    table_ = new QTableWidget(0, columnCount, this);
+    table_->setObjectName("topApps");
+    table_->setHorizontalHeaderLabels(
+        {"App", "CPU time (core-hours)", "Peak memory", "Barks", "Kills"});
+    // The numbers take the width of their header; the name has the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    table_->verticalHeader()->setVisible(false);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Most CPU time first until the user picks another column.
+    table_->horizontalHeader()->setSortIndicator(cpuColumn, Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
+        const QTableWidgetItem* name = table_->item(row, nameColumn);
+        if (!name) return;
+        const bool app = name->data(Qt::UserRole + 1).toBool();
+        const std::string payload = name->data(Qt::UserRole).toString().toStdString();
+        showAlone(app ? EntityKey::app(payload) : EntityKey::process(payload));
+    });
+}
+
+void HistoryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reload();
+}
+
+void HistoryWindow::showSpan(HistorySpan span) {
+    span_ = span;
+    if (QAbstractButton* button = spans_->button(static_cast<int>(span))) button->setChecked(true);
+    reload();
+}
+
+void HistoryWindow::showAlone(const std::optional<EntityKey>& key) {
+    alone_ = key;
+    allApps_->setVisible(key.has_value());
+    reload();
+}
+
+void HistoryWindow::reload() {
+    const uint64_t generation = ++generation_;
+    QPointer<HistoryWindow> self(this);
+    QThreadPool::globalInstance()->start([self, generation, file = services_.file,
+                                          now = services_.clock.now(), span = span_,
+                                          alone = alone_] {
+        HistoryViewData view = loadHistoryViewData(file, now, span, alone);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, view = std::move(view)] {
+                if (self && self->generation_ == generation) self->display(view);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HistoryWindow::display(HistoryViewData view) {
+    data_ = std::move(view);
+    const int cores = std::max(services_.cores, 1);
+    cpuChart_->display(data_, cores);
+    memoryChart_->display(data_, cores);
+    fillTable();
+    QString status;
+    if (!data_.readable) {
+        status = "No history yet: the dog writes it down once a minute while it watches.";
+    } else if (data_.machine.empty()) {
+        status = "Nothing was recorded in this span.";
+    }
+    status_->setText(status);
+    status_->setVisible(!status.isEmpty());
+    emit loaded();
+}
+
+void HistoryWindow::fillTable() {
+    table_->setSortingEnabled(false);
+    table_->setRowCount(static_cast<int>(data_.totals.size()));
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        const HistoryTotal& total = data_.totals[static_cast<std::size_t>(row)];
+        auto* name =
+            new QTableWidgetItem(iconFor(total.key), QString::fromStdString(total.displayName));
+        name->setData(Qt::UserRole, keyText(total.key));
+        name->setData(Qt::UserRole + 1, total.key.isApp());
+        name->setToolTip(keyText(total.key));
+        table_->setItem(row, nameColumn, name);
+        table_->setItem(
+            row, cpuColumn,
+            new NumberItem(HistoryTexts::coreHours(total.cpuCoreHours), total.cpuCoreHours));
+        const auto peak = static_cast<double>(total.peakMemoryBytes);
+        table_->setItem(
+            row, memoryColumn,
+            new NumberItem(QString::fromStdString(Formatting::value(peak, Resource::memory)),
+                           peak));
+        table_->setItem(
+            row, barksColumn,
+            new NumberItem(QString::number(total.barks), static_cast<double>(total.barks)));
+        table_->setItem(
+            row, killsColumn,
+            new NumberItem(QString::number(total.kills), static_cast<double>(total.kills)));
+    }
+    table_->setSortingEnabled(true);
+}
+
+QIcon HistoryWindow::iconFor(const EntityKey& key) const {
+    if (services_.icon) return services_.icon(key);
+    if (!key.isApp()) return QIcon::fromTheme("utilities-terminal");
+    QString name = keyText(key);
+    if (name.endsWith(".desktop")) name.chop(8);
+    return QIcon::fromTheme(name, QIcon::fromTheme("application-x-executable"));
+}
+
+void HistoryWindow::askExport() {
+    QString path;
+    if (services_.askExportPath) {
+        path = services_.askExportPath(this);
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        path = QFileDialog::getSaveFileName(
+            this, "Export History", folder + "/yippYippCPU-history.csv", "CSV files (*.csv)");
+    }
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void HistoryWindow::exportTo(const QString& path) {
+    QPointer<HistoryWindow> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, file = services_.file, from = data_.from, to = data_.to, target = path] {
+            const auto failure = exportCSV(file, from, to, target.toStdString());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, succeeded = !failure, target] {
+                    if (!self) return;
+                    self->status_->setText(succeeded ? QString() : "Export failed: " + target);
+                    self->status_->setVisible(!succeeded);
+                    emit self->exported(succeeded, target);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+}  // namespace yipp

@@ -1,0 +1,81 @@
+#include "core/history/history_csv.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace yipp {
+
+namespace {
+
+constexpr std::string_view header =
+    "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,memory_peak_bytes,"
+    "event,resource,detail";
+
+std::string keyText(const EntityKey& key) {
+    return (key.isApp() ? "app:" : "process:") + key.payload();
+}
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+std::string usageLine(const HistoryPoint& point) {
+    const HistoryUsage& usage = point.usage;
+    return isoTime(point.start) + ",usage," + csvField(usage.displayName) + "," +
+           csvField(keyText(usage.key)) + "," + number(usage.meanCpuPercent) + "," +
+           number(usage.peakCpuPercent) + "," + std::to_string(usage.meanMemoryBytes) + "," +
+           std::to_string(usage.peakMemoryBytes) + ",,,";
+}
+
+std::string eventLine(const HistoryEvent& event) {
+    return isoTime(event.time) + ",event," + csvField(event.displayName) + "," +
+           (event.entity ? csvField(keyText(*event.entity)) : std::string()) + ",,,,," +
+           std::string(toString(event.kind)) + "," +
+           (event.resource ? std::string(toString(*event.resource)) : std::string()) + "," +
+           csvField(event.detail);
+}
+
+}  // namespace
+
+std::string isoTime(Date date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(date.unixSeconds()));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
+
+std::string csvField(std::string_view text) {
+    std::string field(text);
+    if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos) {
+        field.insert(field.begin(), '\'');
+    }
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string historyCSV(const std::vector<HistoryPoint>& points,
+                       const std::vector<HistoryEvent>& events) {
+    std::string csv(header);
+    csv += "\r\n";
+    auto event = events.begin();
+    for (const HistoryPoint& point : points) {
+        for (; event != events.end() && event->time < point.start; ++event) {
+            csv += eventLine(*event) + "\r\n";
+        }
+        csv += usageLine(point) + "\r\n";
+    }
+    for (; event != events.end(); ++event) csv += eventLine(*event) + "\r\n";
+    return csv;
+}
+
+}  // namespace yipp

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/history/history_records.hpp"
+
+namespace yipp {
+
+class SqliteDatabase;
+struct SqliteError;
+
+// Why history is not being kept.
+enum class HistoryProblem {
+    unwritable,  // a read-only file or folder
+    full,        // the disk is full
+    failed,      // anything else SQLite reports
+};
+
+std::string_view toString(HistoryProblem problem);
+
+// The usage history of the last days in "yippYippCPU/history.sqlite3" under the per-user state
+// folder: per minute the machine and its heaviest entities, and the events on the same time
+// line. One object per thread; a writer and readers may share the file.
+class HistoryStore {
+public:
+    static constexpr std::string_view relativePath = "yippYippCPU/history.sqlite3";
+    static constexpr int64_t schemaVersion = 2;
+    // A busy week takes a few megabytes; the cap only stops a file that grows without end.
+    static constexpr int64_t defaultMaxBytes = int64_t{256} << 20;
+
+    explicit HistoryStore(std::filesystem::path file, int64_t maxBytes = defaultMaxBytes);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    // Where a damaged file, or one from another version, is moved, replacing an earlier one.
+    std::filesystem::path damagedPath() const { return file_.string() + ".damaged"; }
+    std::filesystem::path newerPath() const { return file_.string() + ".newer"; }
+    std::filesystem::path olderPath() const { return file_.string() + ".older"; }
+
+    // Opens the file for writing, creating it and its folder; a damaged file or one of another
+    // schema is set aside and a new one started. False when history cannot be kept (`problem`).
+    bool openForWriting();
+    // Opens an existing file for queries only; false when there is none to read.
+    bool openForReading();
+    bool isOpen() const;
+    const std::optional<HistoryProblem>& problem() const { return problem_; }
+    // SQLite's own words for the last failure, for the log.
+    const std::string& problemDetail() const { return problemDetail_; }
+
+    // Adds one minute and the events since the last write, all or nothing. A failure closes
+    // the store and sets `problem`; a damaged file is set aside and the next write starts anew.
+    bool write(const HistoryMinute& minute, const std::vector<HistoryEvent>& events);
+    // Events alone, when no minute was watched (while paused, or at the end).
+    bool writeEvents(const std::vector<HistoryEvent>& events);
+    // Removes everything older than `before`.
+    bool prune(Date before);
+    // Removes everything.
+    bool clear();
+
+    // Queries over [from, to): empty when the store is not open.
+    // The machine-wide minutes, oldest first (their usage lists empty).
+    std::vector<HistoryMinute> machineMinutes(Date from, Date to) const;
+    // The entities that used the most CPU time, most first, at most `count`.
+    std::vector<HistoryTotal> topTotals(Date from, Date to, std::size_t count) const;
+    // One entity's minutes, oldest first.
+    std::vector<HistoryPoint> points(const EntityKey& key, Date from, Date to) const;
+    // Every entity's minutes, oldest first, then by name.
+    std::vector<HistoryPoint> allPoints(Date from, Date to) const;
+    // Events in the order they happened.
+    std::vector<HistoryEvent> events(Date from, Date to) const;
+
+    // $XDG_STATE_HOME, else $HOME/.local/state.
+    static std::optional<std::filesystem::path> defaultStateFolder();
+
+private:
+    enum class Check { ok, damaged, newer, older, failed };
+    Check check();
+    bool createSchema();
+    bool setAsideAndReopen(const std::filesystem::path& aside);
+    bool fail();
+    bool failWith(const SqliteError& error);
+    bool runInTransaction(const auto& work);
+
+    std::filesystem::path file_;
+    int64_t maxBytes_ = defaultMaxBytes;
+    std::unique_ptr<SqliteDatabase> db_;
+    std::optional<HistoryProblem> problem_;
+    std::string problemDetail_;
+};
+
+// The XDG rule on its own: relative or empty values do not count.
+std::optional<std::filesystem::path> userStateFolder(const char* xdgStateHome, const char* home);
+
+}  // namespace yipp

@@ -1,0 +1,193 @@
+#include "app/history/history_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QXYSeries>
+#include <fstream>
+#include <iterator>
+
+#include "app/history/history_chart.hpp"
+#include "app/history/history_texts.hpp"
+#include "core/history/history_csv.hpp"
+#include "tests/app/history/history_fixture.hpp"
+#include "tests/support/event_loop.hpp"
+
+namespace yipp {
+namespace {
+
+using testing::fixtureBrowser;
+using testing::fixtureBuild;
+using testing::spinUntil;
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+    testing::HistoryFixture fixture;
+
+    void waitForLoad(HistoryWindow& window, const std::function<void()>& action) {
+        bool loaded = false;
+        const auto connection =
+            QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
+        action();
+        ASSERT_TRUE(spinUntil([&] { return loaded; }));
+        QObject::disconnect(connection);
+    }
+
+    std::vector<std::string> column(const QTableWidget& table, int index) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            cells.push_back(table.item(row, index)->text().toStdString());
+        }
+        return cells;
+    }
+
+    std::vector<QString> seriesNames(const HistoryChart& chart) {
+        std::vector<QString> names;
+        for (QAbstractSeries* series : chart.chart()->series()) names.push_back(series->name());
+        return names;
+    }
+};
+
+TEST_F(HistoryWindowTest, TheTableListsTheSpansHeaviestAndSorts) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastHour); });
+
+    QTableWidget& table = window.table();
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"make", "Browser", "Editor"}));
+    // make: 180 % of a core for the last 29 minutes is 0.87 core-hours; the editor 5 % for 60.
+    EXPECT_EQ(table.item(0, 1)->text(), "0.87");
+    EXPECT_EQ(table.item(2, 1)->text(), "0.05");
+    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"0", "1", "0"}));
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"1", "0", "0"}));
+
+    table.sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Browser", "make", "Editor"}));
+    table.sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Editor", "Browser", "make"}));
+
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastDay); });
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Editor", "make", "Browser"}))
+        << "the user's order stays";
+    table.sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Browser", "make", "Editor"}));
+}
+
+// At the size it opens with, the charts have most of the height and every header reads whole.
+TEST_F(HistoryWindowTest, TheChartsGetTheRoomAndTheHeadersTheirWidth) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    window.resize(900, 760);
+    waitForLoad(window, [&] { window.show(); });
+
+    const QTableWidget& table = window.table();
+    EXPECT_GT(window.cpuChart().height(), table.height());
+    EXPECT_GT(window.memoryChart().height(), table.height() * 3 / 4);
+    EXPECT_GE(table.height(), 100) << "room for a few rows";
+    const QHeaderView& header = *table.horizontalHeader();
+    for (int section = 0; section < table.columnCount(); ++section) {
+        const QString text = table.horizontalHeaderItem(section)->text();
+        EXPECT_GE(header.sectionSize(section), header.fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+    }
+}
+
+TEST_F(HistoryWindowTest, AClickOnARowChartsThatAppAlone) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastDay); });
+    EXPECT_EQ(seriesNames(window.cpuChart()),
+              (std::vector<QString>{"Strain", "All CPUs", "Browser", "make", "Editor", "Events"}));
+
+    const int row = window.table().findItems("make", Qt::MatchExactly).front()->row();
+    waitForLoad(window, [&] { emit window.table().cellClicked(row, 0); });
+    EXPECT_EQ(window.alone(), fixtureBuild);
+    EXPECT_EQ(seriesNames(window.memoryChart()),
+              (std::vector<QString>{"Strain", "make", "Events"}));
+    auto* allApps = window.findChild<QPushButton*>("allApps");
+    EXPECT_FALSE(allApps->isHidden());
+    waitForLoad(window, [&] { allApps->click(); });
+    EXPECT_EQ(window.alone(), std::nullopt);
+}
+
+QXYSeries* seriesNamed(const HistoryChart& chart, const QString& name) {
+    for (QAbstractSeries* series : chart.chart()->series()) {
+        if (series->name() == name) return qobject_cast<QXYSeries*>(series);
+    }
+    return nullptr;
+}
+
+TEST_F(HistoryWindowTest, HoveringAMarkOrALineTellsItsExactText) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastDay); });
+    const HistoryChart& chart = window.cpuChart();
+
+    QXYSeries* marks = seriesNamed(chart, "Events");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->count(), 3);
+    emit marks->hovered(marks->at(0), true);
+    const QString barkTime = HistoryTexts::time(window.data().events[0].time, QLocale(), false);
+    EXPECT_EQ(chart.lastHoverText(), barkTime + " Barked at Browser (CPU)");
+    emit marks->hovered(marks->at(2) + QPointF(1500, 0), true);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("The system stopped make to free memory (kernel)"))
+        << chart.lastHoverText().toStdString();
+
+    QXYSeries* browser = seriesNamed(chart, "Browser");
+    ASSERT_NE(browser, nullptr);
+    const HistoryPoint& point = window.data().series[0].points[60];
+    emit browser->hovered(QPointF(point.start.unixSeconds() * 1000 + 10'000, 0), true);
+    EXPECT_EQ(chart.lastHoverText(), HistoryTexts::time(point.start, QLocale(), false) + " " +
+                                         HistoryTexts::usage(point.usage, Resource::cpu));
+    EXPECT_TRUE(chart.lastHoverText().contains("Browser: 250% CPU, peak 325%"));
+}
+
+TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
+    fixture.writeDay(3);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastHour); });
+    const auto target = fixture.folder.root() / "export.csv";
+    bool done = false;
+    bool succeeded = false;
+    QObject::connect(&window, &HistoryWindow::exported, [&](bool ok, const QString&) {
+        done = true;
+        succeeded = ok;
+    });
+    window.exportTo(QString::fromStdString(target.string()));
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_TRUE(succeeded);
+    std::ifstream file(target, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    const std::string header =
+        "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
+        "memory_peak_bytes,event,resource,detail\r\n";
+    ASSERT_TRUE(written.starts_with(header));
+    // Three minutes of the browser and the editor, and the bark and snooze in the last one;
+    // memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 2 + 2);
+    EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
+                           "5.00,12.00,400000000,419999744,,,\r\n"
+                           "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
+                           ",,,,bark,cpu,strain\r\n"
+                           "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
+                           ",,,,snooze,,oneHour\r\n"),
+              std::string::npos)
+        << written;
+
+    done = false;
+    window.exportTo(QString::fromStdString((fixture.folder.root() / "none/x.csv").string()));
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_FALSE(succeeded);
+}
+
+TEST_F(HistoryWindowTest, WithoutAFileItSaysSoAndShowsNothing) {
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.reload(); });
+    EXPECT_FALSE(window.data().readable);
+    EXPECT_EQ(window.table().rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace yipp

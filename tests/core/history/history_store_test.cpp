@@ -1,0 +1,323 @@
+#include "core/history/history_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "core/history/sqlite_database.hpp"
+#include "tests/core/platform/linux/fixture_tree.hpp"
+
+namespace yipp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const EntityKey browser = EntityKey::app("org.example.Browser.desktop");
+const EntityKey editor = EntityKey::app("org.example.Editor.desktop");
+const EntityKey tool = EntityKey::process("/usr/bin/tool");
+
+const Date first = Date::fromUnix(1'700'000'040);  // a minute's first instant
+
+Date minute(int index) {
+    return first.adding(60.0 * index);
+}
+
+// Whole KiB and tenths of a percent, as the file keeps them.
+HistoryUsage use(const EntityKey& key, const std::string& name, double cpu, uint64_t kib) {
+    return HistoryUsage{key, name, cpu, cpu * 1.5, kib * 1024, (kib + 1) * 1024};
+}
+
+// Three minutes: the browser busy in the first two, the tool in the last.
+std::vector<HistoryMinute> fixtureMinutes() {
+    return {
+        HistoryMinute{minute(0),
+                      0.50,
+                      MemoryPressure::normal,
+                      Strain{false, true},
+                      false,
+                      {use(browser, "Browser", 120, 2000), use(editor, "Editor", 10, 500)}},
+        HistoryMinute{minute(1),
+                      0.75,
+                      MemoryPressure::warning,
+                      Strain{true, true},
+                      true,
+                      {use(browser, "Browser", 60, 3000), use(tool, "tool", 30, 100)}},
+        HistoryMinute{minute(2),
+                      0.25,
+                      MemoryPressure::normal,
+                      Strain{},
+                      false,
+                      {use(tool, "tool", 90, 200), use(editor, "Editor", 5, 700)}},
+    };
+}
+
+HistoryEvent event(Date time, HistoryEventKind kind, std::optional<EntityKey> key, std::string name,
+                   std::string detail = {}) {
+    return HistoryEvent{
+        time, kind, std::move(key), std::move(name), std::nullopt, std::move(detail)};
+}
+
+// The events written with each fixture minute, in the order they happened.
+std::vector<std::vector<HistoryEvent>> fixtureEvents() {
+    HistoryEvent bark =
+        event(minute(0).adding(20), HistoryEventKind::bark, browser, "Browser", "strain");
+    bark.resource = Resource::cpu;
+    return {
+        {bark, event(minute(0).adding(40), HistoryEventKind::snooze, browser, "Browser", "1 h")},
+        {event(minute(1).adding(5), HistoryEventKind::sleep, std::nullopt, ""),
+         event(minute(1).adding(50), HistoryEventKind::wake, std::nullopt, "")},
+        {event(minute(2).adding(10), HistoryEventKind::kill, tool, "tool"),
+         event(minute(2).adding(30), HistoryEventKind::systemKill, browser, "Browser", "kernel")},
+    };
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    testing::FixtureTree folder;
+    fs::path file = folder.root() / "yippYippCPU" / "history.sqlite3";
+
+    void writeFixture(HistoryStore& store) {
+        const auto minutes = fixtureMinutes();
+        const auto events = fixtureEvents();
+        for (std::size_t i = 0; i < minutes.size(); ++i) {
+            ASSERT_TRUE(store.write(minutes[i], events[i])) << store.problemDetail();
+        }
+    }
+
+    std::vector<std::string> totalNames(const HistoryStore& store, Date from, Date to) {
+        std::vector<std::string> names;
+        for (const auto& total : store.topTotals(from, to, 10)) names.push_back(total.displayName);
+        return names;
+    }
+};
+
+TEST_F(HistoryStoreTest, SpansAnswerWithTheirHeaviestEntities) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeFixture(store);
+
+    struct Case {
+        Date from, to;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {minute(0), minute(3), {"Browser", "tool", "Editor"}},
+        {minute(2), minute(3), {"tool", "Editor"}},
+        {minute(1), minute(2), {"Browser", "tool"}},
+        {minute(3), minute(9), {}},
+    };
+    for (const Case& span : cases) {
+        EXPECT_EQ(totalNames(store, span.from, span.to), span.names)
+            << span.from.unixSeconds() << " to " << span.to.unixSeconds();
+    }
+}
+
+TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeFixture(store);
+
+    const auto totals = store.topTotals(minute(0), minute(3), 10);
+    ASSERT_EQ(totals.size(), 3u);
+    // 120 % and 60 % of a core for a minute each: 1.8 core-minutes; 30 % and 90 %: 1.2.
+    const std::pair<HistoryTotal, double> expected[] = {
+        {HistoryTotal{browser, "Browser", 0, 3001 * 1024, 1, 1}, 1.8 / 60},
+        {HistoryTotal{tool, "tool", 0, 201 * 1024, 0, 1}, 1.2 / 60},
+        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 0, 0}, 0.15 / 60},
+    };
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        SCOPED_TRACE(totals[i].displayName);
+        EXPECT_DOUBLE_EQ(totals[i].cpuCoreHours, expected[i].second);
+        HistoryTotal withoutHours = totals[i];
+        withoutHours.cpuCoreHours = 0;
+        EXPECT_EQ(withoutHours, expected[i].first);
+    }
+    EXPECT_EQ(store.topTotals(minute(0), minute(3), 1).size(), 1u);
+}
+
+TEST_F(HistoryStoreTest, OneEntityAloneComesBackMinuteByMinute) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeFixture(store);
+
+    const auto points = store.points(editor, minute(0), minute(3));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], (HistoryPoint{minute(0), use(editor, "Editor", 10, 500)}));
+    EXPECT_EQ(points[1], (HistoryPoint{minute(2), use(editor, "Editor", 5, 700)}));
+    EXPECT_TRUE(store.points(EntityKey::app("none.desktop"), minute(0), minute(3)).empty());
+    EXPECT_EQ(store.allPoints(minute(1), minute(2)).size(), 2u);
+}
+
+TEST_F(HistoryStoreTest, EventsAndMachineMinutesComeBackInOrder) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeFixture(store);
+
+    std::vector<HistoryEvent> expected;
+    for (const auto& batch : fixtureEvents())
+        expected.insert(expected.end(), batch.begin(), batch.end());
+    EXPECT_EQ(store.events(minute(0), minute(3)), expected);
+    EXPECT_EQ(store.events(minute(1), minute(2)).size(), 2u);
+
+    auto machine = fixtureMinutes();
+    for (auto& each : machine) each.usage.clear();
+    EXPECT_EQ(store.machineMinutes(minute(0), minute(3)), machine);
+}
+
+TEST_F(HistoryStoreTest, AReaderSeesWhatTheWriterCommitted) {
+    HistoryStore writer(file);
+    ASSERT_TRUE(writer.openForWriting());
+    writeFixture(writer);
+
+    HistoryStore reader(file);
+    ASSERT_TRUE(reader.openForReading());
+    EXPECT_EQ(reader.machineMinutes(minute(0), minute(3)).size(), 3u);
+    EXPECT_FALSE(HistoryStore(folder.root() / "missing.sqlite3").openForReading());
+
+    SqliteDatabase raw(file, false);
+    SqliteStatement mode(raw, "PRAGMA journal_mode");
+    ASSERT_TRUE(mode.step());
+    EXPECT_EQ(mode.text(0), "wal");
+    EXPECT_EQ(raw.integer("PRAGMA user_version"), HistoryStore::schemaVersion);
+}
+
+TEST_F(HistoryStoreTest, PruningRemovesOldRowsAndForgottenEntities) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeFixture(store);
+
+    ASSERT_TRUE(store.prune(minute(2)));
+    EXPECT_EQ(store.machineMinutes(minute(-10), minute(10)).size(), 1u);
+    EXPECT_EQ(totalNames(store, minute(-10), minute(10)),
+              (std::vector<std::string>{"tool", "Editor"}));
+    EXPECT_EQ(store.events(minute(-10), minute(10)).size(), 2u);
+
+    SqliteDatabase raw(file, false);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM entities"), 2);
+
+    ASSERT_TRUE(store.clear());
+    EXPECT_TRUE(store.machineMinutes(minute(-10), minute(10)).empty());
+    EXPECT_TRUE(store.events(minute(-10), minute(10)).empty());
+    EXPECT_TRUE(store.write(fixtureMinutes()[0], {}));
+}
+
+// A file that is not history this version can read is kept aside and a new one started.
+TEST_F(HistoryStoreTest, DamagedAndNewerFilesAreSetAside) {
+    struct Case {
+        std::string name;
+        std::function<void()> spoil;
+        std::string asideSuffix;
+    };
+    const std::vector<Case> cases{
+        {"not a database", [&] { std::ofstream(file) << std::string(8192, 'x'); }, ".damaged"},
+        {"cut short",
+         [&] {
+             {
+                 HistoryStore full(file);
+                 ASSERT_TRUE(full.openForWriting());
+                 writeFixture(full);
+             }
+             fs::resize_file(file, fs::file_size(file) / 2);
+         },
+         ".damaged"},
+        {"pages overwritten",
+         [&] {
+             {
+                 HistoryStore full(file);
+                 ASSERT_TRUE(full.openForWriting());
+                 writeFixture(full);
+             }
+             std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+             bytes.seekp(2 * 4096 + 10);  // the first table's root page
+             bytes << std::string(3000, '\x7f');
+         },
+         ".damaged"},
+        {"a newer schema",
+         [&] {
+             SqliteDatabase raw(file, true);
+             ASSERT_FALSE(raw.execute("CREATE TABLE later (x); PRAGMA user_version = 7"));
+         },
+         ".newer"},
+        {"an older schema",
+         [&] {
+             SqliteDatabase raw(file, true);
+             ASSERT_FALSE(raw.execute("CREATE TABLE minutes (start); PRAGMA user_version = 1"));
+         },
+         ".older"},
+    };
+    for (const Case& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        damage.spoil();
+        {
+            // Checkpoint the fixture's log into the file, so the damage is the file's own.
+            SqliteDatabase settle(file, false);
+            settle.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        const auto before = fs::file_size(file);
+
+        HistoryStore store(file);
+        ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+        EXPECT_TRUE(fs::exists(file.string() + damage.asideSuffix));
+        EXPECT_EQ(fs::file_size(file.string() + damage.asideSuffix), before);
+        EXPECT_TRUE(store.machineMinutes(minute(-10), minute(10)).empty());
+        EXPECT_TRUE(store.write(fixtureMinutes()[0], fixtureEvents()[0]));
+        EXPECT_EQ(store.events(minute(-10), minute(10)).size(), 2u);
+    }
+}
+
+TEST_F(HistoryStoreTest, AnUnwritablePlaceStopsHistoryWithoutThrowing) {
+    // Nothing can be created under /sys, not even by root.
+    HistoryStore store(fs::path("/sys/yippYippCPU-history-test/history.sqlite3"));
+    EXPECT_FALSE(store.openForWriting());
+    EXPECT_EQ(store.problem(), HistoryProblem::unwritable);
+    EXPECT_FALSE(store.write(fixtureMinutes()[0], {}));
+    EXPECT_TRUE(store.events(minute(0), minute(1)).empty());
+}
+
+// A write that runs out of room half way leaves none of its minute behind, and stops history.
+TEST_F(HistoryStoreTest, AWriteFailingHalfWayLeavesNothingOfIt) {
+    HistoryStore store(file, 256 * 1024);
+    ASSERT_TRUE(store.openForWriting());
+    // New entities with long paths every minute, so the file grows quickly.
+    const auto heavyMinute = [](int index) {
+        HistoryMinute heavy = fixtureMinutes()[0];
+        heavy.start = minute(index);
+        for (int i = 0; i < 40; ++i) {
+            const std::string id = std::to_string(index * 100 + i);
+            heavy.usage.push_back(use(EntityKey::process("/opt/" + std::string(200, 'p') + id),
+                                      "program " + id, 1, 1));
+        }
+        return heavy;
+    };
+    int written = 0;
+    for (; written < 200; ++written) {
+        if (!store.write(heavyMinute(written), fixtureEvents()[0])) break;
+    }
+    ASSERT_LT(written, 200) << "the cap was never reached";
+    ASSERT_GT(written, 0) << "the cap left no room at all";
+    EXPECT_EQ(store.problem(), HistoryProblem::full) << store.problemDetail();
+    EXPECT_FALSE(store.write(fixtureMinutes()[1], {}));
+
+    HistoryStore reader(file);
+    ASSERT_TRUE(reader.openForReading());
+    const auto minutes = reader.machineMinutes(minute(0), minute(1000));
+    ASSERT_EQ(minutes.size(), static_cast<std::size_t>(written));
+    EXPECT_TRUE(reader.allPoints(minute(written), minute(1000)).empty());
+    EXPECT_EQ(reader.events(minute(0), minute(1000)).size(),
+              2u * static_cast<std::size_t>(written));
+    SqliteDatabase raw(file, false);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM entities"), 2 + 40 * written);
+}
+
+TEST(HistoryStateFolder, FollowsTheXdgRule) {
+    EXPECT_EQ(userStateFolder("/state", "/home/u"), fs::path("/state"));
+    EXPECT_EQ(userStateFolder("relative", "/home/u"), fs::path("/home/u/.local/state"));
+    EXPECT_EQ(userStateFolder(nullptr, "/home/u"), fs::path("/home/u/.local/state"));
+    EXPECT_EQ(userStateFolder("", nullptr), std::nullopt);
+}
+
+}  // namespace
+}  // namespace yipp
