@@ -53,7 +53,8 @@ void readChildren(const QMenu& menu, const QString& parentPath, MenuIdBook& ids,
     for (QAction* action : menu.actions()) {
         QString key = keyOf(*action, previousKey);
         // Two items with one key (two separators in a row, say) are told apart by their order.
-        for (int copy = 2; seen.contains(key); ++copy) key = keyOf(*action, previousKey) + u'#' + QString::number(copy);
+        for (int copy = 2; seen.contains(key); ++copy)
+            key = keyOf(*action, previousKey) + u'#' + QString::number(copy);
         seen.insert(key);
         previousKey = key;
         const QString path = parentPath + u'/' + key;
@@ -74,7 +75,8 @@ bool sameShape(const MenuNode& before, const MenuNode& after) {
 
 void collectChanges(const MenuNode& before, const MenuNode& after, MenuChange& change) {
     QVariantMap updated;
-    for (auto property = after.properties.cbegin(); property != after.properties.cend(); ++property) {
+    for (auto property = after.properties.cbegin(); property != after.properties.cend();
+         ++property) {
         if (before.properties.value(property.key()) != property.value())
             updated.insert(property.key(), property.value());
     }

@@ -32,11 +32,11 @@ bool StatusNotifierItem::publish(DbusMenu* menu) {
     if (!connection.isConnected()) return false;
     const auto exported = QDBusConnection::ExportAllContents;
     if (!connection.registerObject(QString::fromLatin1(itemPath), this, exported)) return false;
-    hasMenu_ = menu != nullptr &&
-               connection.registerObject(QString::fromLatin1(menuPath), menu, exported);
+    hasMenu_ =
+        menu != nullptr && connection.registerObject(QString::fromLatin1(menuPath), menu, exported);
     // The name hosts expect of an item: the process and a count of its items.
-    const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-1")
-                             .arg(QCoreApplication::applicationPid());
+    const QString name =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
     if (!connection.registerService(name)) {
         connection.unregisterObject(QString::fromLatin1(itemPath));
         if (hasMenu_) connection.unregisterObject(QString::fromLatin1(menuPath));
@@ -44,8 +44,8 @@ bool StatusNotifierItem::publish(DbusMenu* menu) {
         return false;
     }
     serviceName_ = name;
-    watcher_ = std::make_unique<QDBusServiceWatcher>(
-        watcherService, connection, QDBusServiceWatcher::WatchForRegistration);
+    watcher_ = std::make_unique<QDBusServiceWatcher>(watcherService, connection,
+                                                     QDBusServiceWatcher::WatchForRegistration);
     connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
             &StatusNotifierItem::registerWithWatcher);
     registerWithWatcher();

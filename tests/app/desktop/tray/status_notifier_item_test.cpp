@@ -74,8 +74,7 @@ protected:
         return call(QStringLiteral("/MenuBar"), menuInterface, member, arguments);
     }
     DbusMenuLayoutItem layout() {
-        const QDBusMessage reply =
-            callMenu(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        const QDBusMessage reply = callMenu(QStringLiteral("GetLayout"), {0, -1, QStringList()});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return qdbus_cast<DbusMenuLayoutItem>(reply.arguments().value(1));
     }
@@ -92,9 +91,9 @@ protected:
 };
 
 TEST_F(StatusNotifierItemTest, AnswersEveryPropertyOfTheInterface) {
-    const QDBusMessage reply =
-        call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
-             QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
+    const QDBusMessage reply = call(
+        QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
     for (const char* name :
@@ -109,8 +108,9 @@ TEST_F(StatusNotifierItemTest, AnswersEveryPropertyOfTheInterface) {
 
     // One property alone, as lxqt-panel and GNOME ask for them.
     const QDBusMessage windowId =
-        call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
-             QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("WindowId")});
+        call(QStringLiteral("/StatusNotifierItem"),
+             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+             {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("WindowId")});
     EXPECT_EQ(windowId.type(), QDBusMessage::ReplyMessage) << windowId.errorMessage().toStdString();
 }
 
@@ -178,8 +178,8 @@ TEST_F(StatusNotifierItemTest, MenuIdsStayAcrossOpeningsAndAChangeIsSentInPlace)
 }
 
 TEST_F(StatusNotifierItemTest, GroupPropertiesEventsAndUnknownIds) {
-    const QDBusMessage root =
-        callMenu(QStringLiteral("GetGroupProperties"), {QVariant::fromValue(QList<int>{0}), QStringList()});
+    const QDBusMessage root = callMenu(QStringLiteral("GetGroupProperties"),
+                                       {QVariant::fromValue(QList<int>{0}), QStringList()});
     const auto properties = qdbus_cast<DbusMenuItemPropertiesList>(root.arguments().value(0));
     ASSERT_EQ(properties.size(), 1) << "the root's own properties";
     EXPECT_EQ(properties[0].id, 0);
@@ -193,11 +193,12 @@ TEST_F(StatusNotifierItemTest, GroupPropertiesEventsAndUnknownIds) {
              {muteId, QStringLiteral("hovered"), QVariant::fromValue(QDBusVariant(0)), 0u});
 
     for (const QString& member : {QStringLiteral("GetProperty"), QStringLiteral("Event")}) {
-        const QVariantList arguments =
-            member == QLatin1String("Event")
-                ? QVariantList{999, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u}
-                : QVariantList{999, QStringLiteral("label")};
-        EXPECT_EQ(callMenu(member, arguments).type(), QDBusMessage::ErrorMessage) << member.toStdString();
+        const QVariantList arguments = member == QLatin1String("Event")
+                                           ? QVariantList{999, QStringLiteral("clicked"),
+                                                          QVariant::fromValue(QDBusVariant(0)), 0u}
+                                           : QVariantList{999, QStringLiteral("label")};
+        EXPECT_EQ(callMenu(member, arguments).type(), QDBusMessage::ErrorMessage)
+            << member.toStdString();
     }
     const QDBusMessage group =
         callMenu(QStringLiteral("AboutToShowGroup"), {QVariant::fromValue(QList<int>{0, 999})});
@@ -208,9 +209,9 @@ TEST_F(StatusNotifierItemTest, GroupPropertiesEventsAndUnknownIds) {
 
 TEST_F(StatusNotifierItemTest, RegistersWithAWatcherThatAppearsLater) {
     FakeWatcher watcher;
-    const auto served =
-        bus.serve(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                  QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllSlots);
+    const auto served = bus.serve(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                  QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                  QDBusConnection::ExportAllSlots);
     ASSERT_TRUE(served);
     ASSERT_TRUE(testing::spinUntil([&] { return !watcher.registered.isEmpty(); }));
     EXPECT_EQ(watcher.registered.front(), item->serviceName());
