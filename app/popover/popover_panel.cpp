@@ -47,9 +47,14 @@ bool PopoverPanel::desktopComposites() {
            platform == QStringLiteral("offscreen");
 }
 
-PopoverPanel::PopoverPanel(bool composited)
+bool PopoverPanel::desktopTilesWindows() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+PopoverPanel::PopoverPanel(bool composited, bool fixedSize)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       composited_(composited),
+      fixedSize_(fixedSize),
       card_(new QWidget(this)) {
     if (composited_) setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -71,7 +76,9 @@ void PopoverPanel::resizeContent(QSize size) {
 
 void PopoverPanel::setCardGeometry(const QRect& card) {
     const int edge = margin();
-    setGeometry(card.adjusted(-edge, -edge, edge, edge));
+    const QRect window = card.adjusted(-edge, -edge, edge, edge);
+    if (fixedSize_) setFixedSize(window.size());
+    setGeometry(window);
     card_->setGeometry(edge, edge, card.width(), card.height());
     // Without a compositor the corners cannot be see-through, so the window itself is cut round.
     if (!composited_) {
