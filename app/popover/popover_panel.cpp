@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/x11_transient_parent.hpp"
+
 namespace yipp {
 
 namespace {
@@ -59,6 +61,12 @@ PopoverPanel::PopoverPanel(bool composited, bool fixedSize)
     if (composited_) setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     card_->installEventFilter(this);
+}
+
+void PopoverPanel::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // Qt writes the property again on every show.
+    if (visible) dropHiddenTransientParent(*this);
 }
 
 void PopoverPanel::setContent(QWidget* content, QSize size) {

@@ -38,6 +38,9 @@ public:
     bool hasFixedSize() const { return fixedSize_; }
     int margin() const { return composited_ ? shadowMargin : 0; }
 
+    // Shows or hides; a shown panel names no hidden transient parent to the window manager.
+    void setVisible(bool visible) override;
+
 signals:
     void cancelled();               // Escape
     void hidden();                  // hidden for whatever reason
