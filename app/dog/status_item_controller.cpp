@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <utility>
 
+#include "app/dog/click_trust.hpp"
 #include "app/dog/plain_tooltip.hpp"
 
 namespace yipp {
@@ -31,6 +32,7 @@ StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
         desktop.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
     if (!desktop.statusNotifierHost) desktop.statusNotifierHost = statusNotifierHostRegistered;
+    if (!desktop.screens) desktop.screens = applicationScreenAreas;
     return desktop;
 }
 
@@ -77,8 +79,10 @@ std::optional<QRect> StatusItemController::anchorRect() const {
     if (!isShown()) return std::nullopt;
     const QRect geometry = item_ ? QRect() : tray_.geometry();
     if (!geometry.isEmpty()) return geometry;
-    if (!clickPoint_) return std::nullopt;
-    return QRect(*clickPoint_, QSize(1, 1));
+    // A StatusNotifierItem host that draws only the menu (a click on "Open yippYippCPU")
+    // sends no position: the panel then opens at the tray's corner.
+    if (!clickPoint_ && !item_) return std::nullopt;
+    return trustedAnchor(clickPoint_.value_or(QPoint(-1, -1)), desktop_.screens());
 }
 
 void StatusItemController::setDescription(const QString& text) {
@@ -179,7 +183,8 @@ void StatusItemController::trayFound() {
         StatusNotifierClicks{
             .activate = [this](QPoint point) { hostActivated(point); },
             .contextMenu = [this](QPoint point) { hostAskedForMenu(point); },
-        });
+        },
+        desktop_.bus.value_or(QDBusConnection::sessionBus()));
     tray_.setContextMenu(nullptr);
     if (hasImage_) item_->setPixmaps(iconSizes_);
     if (!description_.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
@@ -9,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/desktop/logger.hpp"
+#include "app/desktop/screen_area.hpp"
 #include "app/desktop/time/repeating_timer.hpp"
 #include "app/desktop/tray/dbus_menu.hpp"
 #include "app/desktop/tray/status_notifier_item.hpp"
@@ -26,6 +29,9 @@ struct StatusItemDesktop {
     // Is a StatusNotifierItem host there (it draws the item, its menu and its tooltip, which
     // it renders as markup)? Asked once, when the tray is found.
     std::function<bool()> statusNotifierHost = {};
+    std::function<std::vector<ScreenArea>()> screens = {};  // for telling where a click can be
+    std::optional<QDBusConnection> bus =
+        {};  // where the StatusNotifierItem lives; none: the session bus
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with
@@ -55,9 +61,9 @@ public:
     void setMenuProvider(MenuProvider menuProvider);
 
     // Where the dog is on screen, for the popover to hang from: the tray icon's geometry, or,
-    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle at the
-    // pointer where the last click happened. None while the icon is not shown, or when neither
-    // is known.
+    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle where
+    // the last click happened, unless that cannot be the icon's place (then the tray's corner
+    // of the screen). None while the icon is not shown, or when nothing is known.
     std::optional<QRect> anchorRect() const;
 
     // The tooltip, which is also what StatusNotifierItem hosts show and read out. Qt's tray

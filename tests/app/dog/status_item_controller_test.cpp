@@ -11,6 +11,7 @@
 #include "app/dog/skin_registry.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
+#include "tests/support/private_bus.hpp"
 
 namespace yipp {
 namespace {
@@ -29,6 +30,11 @@ protected:
             .controlHeld = [this] { return controlHeld; },
             .pointer = [this] { return pointer; },
             .statusNotifierHost = [this] { return statusNotifierHost; },
+            .screens =
+                [] {
+                    return std::vector<ScreenArea>{{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}}};
+                },
+            .bus = bus,
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -42,6 +48,7 @@ protected:
     bool controlHeld = false;
     bool statusNotifierHost = false;
     QPoint pointer{640, 12};
+    std::optional<QDBusConnection> bus;
 };
 
 TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {
@@ -127,6 +134,31 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
     controller->clicked(QSystemTrayIcon::Trigger);
     pointer = QPoint(5, 700);  // the pointer moves on after the click
     EXPECT_EQ(controller->anchorRect(), QRect(640, 12, 1, 1));
+}
+
+// In a StatusNotifierItem host the position comes with the click, and one that cannot be the
+// icon's (relative to the bar) or none at all (a host that shows only the menu) gives the
+// tray's corner of the screen.
+TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTheyCanBe) {
+    testing::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    bus = privateBus.connect(QStringLiteral("tray"));
+    statusNotifierHost = true;
+    auto controller = makeController();
+    int leftClicks = 0;
+    QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
+    controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
+    controller->setImage(frame());
+    ASSERT_TRUE(controller->isStatusNotifierItem());
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_NE(controller->dbusMenu(), nullptr);
+    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1)) << "no click yet";
+
+    controller->hostActivated(QPoint(1890, 14));
+    EXPECT_EQ(controller->anchorRect(), QRect(1890, 14, 1, 1));
+    controller->hostActivated(QPoint(8, 19));
+    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1));
+    EXPECT_EQ(leftClicks, 2);
 }
 
 TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
