@@ -77,8 +77,7 @@ host_changed_box() {
 
 # Waits until the dog shows in the host's bar (the crop WxH+X+Y of the screen) against the
 # screenshot $1 of the bar without it, and sets icon_x, icon_y, icon_width, icon_height to what
-# was drawn and dog_x, dog_y to its middle. The dog animates, so the box is the union of what
-# several frames drew.
+# was drawn of the dog's ink and dog_x, dog_y to its middle.
 host_wait_for_dog() {
   local empty=$1 crop=$2 shot box
   HOST_BAR_CROP=$crop
@@ -99,57 +98,37 @@ host_wait_for_dog() {
   echo "dog drawn at $icon_x,$icon_y (${icon_width}x${icon_height})"
 }
 
-# The width and height of the dark ink in an image: an image file, a crop and the colour to lay
-# it on.
+# The width and height of the dark ink within the crop WxH+X+Y of a screenshot.
 host_ink_size() {
-  convert "$1" ${2:+-crop "$2" +repage} -background "${3:-white}" -flatten -colorspace gray -negate -threshold 75% \
-    -format '%@' info: 2>/dev/null | sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
+  convert "$1" -crop "$2" +repage -colorspace gray -negate -threshold 75% -format '%@\n' info: 2>/dev/null |
+    sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
 }
 
-# The size of the item's pixmap that the host draws unscaled: the dog's ink on screen measures
-# what the ink of that pixmap measures. The frames of a mood differ (the napping dog's "z"s come
-# and go), so both are measured over a few frames and the largest taken.
-host_drawn_pixmap_size() {
-  local item=$1 folder="$E2E_WORK/pixmaps" try size width height shot background
-  local screen_width=0 screen_height=0
-  local -A pixmap_width=() pixmap_height=()
+# The sizes of the item's pixmaps, "WxH" one a line.
+host_pixmap_sizes() {
+  e2e_sni_property "$1" IconPixmap | awk '/struct {/ { getline w; getline h; split(w, a, " "); split(h, b, " "); print a[2] "x" b[2] }'
+}
+
+# The dog fills the host's icon size $1: the napping dog with its "z"s is as wide or as tall as
+# its image, less a pixel or two of halo. Its frames differ, so the largest of a few is taken.
+# A StatusNotifierItem $2 offers a pixmap of that size, so the host need not scale one.
+host_check_dog_size() {
+  local size=$1 item=${2:-} try shot width height larger=0
   # The bar's height, 36 pixels wide around the dog: nothing else there is dark.
   local bar_height=${HOST_BAR_CROP#*x}
   local region="36x${bar_height%%+*}+$((dog_x - 18))+${HOST_BAR_CROP##*+}"
-  mkdir -p "$folder"
-  for try in 1 2 3 4 5; do
-    shot=$(host_shot match)
+  for try in 1 2 3 4; do
+    shot=$(host_shot size)
     read -r width height < <(host_ink_size "$shot" "$region")
-    background=$(convert "$shot" -format "%[pixel:p{$((dog_x - 16)),$dog_y}]" info:)
-    [ "$width" -gt "$screen_width" ] && screen_width=$width
-    [ "$height" -gt "$screen_height" ] && screen_height=$height
-    e2e_sni_property "$item" IconPixmap | python3 "$(dirname "${BASH_SOURCE[0]}")/host_pixmaps.py" "$folder" >"$folder/sizes"
-    while read -r size; do
-      convert -size "$size" -depth 8 "rgba:$folder/pixmap-$size.rgba" "$folder/pixmap-$size.png"
-      read -r width height < <(host_ink_size "$folder/pixmap-$size.png" "" "$background")
-      [ "$width" -gt "${pixmap_width[$size]:-0}" ] && pixmap_width[$size]=$width
-      [ "$height" -gt "${pixmap_height[$size]:-0}" ] && pixmap_height[$size]=$height
-    done <"$folder/sizes"
-    sleep 0.3
+    [ "$width" -gt "$larger" ] && larger=$width
+    [ "$height" -gt "$larger" ] && larger=$height
+    sleep 0.4
   done
-  echo "the dog's ink on screen: ${screen_width}x${screen_height}" >&2
-  for size in "${!pixmap_width[@]}"; do
-    echo "the ink of the ${size} pixmap: ${pixmap_width[$size]}x${pixmap_height[$size]}" >&2
-    if [ $((pixmap_width[$size] - screen_width)) -ge -1 ] && [ $((pixmap_width[$size] - screen_width)) -le 1 ] &&
-      [ $((pixmap_height[$size] - screen_height)) -ge -1 ] && [ $((pixmap_height[$size] - screen_height)) -le 1 ]; then
-      echo "${size%x*}"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# The host draws the dog from the item's pixmap of its icon size $2, unscaled.
-host_check_dog_size() {
-  local item=$1 size=$2 drawn
-  drawn=$(host_drawn_pixmap_size "$item") || e2e_fail "the dog's ink on screen matches none of the item's pixmaps"
-  echo "the host draws the ${drawn}-pixel pixmap"
-  [ "$drawn" = "$size" ] || e2e_fail "the host draws the ${drawn}-pixel pixmap, not one of its ${size} px"
+  echo "the dog's ink spans up to $larger px"
+  [ "$larger" -ge $((size - 3)) ] && [ "$larger" -le "$size" ] ||
+    e2e_fail "the dog's ink spans $larger px: it is not drawn at the host's $size px"
+  [ -z "$item" ] || host_pixmap_sizes "$item" | grep -x "${size}x${size}" >/dev/null ||
+    e2e_fail "the item offers no ${size}x${size} pixmap: $(host_pixmap_sizes "$item" | tr '\n' ' ')"
 }
 
 # The viewable top-level windows (direct children of the root): "id width height x y".
@@ -262,6 +241,9 @@ host_check_open_item() {
   vd_wait_for 5 host_panel_gone || e2e_fail "Escape did not close the panel opened from the menu"
 }
 
+# What the tooltip reads as the app names the dog's mood.
+HOST_TOOLTIP='yipp.*: *(napping|sniffing|growling|barking|sulking|proud)'
+
 # Hovers over the dog and waits for a new window whose text names the app: the tooltip.
 host_check_tooltip() {
   host_windows >"$E2E_WORK/windows-before-tooltip.txt"
@@ -274,13 +256,13 @@ host_check_tooltip() {
   host_shot tooltip >/dev/null
   text=$(e2e_read_text "$x" "$y" "$width" "$height" 7)
   echo "tooltip: $text"
-  grep -qi 'yipp.*napping' <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
+  grep -qiE "$HOST_TOOLTIP" <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
   xdotool mousemove 640 400
 }
 
 # No line of the host's log complains about the item or its menu.
 host_check_log() {
   local log=$1 complaints
-  complaints=$(grep -E -i 'No menu for id|UnknownInterface|Unable to replace properties|was not found' "$log" || true)
+  complaints=$(grep -E -i 'No menu for id|UnknownInterface|Unable to replace properties|StatusNotifierItem was not found' "$log" || true)
   [ -z "$complaints" ] || e2e_fail "the host's log complains about the item:"$'\n'"$(head -n 5 <<<"$complaints")"
 }

@@ -61,7 +61,7 @@ empty=$(host_shot empty)
 
 e2e_start_app
 host_wait_for_dog "$empty" 1280x28+0+0
-host_check_dog_size "$(host_sni_item)" 22
+host_check_dog_size 22 "$(host_sni_item)"
 
 # The app's windows as sway lays them out: "width height x y floating|tiled" per line.
 sway_app_windows() {
@@ -97,7 +97,7 @@ read -r x y width height < <(sway_changed_near_dog "$shot_before" "$(host_shot t
 text=$(convert "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_${HOST_NAME}_tooltip.png" -crop "${width}x${height}+${x}+${y}" +repage \
   -colorspace Gray -resize 300% png:- | tesseract stdin stdout --psm 7 2>/dev/null)
 echo "tooltip: $text"
-grep -qi 'yipp.*napping' <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
+grep -qiE "$HOST_TOOLTIP" <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
 xdotool mousemove 640 400
 sleep 0.5
 

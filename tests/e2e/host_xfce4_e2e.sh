@@ -59,7 +59,7 @@ empty=$(host_shot empty)
 e2e_start_app
 host_wait_for_dog "$empty" 1280x28+0+0
 # A 28-pixel panel draws its icons at 22 pixels.
-host_check_dog_size "$(host_sni_item)" 22
+host_check_dog_size 22 "$(host_sni_item)"
 host_check_tooltip
 host_check_left_click 28
 host_open_menu
