@@ -229,16 +229,19 @@ host_check_menu_matches() {
   done <<<"$labels"
 }
 
-# The first menu item, chosen from the keyboard, opens the panel ("Open yippYippCPU").
+# The menu's first item reads "Open yippYippCPU" and, chosen from the keyboard, opens the panel:
+# $1 and $2 tell whether the panel is open and whether it is gone (the window tree's by default).
 host_check_open_item() {
-  local bar_bottom=$1
+  local panel_open=${1:-host_panel_window} panel_gone=${2:-host_panel_gone} first
+  first=$(host_read_menu | head -n 1)
+  grep -q 'open yippyippcpu' <<<"$first" || e2e_fail "the menu's first item reads \"$first\", not \"Open yippYippCPU\""
   xdotool key Down
   sleep 0.3
   xdotool key Return
-  vd_wait_for 15 host_panel_window || e2e_fail "the menu's first item did not open the panel"
+  vd_wait_for 15 "$panel_open" || e2e_fail "the menu's \"Open yippYippCPU\" did not open the panel"
   host_shot panel_from_menu >/dev/null
   xdotool key Escape
-  vd_wait_for 5 host_panel_gone || e2e_fail "Escape did not close the panel opened from the menu"
+  vd_wait_for 5 "$panel_gone" || e2e_fail "Escape did not close the panel opened from the menu"
 }
 
 # What the tooltip reads as the app names the dog's mood.

@@ -126,12 +126,8 @@ read -r menu_x menu_y menu_width menu_height < <(sway_changed_near_dog "$shot_be
 echo "menu at $menu_x,$menu_y (${menu_width}x${menu_height})"
 E2E_LOOK="${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_${HOST_NAME}_menu.png"
 host_check_menu_matches "$(host_sni_item)"
+host_check_open_item sway_panel sway_panel_gone
 E2E_LOOK=
-xdotool key Down sleep 0.3 key Return
-vd_wait_for 15 sway_panel || e2e_fail "the menu's first item did not open the panel"
-host_shot panel_from_menu >/dev/null
-xdotool key Escape
-vd_wait_for 5 sway_panel_gone || e2e_fail "Escape did not close the panel opened from the menu"
 
 host_check_log "$E2E_WORK/waybar.log"
 e2e_app_running || e2e_fail "the app exited"

@@ -62,7 +62,7 @@ host_shot menu >/dev/null
 labels=$(host_read_menu)
 echo "menu reads: $(tr '\n' '|' <<<"$labels")"
 grep -q 'quit yippyippcpu' <<<"$labels" || e2e_fail "the menu does not read \"Quit yippYippCPU\""
-host_check_open_item 28
+host_check_open_item
 host_check_log "$E2E_WORK/tint2.log"
 e2e_app_running || e2e_fail "the app exited"
 echo "1 passed, 0 failed"

@@ -65,7 +65,7 @@ host_check_left_click 28
 host_open_menu
 host_shot menu >/dev/null
 host_check_menu_matches "$(host_sni_item)"
-host_check_open_item 28
+host_check_open_item
 host_check_log "$E2E_WORK/panel.log"
 e2e_app_running || e2e_fail "the app exited"
 echo "1 passed, 0 failed"
