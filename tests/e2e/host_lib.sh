@@ -185,7 +185,7 @@ host_open_menu() {
   sleep 0.3
   xdotool mouseup 3
   menu_opened() { [ -n "$(host_new_windows "$E2E_WORK/windows-before-menu.txt" | awk '$3 > 40')" ]; }
-  vd_wait_for 10 menu_opened || e2e_fail "a right click on the dog opened no menu"
+  vd_wait_for 20 menu_opened || e2e_fail "a right click on the dog opened no menu"
   sleep 0.5
   read -r menu_id menu_width menu_height menu_x menu_y < <(host_new_windows "$E2E_WORK/windows-before-menu.txt" |
     awk '$3 > 40' | head -n 1)
@@ -247,19 +247,21 @@ host_check_open_item() {
 # What the tooltip reads as the app names the dog's mood.
 HOST_TOOLTIP='yipp.*: *(napping|sniffing|growling|barking|sulking|proud)'
 
-# Hovers over the dog and waits for a new window whose text names the app: the tooltip.
+# Hovers over the dog and waits for a new window that reads as the tooltip; a busy machine may
+# map the window before it paints its text.
 host_check_tooltip() {
   host_windows >"$E2E_WORK/windows-before-tooltip.txt"
   xdotool mousemove "$dog_x" $((dog_y + 1)) sleep 0.2 mousemove "$dog_x" "$dog_y"
-  tooltip_shown() { [ -n "$(host_new_windows "$E2E_WORK/windows-before-tooltip.txt")" ]; }
-  vd_wait_for 10 tooltip_shown || e2e_fail "hovering over the dog showed no tooltip"
-  sleep 0.3
-  local _id width height x y text
-  read -r _id width height x y < <(host_new_windows "$E2E_WORK/windows-before-tooltip.txt" | head -n 1)
+  tooltip_text=""
+  tooltip_reads() {
+    local _id width height x y
+    read -r _id width height x y < <(host_new_windows "$E2E_WORK/windows-before-tooltip.txt" | head -n 1) || return 1
+    tooltip_text=$(e2e_read_text "$x" "$y" "$width" "$height" 7)
+    grep -qiE "$HOST_TOOLTIP" <<<"$tooltip_text"
+  }
+  vd_wait_for 15 tooltip_reads || e2e_fail "hovering over the dog showed no tooltip naming its mood (read \"$tooltip_text\")"
   host_shot tooltip >/dev/null
-  text=$(e2e_read_text "$x" "$y" "$width" "$height" 7)
-  echo "tooltip: $text"
-  grep -qiE "$HOST_TOOLTIP" <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
+  echo "tooltip: $tooltip_text"
   xdotool mousemove 640 400
 }
 

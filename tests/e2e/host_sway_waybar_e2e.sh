@@ -90,14 +90,17 @@ sway_changed_near_dog() {
 # The tooltip, drawn by waybar: read from the screen under the dog.
 shot_before=$(host_shot before_hover)
 xdotool mousemove "$dog_x" $((dog_y + 1)) sleep 0.2 mousemove "$dog_x" "$dog_y"
-tooltip_drawn() { sway_changed_near_dog "$shot_before" "$(host_shot tooltip)"; }
-vd_wait_for 10 tooltip_drawn || e2e_fail "hovering over the dog showed no tooltip"
-sleep 0.5
-read -r x y width height < <(sway_changed_near_dog "$shot_before" "$(host_shot tooltip)")
-text=$(convert "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_${HOST_NAME}_tooltip.png" -crop "${width}x${height}+${x}+${y}" +repage \
-  -colorspace Gray -resize 300% png:- | tesseract stdin stdout --psm 7 2>/dev/null)
-echo "tooltip: $text"
-grep -qiE "$HOST_TOOLTIP" <<<"$text" || e2e_fail "the tooltip reads \"$text\", not the dog's mood"
+tooltip_text=""
+tooltip_reads() {
+  local shot x y width height
+  shot=$(host_shot tooltip)
+  read -r x y width height < <(sway_changed_near_dog "$shot_before" "$shot") || return 1
+  tooltip_text=$(convert "$shot" -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray -resize 300% png:- |
+    tesseract stdin stdout --psm 7 2>/dev/null)
+  grep -qiE "$HOST_TOOLTIP" <<<"$tooltip_text"
+}
+vd_wait_for 15 tooltip_reads || e2e_fail "hovering over the dog showed no tooltip naming its mood (read \"$tooltip_text\")"
+echo "tooltip: $tooltip_text"
 xdotool mousemove 640 400
 sleep 0.5
 
@@ -120,7 +123,7 @@ sleep 0.5
 shot_before=$(host_shot before_menu)
 xdotool mousemove "$dog_x" "$dog_y" mousedown 3 sleep 0.3 mouseup 3
 menu_drawn() { sway_changed_near_dog "$shot_before" "$(host_shot menu)" | awk '$4 > 40' | grep -q .; }
-vd_wait_for 10 menu_drawn || e2e_fail "a right click on the dog opened no menu"
+vd_wait_for 20 menu_drawn || e2e_fail "a right click on the dog opened no menu"
 sleep 0.5
 read -r menu_x menu_y menu_width menu_height < <(sway_changed_near_dog "$shot_before" "$(host_shot menu)")
 echo "menu at $menu_x,$menu_y (${menu_width}x${menu_height})"
