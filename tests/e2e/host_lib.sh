@@ -98,37 +98,37 @@ host_wait_for_dog() {
   echo "dog drawn at $icon_x,$icon_y (${icon_width}x${icon_height})"
 }
 
-# The width and height of the dark ink within the crop WxH+X+Y of a screenshot.
+# The width and height of the dark ink in an image, within an optional crop WxH+X+Y, laid on an
+# optional colour.
 host_ink_size() {
-  convert "$1" -crop "$2" +repage -colorspace gray -negate -threshold 75% -format '%@\n' info: 2>/dev/null |
-    sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
+  convert "$1" ${2:+-crop "$2" +repage} -background "${3:-white}" -flatten -colorspace gray -negate \
+    -threshold 75% -format '%@\n' info: 2>/dev/null | sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
 }
 
-# The sizes of the item's pixmaps, "WxH" one a line.
-host_pixmap_sizes() {
-  e2e_sni_property "$1" IconPixmap | awk '/struct {/ { getline w; getline h; split(w, a, " "); split(h, b, " "); print a[2] "x" b[2] }'
-}
-
-# The dog fills the host's icon size $1: the napping dog with its "z"s is as wide or as tall as
-# its image, less a pixel or two of halo. Its frames differ, so the largest of a few is taken.
-# A StatusNotifierItem $2 offers a pixmap of that size, so the host need not scale one.
+# The host draws the item $2's pixmap of its icon size $1 unscaled: the dog's ink on screen
+# measures what the ink of that pixmap measures, laid on the bar's colour. The dog animates, so
+# the screen and the pixmap are taken together until they show the same frame.
 host_check_dog_size() {
-  local size=$1 item=${2:-} try shot width height larger=0
+  local size=$1 item=$2 folder="$E2E_WORK/pixmaps" try shot background
+  local screen_width screen_height width height
   # The bar's height, 36 pixels wide around the dog: nothing else there is dark.
   local bar_height=${HOST_BAR_CROP#*x}
   local region="36x${bar_height%%+*}+$((dog_x - 18))+${HOST_BAR_CROP##*+}"
-  for try in 1 2 3 4; do
+  mkdir -p "$folder"
+  for try in 1 2 3 4 5 6 7 8; do
+    rm -f "$folder"/*
     shot=$(host_shot size)
-    read -r width height < <(host_ink_size "$shot" "$region")
-    [ "$width" -gt "$larger" ] && larger=$width
-    [ "$height" -gt "$larger" ] && larger=$height
-    sleep 0.4
+    e2e_sni_property "$item" IconPixmap | python3 "$(dirname "${BASH_SOURCE[0]}")/host_pixmaps.py" "$folder" >/dev/null
+    [ -f "$folder/pixmap-${size}x${size}.rgba" ] || e2e_fail "the item offers no ${size}x${size} pixmap"
+    convert -size "${size}x${size}" -depth 8 "rgba:$folder/pixmap-${size}x${size}.rgba" "$folder/pixmap.png"
+    background=$(convert "$shot" -format "%[pixel:p{$((dog_x - 16)),$dog_y}]" info:)
+    read -r screen_width screen_height < <(host_ink_size "$shot" "$region")
+    read -r width height < <(host_ink_size "$folder/pixmap.png" "" "$background")
+    echo "the dog's ink on screen ${screen_width}x${screen_height}, in the ${size}-pixel pixmap ${width}x${height}"
+    [ $((screen_width - width)) -ge -1 ] && [ $((screen_width - width)) -le 1 ] &&
+      [ $((screen_height - height)) -ge -1 ] && [ $((screen_height - height)) -le 1 ] && return 0
   done
-  echo "the dog's ink spans up to $larger px"
-  [ "$larger" -ge $((size - 3)) ] && [ "$larger" -le "$size" ] ||
-    e2e_fail "the dog's ink spans $larger px: it is not drawn at the host's $size px"
-  [ -z "$item" ] || host_pixmap_sizes "$item" | grep -x "${size}x${size}" >/dev/null ||
-    e2e_fail "the item offers no ${size}x${size} pixmap: $(host_pixmap_sizes "$item" | tr '\n' ' ')"
+  e2e_fail "the dog on screen is not the item's ${size}-pixel pixmap drawn unscaled"
 }
 
 # The viewable top-level windows (direct children of the root): "id width height x y".

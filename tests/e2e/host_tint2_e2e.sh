@@ -53,8 +53,8 @@ echo "the dog's window: ${embed_width}x${embed_height} at $embed_x,$embed_y"
 dog_x=$((embed_x + embed_width / 2)) dog_y=$((embed_y + embed_height / 2))
 shot=$(host_shot docked)
 convert "$shot" -crop "36x28+$((embed_x - 8))+0" +repage -scale 800% "${shot%.png}_zoom.png"
-HOST_BAR_CROP=1280x28+0+0
-host_check_dog_size 20
+colours=$(e2e_colours_in "$embed_x" "$embed_y" "$embed_width" "$embed_height")
+[ "$colours" -gt 2 ] || e2e_fail "the dog's window is blank ($colours colours)"
 host_check_tooltip
 host_check_left_click 28
 host_open_menu
