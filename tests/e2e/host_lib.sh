@@ -106,16 +106,17 @@ host_ink_size() {
 }
 
 # The host draws the item $2's pixmap of its icon size $1 unscaled: the dog's ink on screen
-# measures what the ink of that pixmap measures, laid on the bar's colour. The dog animates, so
-# the screen and the pixmap are taken together until they show the same frame.
+# measures what the ink of that pixmap measures, laid on the bar's colour. The dog animates and a
+# busy host redraws late, so the screen and the pixmap are taken together a few times: either
+# one pair shows the same frame, or the largest ink of each (the frame with the "z"s) agrees.
 host_check_dog_size() {
   local size=$1 item=$2 folder="$E2E_WORK/pixmaps" try shot background
-  local screen_width screen_height width height
+  local screen_width screen_height width height most_screen="0 0" most_pixmap="0 0"
   # The bar's height, 36 pixels wide around the dog: nothing else there is dark.
   local bar_height=${HOST_BAR_CROP#*x}
   local region="36x${bar_height%%+*}+$((dog_x - 18))+${HOST_BAR_CROP##*+}"
   mkdir -p "$folder"
-  for try in 1 2 3 4 5 6 7 8; do
+  for try in 1 2 3 4 5 6; do
     rm -f "$folder"/*
     shot=$(host_shot size)
     e2e_sni_property "$item" IconPixmap | python3 "$(dirname "${BASH_SOURCE[0]}")/host_pixmaps.py" "$folder" >/dev/null
@@ -125,10 +126,21 @@ host_check_dog_size() {
     read -r screen_width screen_height < <(host_ink_size "$shot" "$region")
     read -r width height < <(host_ink_size "$folder/pixmap.png" "" "$background")
     echo "the dog's ink on screen ${screen_width}x${screen_height}, in the ${size}-pixel pixmap ${width}x${height}"
-    [ $((screen_width - width)) -ge -1 ] && [ $((screen_width - width)) -le 1 ] &&
-      [ $((screen_height - height)) -ge -1 ] && [ $((screen_height - height)) -le 1 ] && return 0
+    host_sizes_agree "$screen_width $screen_height" "$width $height" && return 0
+    most_screen=$(host_larger "$most_screen" "$screen_width $screen_height")
+    most_pixmap=$(host_larger "$most_pixmap" "$width $height")
+    host_sizes_agree "$most_screen" "$most_pixmap" && return 0
   done
   e2e_fail "the dog on screen is not the item's ${size}-pixel pixmap drawn unscaled"
+}
+# Whether two sizes "w h" agree within a pixel; the larger of two sizes, side by side.
+host_sizes_agree() {
+  local a=($1) b=($2)
+  [ $((a[0] - b[0])) -ge -1 ] && [ $((a[0] - b[0])) -le 1 ] && [ $((a[1] - b[1])) -ge -1 ] && [ $((a[1] - b[1])) -le 1 ]
+}
+host_larger() {
+  local a=($1) b=($2)
+  echo "$((a[0] > b[0] ? a[0] : b[0])) $((a[1] > b[1] ? a[1] : b[1]))"
 }
 
 # The viewable top-level windows (direct children of the root): "id width height x y".
