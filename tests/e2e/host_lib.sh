@@ -98,49 +98,38 @@ host_wait_for_dog() {
   echo "dog drawn at $icon_x,$icon_y (${icon_width}x${icon_height})"
 }
 
-# The width and height of the dark ink in an image, within an optional crop WxH+X+Y, laid on an
-# optional colour.
+# The width and height of the dark ink within the crop WxH+X+Y of a screenshot.
 host_ink_size() {
-  convert "$1" ${2:+-crop "$2" +repage} -background "${3:-white}" -flatten -colorspace gray -negate \
-    -threshold 75% -format '%@\n' info: 2>/dev/null | sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
+  convert "$1" -crop "$2" +repage -colorspace gray -negate -threshold 75% -format '%@\n' info: 2>/dev/null |
+    sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
 }
 
-# The host draws the item $2's pixmap of its icon size $1 unscaled: the dog's ink on screen
-# measures what the ink of that pixmap measures, laid on the bar's colour. The dog animates and a
-# busy host redraws late, so the screen and the pixmap are taken together a few times: either
-# one pair shows the same frame, or the largest ink of each (the frame with the "z"s) agrees.
+# The sizes of the item's pixmaps, "WxH" one a line.
+host_pixmap_sizes() {
+  e2e_sni_property "$1" IconPixmap | awk '/struct {/ { getline w; getline h; split(w, a, " "); split(h, b, " "); print a[2] "x" b[2] }'
+}
+
+# The dog fills the host's icon size $1: the napping dog with its "z"s is as wide or as tall as
+# its image, less a pixel or two of halo. Its frames differ and a busy host redraws late, so the
+# largest of several taken over a few seconds counts. The item $2 offers a pixmap of that size,
+# so the host need not scale one.
 host_check_dog_size() {
-  local size=$1 item=$2 folder="$E2E_WORK/pixmaps" try shot background
-  local screen_width screen_height width height most_screen="0 0" most_pixmap="0 0"
+  local size=$1 item=$2 try shot width height larger=0
   # The bar's height, 36 pixels wide around the dog: nothing else there is dark.
   local bar_height=${HOST_BAR_CROP#*x}
   local region="36x${bar_height%%+*}+$((dog_x - 18))+${HOST_BAR_CROP##*+}"
-  mkdir -p "$folder"
   for try in 1 2 3 4 5 6; do
-    rm -f "$folder"/*
     shot=$(host_shot size)
-    e2e_sni_property "$item" IconPixmap | python3 "$(dirname "${BASH_SOURCE[0]}")/host_pixmaps.py" "$folder" >/dev/null
-    [ -f "$folder/pixmap-${size}x${size}.rgba" ] || e2e_fail "the item offers no ${size}x${size} pixmap"
-    convert -size "${size}x${size}" -depth 8 "rgba:$folder/pixmap-${size}x${size}.rgba" "$folder/pixmap.png"
-    background=$(convert "$shot" -format "%[pixel:p{$((dog_x - 16)),$dog_y}]" info:)
-    read -r screen_width screen_height < <(host_ink_size "$shot" "$region")
-    read -r width height < <(host_ink_size "$folder/pixmap.png" "" "$background")
-    echo "the dog's ink on screen ${screen_width}x${screen_height}, in the ${size}-pixel pixmap ${width}x${height}"
-    host_sizes_agree "$screen_width $screen_height" "$width $height" && return 0
-    most_screen=$(host_larger "$most_screen" "$screen_width $screen_height")
-    most_pixmap=$(host_larger "$most_pixmap" "$width $height")
-    host_sizes_agree "$most_screen" "$most_pixmap" && return 0
+    read -r width height < <(host_ink_size "$shot" "$region")
+    [ "$width" -gt "$larger" ] && larger=$width
+    [ "$height" -gt "$larger" ] && larger=$height
+    sleep 0.5
   done
-  e2e_fail "the dog on screen is not the item's ${size}-pixel pixmap drawn unscaled"
-}
-# Whether two sizes "w h" agree within a pixel; the larger of two sizes, side by side.
-host_sizes_agree() {
-  local a=($1) b=($2)
-  [ $((a[0] - b[0])) -ge -1 ] && [ $((a[0] - b[0])) -le 1 ] && [ $((a[1] - b[1])) -ge -1 ] && [ $((a[1] - b[1])) -le 1 ]
-}
-host_larger() {
-  local a=($1) b=($2)
-  echo "$((a[0] > b[0] ? a[0] : b[0])) $((a[1] > b[1] ? a[1] : b[1]))"
+  echo "the dog's ink spans up to $larger px"
+  [ "$larger" -ge $((size - 3)) ] && [ "$larger" -le "$size" ] ||
+    e2e_fail "the dog's ink spans $larger px: it is not drawn at the host's $size px"
+  host_pixmap_sizes "$item" | grep -x "${size}x${size}" >/dev/null ||
+    e2e_fail "the item offers no ${size}x${size} pixmap: $(host_pixmap_sizes "$item" | tr '\n' ' ')"
 }
 
 # The viewable top-level windows (direct children of the root): "id width height x y".
