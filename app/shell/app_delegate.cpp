@@ -320,6 +320,7 @@ void AppDelegate::makeMenu(QMenu& menu) {
         };
     };
     StatusMenuActions actions;
+    actions.openPanel = command([](AppDelegate& shell) { shell.activate(); });
     actions.resume = command([](AppDelegate& shell) { shell.coordinator_->resume(); });
     actions.pauseFor = [self](double seconds) {
         if (self) self->coordinator_->pause(seconds);

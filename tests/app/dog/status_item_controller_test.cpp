@@ -28,7 +28,7 @@ protected:
             .trayAvailable = [this] { return trayAvailable; },
             .controlHeld = [this] { return controlHeld; },
             .pointer = [this] { return pointer; },
-            .markupHost = [this] { return markupHost; },
+            .statusNotifierHost = [this] { return statusNotifierHost; },
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -40,7 +40,7 @@ protected:
     SkinRegistry skins;
     bool trayAvailable = true;
     bool controlHeld = false;
-    bool markupHost = false;
+    bool statusNotifierHost = false;
     QPoint pointer{640, 12};
 };
 
@@ -132,17 +132,17 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
 TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
     auto controller = makeController();
     controller->setDescription("yippYippCPU: barking at Firefox");
-    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: barking at Firefox");
+    EXPECT_EQ(controller->toolTip(), "yippYippCPU: barking at Firefox");
     controller->setDescription("yippYippCPU: napping");
-    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping");
+    EXPECT_EQ(controller->toolTip(), "yippYippCPU: napping");
 
     const SkinImage barking = skins.skin("pixel")->frames(DogMood::barking).front();
     controller->setImage(barking);
-    EXPECT_FALSE(controller->trayIcon().icon().isMask()) << "coloured frames keep their colours";
+    EXPECT_FALSE(controller->icon().isMask()) << "coloured frames keep their colours";
     controller->setImage(frame());
-    EXPECT_TRUE(controller->trayIcon().icon().isMask()) << "template frames are masks";
+    EXPECT_TRUE(controller->icon().isMask()) << "template frames are masks";
     // A tray asking for 22 pixels gets the frame drawn for 22 pixels, unscaled.
-    const QImage drawn = controller->trayIcon().icon().pixmap(QSize(22, 22)).toImage();
+    const QImage drawn = controller->icon().pixmap(QSize(22, 22)).toImage();
     ASSERT_EQ(traySides[2], 22);
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
               frame().traySizes[2].convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -151,10 +151,10 @@ TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
 TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTray) {
     const QString hostile = QStringLiteral("yippYippCPU: barking at <h1>BIG & bold");
     for (const bool sni : {false, true}) {
-        markupHost = sni;
+        statusNotifierHost = sni;
         auto controller = makeController();
         controller->setDescription(hostile);
-        const QString tip = controller->trayIcon().toolTip();
+        const QString tip = controller->toolTip();
         EXPECT_FALSE(tip.contains(QStringLiteral("<h1>"))) << tip.toStdString();
         if (sni) {
             EXPECT_EQ(tip, QStringLiteral("yippYippCPU: barking at &lt;h1&gt;BIG &amp; bold"));
@@ -166,7 +166,7 @@ TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTr
             EXPECT_TRUE(Qt::mightBeRichText(tip)) << "so QToolTip decodes the entities";
         }
         controller->setDescription("yippYippCPU: napping");
-        EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping") << "plain stays";
+        EXPECT_EQ(controller->toolTip(), "yippYippCPU: napping") << "plain stays";
     }
 }
 

@@ -59,7 +59,7 @@ std::vector<QImage> trayFrames(std::shared_ptr<Skin> skin, DogMood mood, int slo
     animator.update(mood, skin);
     std::vector<QImage> result;
     for (std::size_t k = 0; k < skin->frames(mood).size(); ++k) {
-        result.push_back(traySlot(controller.trayIcon().icon(), slot, panel));
+        result.push_back(traySlot(controller.icon(), slot, panel));
         clock.advance(skin->frameDuration(mood));
     }
     return result;
