@@ -224,21 +224,21 @@ host_check_menu_matches() {
   text=$(host_read_menu)
   echo "menu reads: $(tr '\n' '|' <<<"$text")"
   while read -r label; do
-    found=$(tail -n +$((line + 1)) <<<"$text" | grep -n -F -- "$label" | head -n 1 | cut -d: -f1)
+    found=$(tail -n +$((line + 1)) <<<"$text" | grep -n -F -- "$label" | head -n 1 | cut -d: -f1) || true
     [ -n "$found" ] || e2e_fail "the menu on screen lacks \"$label\" (after line $line), though the item's menu has it"
     line=$((line + found))
   done <<<"$labels"
 }
 
-# The menu's first item reads "Open yippYippCPU" and, chosen from the keyboard, opens the panel:
-# $1 and $2 tell whether the panel is open and whether it is gone (the window tree's by default).
+# The menu's first item reads "Open yippYippCPU" and, once chosen, opens the panel: $1 and $2
+# tell whether the panel is open and whether it is gone (the window tree's by default), $3
+# chooses the first item (from the keyboard by default).
+host_choose_first_item() { xdotool key Down sleep 0.3 key Return; }
 host_check_open_item() {
-  local panel_open=${1:-host_panel_window} panel_gone=${2:-host_panel_gone} first
+  local panel_open=${1:-host_panel_window} panel_gone=${2:-host_panel_gone} choose=${3:-host_choose_first_item} first
   first=$(host_read_menu | head -n 1)
   grep -q 'open yippyippcpu' <<<"$first" || e2e_fail "the menu's first item reads \"$first\", not \"Open yippYippCPU\""
-  xdotool key Down
-  sleep 0.3
-  xdotool key Return
+  "$choose"
   vd_wait_for 15 "$panel_open" || e2e_fail "the menu's \"Open yippYippCPU\" did not open the panel"
   host_shot panel_from_menu >/dev/null
   xdotool key Escape

@@ -80,11 +80,13 @@ walk(json.load(sys.stdin), False)'
 sway_panel() { sway_app_windows | head -n 1 | grep .; }
 sway_panel_gone() { ! sway_app_windows | grep -q .; }
 
-# What appeared on screen next to the dog: "x y width height" of what changed from $1.
+# What appeared on screen from $1 to $2 under and beside the dog: "x y width height". A popup
+# may reach over the bar, so the bar counts too, all but the dog itself, which animates.
 sway_changed_near_dog() {
-  local before=$1 after=$2
-  convert "$before" "$after" -crop "1280x400+0+28" +repage -compose difference -composite \
-    -colorspace gray -threshold 5% -format '%@' info: | awk -F'[x+]' '$1 > 20 && $2 > 10 { print $3, $4 + 28, $1, $2 }' | grep .
+  local dog="rectangle $((dog_x - 14)),0 $((dog_x + 14)),28"
+  convert \( "$1" -fill black -draw "$dog" \) \( "$2" -fill black -draw "$dog" \) -crop "1280x428+0+0" +repage \
+    -compose difference -composite -colorspace gray -threshold 5% -format '%@' info: |
+    awk -F'[x+]' '$1 > 20 && $2 > 10 { print $3, $4, $1, $2 }' | grep .
 }
 
 # The tooltip, drawn by waybar: read from the screen under the dog.
@@ -129,7 +131,9 @@ read -r menu_x menu_y menu_width menu_height < <(sway_changed_near_dog "$shot_be
 echo "menu at $menu_x,$menu_y (${menu_width}x${menu_height})"
 E2E_LOOK="${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_${HOST_NAME}_menu.png"
 host_check_menu_matches "$(host_sni_item)"
-host_check_open_item sway_panel sway_panel_gone
+# waybar's menu takes no keys (a bar on the layer shell gets no keyboard focus): a click it is.
+click_first_item() { xdotool mousemove $((menu_x + menu_width / 2)) $((menu_y + 16)) click 1; }
+host_check_open_item sway_panel sway_panel_gone click_first_item
 E2E_LOOK=
 
 host_check_log "$E2E_WORK/waybar.log"
