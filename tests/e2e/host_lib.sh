@@ -60,6 +60,9 @@ host_shot() {
   echo "$path"
 }
 HOST_SCREENSHOT=(import -window root)
+# How dark a pixel must be to count as the dog's ink (of the negated grey); a host that gives
+# the tray its theme's text colour gets a dog in that colour, a dark grey.
+HOST_INK_DARKNESS=${HOST_INK_DARKNESS:-75%}
 
 # The box of the dark pixels that appeared between two screenshots within the crop WxH+X+Y, in
 # screen coordinates: "x y width height", or nothing. The dog's ink is dark on a light bar, while
@@ -69,7 +72,7 @@ host_changed_box() {
   crop_x=$(cut -d+ -f2 <<<"$crop") crop_y=$(cut -d+ -f3 <<<"$crop")
   read -r width height x y <<<"$(convert \
     \( "$before" "$after" -crop "$crop" +repage -compose difference -composite -colorspace gray -threshold 10% \) \
-    \( "$after" -crop "$crop" +repage -colorspace gray -negate -threshold 75% \) \
+    \( "$after" -crop "$crop" +repage -colorspace gray -negate -threshold "$HOST_INK_DARKNESS" \) \
     -compose multiply -composite -format '%@' info: 2>/dev/null | tr 'x+' '  ')"
   [ -n "$width" ] && [ "$width" -gt 0 ] && [ "$width" -lt "${crop%%x*}" ] || return 1
   echo "$((crop_x + x)) $((crop_y + y)) $width $height"
@@ -100,7 +103,7 @@ host_wait_for_dog() {
 
 # The width and height of the dark ink within the crop WxH+X+Y of a screenshot.
 host_ink_size() {
-  convert "$1" -crop "$2" +repage -colorspace gray -negate -threshold 75% -format '%@\n' info: 2>/dev/null |
+  convert "$1" -crop "$2" +repage -colorspace gray -negate -threshold "$HOST_INK_DARKNESS" -format '%@\n' info: 2>/dev/null |
     sed 's/^\([0-9]*\)x\([0-9]*\)+.*/\1 \2/'
 }
 

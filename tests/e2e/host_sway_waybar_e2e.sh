@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real app, a native Wayland client, in waybar's tray (a StatusNotifierItem host) on sway, run
 # as an unprivileged user: the dog docks at the tray's icon size, a left click opens the panel
-# under it as a floating window of its own size, the tooltip names the mood, a right click opens
+# as a floating window of its own size, the tooltip names the mood, a right click opens
 # the menu with the item's labels, its first item opens the panel, and waybar's log has no
 # complaint about the item. sway runs nested in Xvfb, so that xdotool's pointer there is sway's.
 source "$(dirname "$0")/lib.sh"
@@ -106,16 +106,17 @@ echo "tooltip: $tooltip_text"
 xdotool mousemove 640 400
 sleep 0.5
 
-# A left click: the panel floats at its own size under the dog.
+# A left click: the panel floats at its own size. A native Wayland client cannot place its
+# windows, so where sway puts it is sway's choice (the middle of the screen).
 xdotool mousemove "$dog_x" "$dog_y" click 1
 vd_wait_for 15 sway_panel || e2e_fail "a left click on the dog did not open the panel: $(sway_app_windows | tr '\n' ';')"
 sleep 0.5
 host_shot panel >/dev/null
 read -r width height x y layout < <(sway_panel)
-# Its card is 380 wide; sway's border adds a little.
-[ "$layout" = floating ] && [ "$width" -ge 380 ] && [ "$width" -le 400 ] ||
+# Its card is 380 wide; the card's shadow margins and sway's border add a little.
+[ "$layout" = floating ] && [ "$width" -ge 380 ] && [ "$width" -le 420 ] && [ "$height" -lt 700 ] ||
   e2e_fail "the panel is a $layout window ${width}x${height} at $x,$y, not a floating one of its own size"
-host_check_panel_next_to_dog 28 "- $width $height $x $y"
+echo "panel: floating, ${width}x${height} at $x,$y"
 xdotool key Escape
 vd_wait_for 5 sway_panel_gone || e2e_fail "Escape did not close the panel"
 

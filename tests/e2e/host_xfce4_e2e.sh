@@ -8,6 +8,9 @@ source "$(dirname "$0")/host_lib.sh"
 host_require xfce4-panel xfwm4 xfconf-query tesseract
 e2e_in_own_processes "$@"
 HOST_NAME=xfce4
+# xfce4-panel names its theme's text colour in _NET_SYSTEM_TRAY_COLORS, and the dog is drawn
+# in it: a dark grey.
+HOST_INK_DARKNESS=65%
 
 e2e_sandbox_home
 e2e_write_quiet_settings

@@ -94,14 +94,14 @@ void StatusNotifierItem::ContextMenu(int x, int y) {
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
-// Asked without waiting: the watcher may be slow, and a missing one is no failure.
+// Sent without waiting for the reply: the watcher may be slow, and a missing one is no failure.
 void StatusNotifierItem::registerWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
     call.setAutoStartService(false);
-    bus_.asyncCall(call);
+    bus_.send(call);
 }
 
 }  // namespace yipp
