@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <optional>
 
 namespace yipp {
+
+// The colours of tray frames drawn as masks: the dog, and the one-pixel halo around it.
+struct TrayInk {
+    QColor ink;
+    QColor halo;
+
+    friend bool operator==(const TrayInk&, const TrayInk&) = default;
+};
 
 // The colours and pixel density the dog is drawn for. Skins bake these into their cached
 // pictures, so a new palette means new skins.
@@ -10,6 +19,10 @@ struct DogPalette {
     QColor text = QColor(0, 0, 0);        // ordinary text: the dog's ink
     QColor base = QColor(255, 255, 255);  // behind text: the halo around template frames
     double devicePixelRatio = 1.0;        // device pixels per point
+    // The tray frames' colours when they are not the text and base colours.
+    std::optional<TrayInk> tray{};
+
+    TrayInk trayInk() const { return tray.value_or(TrayInk{text, base}); }
 
     // The application's current palette and the highest ratio of its screens.
     static DogPalette fromApplication();

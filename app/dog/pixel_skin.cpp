@@ -75,8 +75,9 @@ QImage PixelSkin::drawnForTray(const PixelGrid& grid, int side, bool isTemplate,
 
 SkinImage PixelSkin::trayFrame(const PixelGrid& grid, DogMood mood) const {
     const bool isTemplate = mood != DogMood::barking;
+    const TrayInk tray = palette_.trayInk();
     auto finish = [&](QImage image) {
-        return isTemplate ? templateImage(image, palette_.text, palette_.base) : image;
+        return isTemplate ? templateImage(image, tray.ink, tray.halo) : image;
     };
     SkinImage frame{
         finish(render(grid, framePixel, isTemplate, inkFor(mood), palette_.devicePixelRatio)),

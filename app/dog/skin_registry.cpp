@@ -21,9 +21,19 @@ std::vector<std::shared_ptr<Skin>> SkinRegistry::makeSkins(const DogPalette& pal
     return {std::make_shared<SymbolSkin>(palette), std::make_shared<PixelSkin>(palette)};
 }
 
+void SkinRegistry::setTrayInk(const std::optional<TrayInk>& ink) {
+    trayInk_ = ink;
+    DogPalette current = palette_;
+    current.tray = ink;
+    if (current == palette_) return;
+    palette_ = current;
+    all_ = makeSkins(current);
+}
+
 void SkinRegistry::catchUpWithApplication() const {
     if (!followsApplication_) return;
-    const DogPalette current = DogPalette::fromApplication();
+    DogPalette current = DogPalette::fromApplication();
+    current.tray = trayInk_;
     if (current == palette_) return;
     palette_ = current;
     all_ = makeSkins(current);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     // earlier keep their old pictures; ask again for the new ones.
     static std::shared_ptr<SkinRegistry> followingApplication();
 
+    // The tray frames' colours; none: the palette's text and base. A change draws every skin
+    // afresh; skins handed out earlier keep their old pictures.
+    void setTrayInk(const std::optional<TrayInk>& ink);
+
     const std::vector<std::shared_ptr<Skin>>& all() const;
     // The skin with exactly this id; any other id, empty included, gives the default skin.
     std::shared_ptr<Skin> skin(std::string_view id) const;
@@ -30,6 +35,7 @@ private:
     void catchUpWithApplication() const;
 
     bool followsApplication_ = false;
+    std::optional<TrayInk> trayInk_;
     // Redrawn from const lookups when the application's palette moved on.
     mutable DogPalette palette_;
     mutable std::vector<std::shared_ptr<Skin>> all_;

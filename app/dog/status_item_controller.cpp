@@ -1,5 +1,6 @@
 #include "app/dog/status_item_controller.hpp"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <utility>
 
+#include "app/dog/click_trust.hpp"
 #include "app/dog/plain_tooltip.hpp"
 
 namespace yipp {
@@ -29,7 +31,8 @@ StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
     if (!desktop.trayAvailable)
         desktop.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
-    if (!desktop.markupHost) desktop.markupHost = statusNotifierHostRegistered;
+    if (!desktop.statusNotifierHost) desktop.statusNotifierHost = statusNotifierHostRegistered;
+    if (!desktop.screens) desktop.screens = applicationScreenAreas;
     return desktop;
 }
 
@@ -46,7 +49,7 @@ StatusItemController::StatusItemController(Timers& timers, Logger log, StatusIte
     connect(&tray_, &QSystemTrayIcon::activated, this, &StatusItemController::clicked);
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusItemController::refillMenu);
     if (desktop_.trayAvailable()) {
-        trayFound_ = true;
+        trayFound();
         return;
     }
     log_.info("no system tray yet; waiting for one");
@@ -59,53 +62,80 @@ void StatusItemController::setMenuProvider(MenuProvider menuProvider) {
         tray_.setContextMenu(nullptr);
         menu_->hide();
         clearMenu();
+        if (dbusMenu_) dbusMenu_->refresh();
         return;
     }
     // Filled once now as well, so a host that reads the menu without announcing it first
     // still finds the items.
+    if (dbusMenu_) {
+        dbusMenu_->refresh();
+        return;
+    }
     refillMenu();
     tray_.setContextMenu(menu_.get());
 }
 
 std::optional<QRect> StatusItemController::anchorRect() const {
-    if (!tray_.isVisible()) return std::nullopt;
-    const QRect geometry = tray_.geometry();
+    if (!isShown()) return std::nullopt;
+    const QRect geometry = item_ ? QRect() : tray_.geometry();
     if (!geometry.isEmpty()) return geometry;
-    if (!clickPoint_) return std::nullopt;
-    return QRect(*clickPoint_, QSize(1, 1));
+    // A StatusNotifierItem host that draws only the menu (a click on "Open yippYippCPU")
+    // sends no position: the panel then opens at the tray's corner.
+    if (!clickPoint_ && !item_) return std::nullopt;
+    return trustedAnchor(clickPoint_.value_or(QPoint(-1, -1)), desktop_.screens());
 }
 
 void StatusItemController::setDescription(const QString& text) {
-    if (!markupHost_) markupHost_ = desktop_.markupHost();
-    const QString shown = *markupHost_ ? markupSafeText(text) : plainToolTip(text);
+    description_ = text;
+    const QString shown = item_ ? markupSafeText(text) : plainToolTip(text);
     // The shell describes the dog on every tick; a StatusNotifierItem host hears of each change.
-    if (tray_.toolTip() == shown) return;
-    tray_.setToolTip(shown);
+    if (toolTip_ == shown) return;
+    toolTip_ = shown;
+    if (item_) {
+        item_->setToolTip(shown);
+    } else {
+        tray_.setToolTip(shown);
+    }
 }
 
 void StatusItemController::setImage(const SkinImage& image) {
-    tray_.setIcon(makeIcon(image));
+    icon_ = makeIcon(image);
+    iconSizes_ = image.traySizes.empty() ? std::vector<QImage>{image.pixels} : image.traySizes;
     hasImage_ = true;
+    if (item_) {
+        item_->setPixmaps(iconSizes_);
+    } else {
+        tray_.setIcon(icon_);
+    }
     showIfReady();
 }
 
 void StatusItemController::clicked(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
-            clickPoint_ = clickPosition();
+            clickPoint_ = desktop_.pointer();
             popUpMenu();
             return;
         case QSystemTrayIcon::Trigger:
-            clickPoint_ = clickPosition();
-            if (desktop_.controlHeld()) {
-                popUpMenu();
-            } else {
-                emit leftClicked();
-            }
+            hostActivated(desktop_.pointer());
             return;
         default:
             return;  // double and middle clicks mean nothing to the dog
     }
+}
+
+void StatusItemController::hostActivated(QPoint point) {
+    clickPoint_ = point;
+    if (desktop_.controlHeld()) {
+        popUpMenu();
+    } else {
+        emit leftClicked();
+    }
+}
+
+void StatusItemController::hostAskedForMenu(QPoint point) {
+    clickPoint_ = point;
+    popUpMenu();
 }
 
 // Called only after a click, which remembered the pointer.
@@ -130,7 +160,7 @@ bool StatusItemController::controlHeldAtClick() const {
     // An XEmbed tray (the one that knows the icon's geometry) delivers the click to our own
     // window, and its modifiers are the application's latest; an activation over D-Bus carries
     // none, so the display server is asked for the keys held now.
-    const Qt::KeyboardModifiers modifiers = tray_.geometry().isEmpty()
+    const Qt::KeyboardModifiers modifiers = item_ || tray_.geometry().isEmpty()
                                                 ? QGuiApplication::queryKeyboardModifiers()
                                                 : QGuiApplication::keyboardModifiers();
     return (modifiers & Qt::ControlModifier) != 0;
@@ -139,24 +169,46 @@ bool StatusItemController::controlHeldAtClick() const {
 void StatusItemController::lookForTray() {
     if (!desktop_.trayAvailable()) return;
     trayWait_.stop();
-    trayFound_ = true;
+    trayFound();
     showIfReady();
     emit trayAppeared();
 }
 
-void StatusItemController::showIfReady() {
-    // Shown only into a tray that exists: a tray icon shown too early never docks later.
-    if (!trayFound_ || !hasImage_ || tray_.isVisible()) return;
-    tray_.show();
-    // On a StatusNotifierItem host the click's position comes with the click.
-    if (sniClicks_.install()) log_.info("tray clicks carry their position");
+void StatusItemController::trayFound() {
+    trayFound_ = true;
+    if (!desktop_.statusNotifierHost()) return;
+    dbusMenu_ = std::make_unique<DbusMenu>(*menu_, [this] { refillMenu(); });
+    item_ = std::make_unique<StatusNotifierItem>(
+        QCoreApplication::applicationName(),
+        StatusNotifierClicks{
+            .activate = [this](QPoint point) { hostActivated(point); },
+            .contextMenu = [this](QPoint point) { hostAskedForMenu(point); },
+        },
+        desktop_.bus.value_or(QDBusConnection::sessionBus()));
+    tray_.setContextMenu(nullptr);
+    if (hasImage_) item_->setPixmaps(iconSizes_);
+    if (!description_.isEmpty()) {
+        toolTip_.clear();
+        setDescription(description_);
+    }
 }
 
-// Where the host said the click was, else where the pointer is now. On Wayland only the host
-// knows: the pointer over the host's panel is out of this app's sight.
-QPoint StatusItemController::clickPosition() {
-    if (const auto click = sniClicks_.takeClick()) return *click;
-    return desktop_.pointer();
+void StatusItemController::showIfReady() {
+    // Shown only into a tray that exists: a tray icon shown too early never docks later.
+    if (!trayFound_ || !hasImage_ || isShown()) return;
+    if (item_) {
+        showStatusNotifierItem();
+        return;
+    }
+    tray_.show();
+}
+
+void StatusItemController::showStatusNotifierItem() {
+    if (!item_->publish(dbusMenu_.get())) {
+        log_.error("the session bus refused the tray item");
+        return;
+    }
+    log_.info("in the tray as " + item_->serviceName().toStdString());
 }
 
 }  // namespace yipp

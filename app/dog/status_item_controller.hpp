@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
@@ -9,10 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/desktop/logger.hpp"
-#include "app/desktop/sni_click_recorder.hpp"
+#include "app/desktop/screen_area.hpp"
 #include "app/desktop/time/repeating_timer.hpp"
+#include "app/desktop/tray/dbus_menu.hpp"
+#include "app/desktop/tray/status_notifier_item.hpp"
 #include "app/dog/skin_image.hpp"
 
 namespace yipp {
@@ -22,20 +26,23 @@ struct StatusItemDesktop {
     std::function<bool()> trayAvailable = {};  // is there a system tray to sit in now?
     std::function<bool()> controlHeld = {};    // is Control held now?
     std::function<QPoint()> pointer = {};      // where the pointer is, in screen coordinates
-    // Is the tray a StatusNotifierItem host (which renders the tooltip as markup), as Qt
-    // judges it when the icon is first shown?
-    std::function<bool()> markupHost = {};
+    // Is a StatusNotifierItem host there (it draws the item, its menu and its tooltip, which
+    // it renders as markup)? Asked once, when the tray is found.
+    std::function<bool()> statusNotifierHost = {};
+    std::function<std::vector<ScreenArea>()> screens = {};  // for telling where a click can be
+    std::optional<QDBusConnection> bus =
+        {};  // where the StatusNotifierItem lives; none: the session bus
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with
 // Control held, shows the status menu, which `menuProvider` fills afresh every time it opens.
 //
-// The menu stays attached to the tray icon for good and is refilled when it is about to show.
-// That one arrangement serves both kinds of tray: an XEmbed tray gets its right-click menu
-// popped up by Qt itself (before Qt reports the click), and a StatusNotifierItem host reads the
-// attached menu over D-Bus and draws it in its own process, asking first whether it is about
-// to show. Control + left click, and a right click that no one else answered, pop the same
-// menu up here at the pointer.
+// Two kinds of tray are served. A StatusNotifierItem host gets the dog as an item of our own on
+// the session bus, with the menu offered over D-Bus: the host draws it, asking first whether it
+// is about to show, and every item keeps its id between openings. An XEmbed tray gets Qt's tray
+// icon, with the menu attached: Qt pops it up itself on a right click, refilled as it shows.
+// Control + left click, and a right click that no one else answered, pop the same menu up
+// here at the pointer.
 //
 // A tray that is not there yet is looked for every few seconds; the icon shows once it appears.
 class StatusItemController : public QObject {
@@ -54,9 +61,9 @@ public:
     void setMenuProvider(MenuProvider menuProvider);
 
     // Where the dog is on screen, for the popover to hang from: the tray icon's geometry, or,
-    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle at the
-    // pointer where the last click happened. None while the icon is not shown, or when neither
-    // is known.
+    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle where
+    // the last click happened, unless that cannot be the icon's place (then the tray's corner
+    // of the screen). None while the icon is not shown, or when nothing is known.
     std::optional<QRect> anchorRect() const;
 
     // The tooltip, which is also what StatusNotifierItem hosts show and read out. Qt's tray
@@ -65,14 +72,23 @@ public:
     // Shown unchanged; template pictures make mask icons.
     void setImage(const SkinImage& image);
 
-    bool isShown() const { return tray_.isVisible(); }
+    bool isShown() const { return tray_.isVisible() || (item_ && item_->isPublished()); }
     // Whether a tray was there at start or has turned up since.
     bool hasTray() const { return trayFound_; }
-    QSystemTrayIcon& trayIcon() { return tray_; }
+    // Whether the dog sits in a StatusNotifierItem host (else in an XEmbed tray, or none yet).
+    bool isStatusNotifierItem() const { return item_ != nullptr; }
+    // What the tray shows now, whichever kind it is.
+    const QIcon& icon() const { return icon_; }
+    const QString& toolTip() const { return toolTip_; }
+    QSystemTrayIcon& trayIcon() { return tray_; }  // the XEmbed tray's icon
     QMenu& menu() { return *menu_; }
+    DbusMenu* dbusMenu() { return dbusMenu_.get(); }  // none outside a StatusNotifierItem host
 
     // The tray icon's activation (connected at creation; public so tests can click).
     void clicked(QSystemTrayIcon::ActivationReason reason);
+    // A StatusNotifierItem host's clicks, with the position it gave.
+    void hostActivated(QPoint point);
+    void hostAskedForMenu(QPoint point);
 
 signals:
     // A plain left click on the dog: the shell opens or closes the popover.
@@ -86,8 +102,9 @@ private:
     void clearMenu();
     bool controlHeldAtClick() const;
     void lookForTray();
+    void trayFound();
     void showIfReady();
-    QPoint clickPosition();
+    void showStatusNotifierItem();
 
     std::unique_ptr<QMenu> menu_;  // declared before the tray icon, which refers to it
     QSystemTrayIcon tray_;
@@ -95,11 +112,15 @@ private:
     Logger log_;
     StatusItemDesktop desktop_;
     RepeatingTimer trayWait_;
-    SniClickRecorder sniClicks_;
+    std::unique_ptr<DbusMenu> dbusMenu_;
+    std::unique_ptr<StatusNotifierItem> item_;  // made when the tray is a StatusNotifierItem host
     std::optional<QPoint> clickPoint_;
     bool trayFound_ = false;
     bool hasImage_ = false;
-    std::optional<bool> markupHost_;  // asked once, at the first description
+    QIcon icon_;
+    std::vector<QImage> iconSizes_;  // the picture at each tray size, for a StatusNotifierItem host
+    QString description_;            // as the shell gave it
+    QString toolTip_;                // as the tray shows it
 };
 
 }  // namespace yipp

@@ -75,11 +75,13 @@ bool SymbolSkin::isTemplate(const SymbolDog::Pose& pose) {
 const std::vector<SkinImage>& SymbolSkin::frames(DogMood mood) {
     return frameCache_.value(mood, [&] {
         std::vector<SkinImage> list;
+        const TrayInk tray = palette_.trayInk();
         for (const SymbolDog::Pose& pose : SymbolDog::poses(mood)) {
             const bool asTemplate = isTemplate(pose);
-            const QColor ink = asTemplate ? QColor(0, 0, 0) : palette_.text;
+            // A coloured badge keeps its colour; the dog beside it still takes the tray ink.
+            const QColor ink = asTemplate ? QColor(0, 0, 0) : tray.ink;
             auto finish = [&](QImage image) {
-                return asTemplate ? templateImage(image, palette_.text, palette_.base) : image;
+                return asTemplate ? templateImage(image, tray.ink, tray.halo) : image;
             };
             SkinImage frame{finish(render(pose, frameZoom, ink, palette_.devicePixelRatio)),
                             asTemplate};

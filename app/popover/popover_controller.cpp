@@ -34,7 +34,8 @@ PopoverController::PopoverController(AnchorProvider anchor, AltKeyMonitor& altKe
       makeContent_(std::move(content)),
       clock_(clock),
       screens_(applicationScreens),
-      panel_(std::make_unique<PopoverPanel>(PopoverPanel::desktopComposites())) {
+      panel_(std::make_unique<PopoverPanel>(PopoverPanel::desktopComposites(),
+                                            PopoverPanel::desktopTilesWindows())) {
     connect(panel_.get(), &PopoverPanel::cancelled, this, &PopoverController::userCancelled);
     connect(panel_.get(), &PopoverPanel::hidden, this, &PopoverController::panelHidden);
     connect(panel_.get(), &PopoverPanel::contentResizeRequested, this, [this] {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/x11_transient_parent.hpp"
+
 namespace yipp {
 
 namespace {
@@ -47,13 +49,24 @@ bool PopoverPanel::desktopComposites() {
            platform == QStringLiteral("offscreen");
 }
 
-PopoverPanel::PopoverPanel(bool composited)
+bool PopoverPanel::desktopTilesWindows() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+PopoverPanel::PopoverPanel(bool composited, bool fixedSize)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       composited_(composited),
+      fixedSize_(fixedSize),
       card_(new QWidget(this)) {
     if (composited_) setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     card_->installEventFilter(this);
+}
+
+void PopoverPanel::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // Qt writes the property again on every show.
+    if (visible) dropHiddenTransientParent(*this);
 }
 
 void PopoverPanel::setContent(QWidget* content, QSize size) {
@@ -71,7 +84,9 @@ void PopoverPanel::resizeContent(QSize size) {
 
 void PopoverPanel::setCardGeometry(const QRect& card) {
     const int edge = margin();
-    setGeometry(card.adjusted(-edge, -edge, edge, edge));
+    const QRect window = card.adjusted(-edge, -edge, edge, edge);
+    if (fixedSize_) setFixedSize(window.size());
+    setGeometry(window);
     card_->setGeometry(edge, edge, card.width(), card.height());
     // Without a compositor the corners cannot be see-through, so the window itself is cut round.
     if (!composited_) {

@@ -17,10 +17,15 @@ public:
     static constexpr int shadowMargin = 12;  // around the card, only when composited
 
     // `composited`: the desktop blends translucent windows, so corners and shadow can be soft.
-    explicit PopoverPanel(bool composited);
+    // `fixedSize`: the window's least and greatest sizes follow its size, so a tiling
+    // compositor floats it at that size instead of tiling it.
+    explicit PopoverPanel(bool composited, bool fixedSize = false);
 
     // Whether translucent windows are blended on this desktop.
     static bool desktopComposites();
+    // Whether the panel needs a fixed size to float: as a native Wayland client, where a tiling
+    // compositor such as sway tiles a parentless window unless its size cannot change.
+    static bool desktopTilesWindows();
 
     // The panel takes the content; an earlier content is left to its owner.
     void setContent(QWidget* content, QSize size);
@@ -30,7 +35,11 @@ public:
     QRect cardGeometry() const;
     QWidget& card() const { return *card_; }
     bool isComposited() const { return composited_; }
+    bool hasFixedSize() const { return fixedSize_; }
     int margin() const { return composited_ ? shadowMargin : 0; }
+
+    // Shows or hides; a shown panel names no hidden transient parent to the window manager.
+    void setVisible(bool visible) override;
 
 signals:
     void cancelled();               // Escape
@@ -47,6 +56,7 @@ private:
     void paintShadow(QPainter& painter, const QRectF& card);
 
     bool composited_;
+    bool fixedSize_;
     QWidget* card_;
 };
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/desktop/screen_area.hpp"
+
 namespace yipp {
 
 // Where the popover goes, as pure functions of the dog's anchor, the screens and the content
@@ -12,12 +14,7 @@ namespace yipp {
 // the dog; over a bottom panel (the anchor in the lower half of its screen) it stands above
 // it with the same margins mirrored.
 struct PopoverPlacement {
-    struct Screen {
-        QRect frame;      // the whole screen
-        QRect available;  // without panels and docks
-
-        friend bool operator==(const Screen&, const Screen&) = default;
-    };
+    using Screen = ScreenArea;
 
     static constexpr int anchorGap = 6;  // between the dog and the panel
     static constexpr int panelEdgeGap =

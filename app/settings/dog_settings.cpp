@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <array>
+#include <utility>
 
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/mood_preview.hpp"
@@ -22,6 +24,13 @@ QString text(std::string_view view) {
 
 constexpr int previewSpacing = 12;  // points between previews
 
+// In the order the tray ink buttons show them; a button's id is its index here.
+constexpr std::array<std::pair<TrayInkChoice, const char*>, 3> trayInkChoices{{
+    {TrayInkChoice::automatic, "Automatic"},
+    {TrayInkChoice::light, "Light"},
+    {TrayInkChoice::dark, "Dark"},
+}};
+
 }  // namespace
 
 DogSettings::DogSettings(const SettingsServices& services, QWidget* parent)
@@ -34,12 +43,13 @@ DogSettings::DogSettings(const SettingsServices& services, QWidget* parent)
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow("Breed", makeBreedPicker());
     form->addRow(makePreviewStrip());
+    form->addRow("Tray dog", makeTrayInkPicker());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addStretch();
 
     connect(notifier_, &SettingsNotifier::changed, this, [this](SettingsField field) {
-        if (field == SettingsField::skinID) refresh();
+        if (field == SettingsField::skinID || field == SettingsField::trayInk) refresh();
     });
     refresh();
 }
@@ -69,6 +79,35 @@ QWidget* DogSettings::makeBreedPicker() {
     layout->addStretch();
     connect(breeds_, &QButtonGroup::idClicked, this, [this](int index) {
         settings_->setSkinID(std::string(skins_->all()[static_cast<std::size_t>(index)]->id()));
+    });
+    return picker;
+}
+
+std::vector<QAbstractButton*> DogSettings::trayInkButtons() const {
+    std::vector<QAbstractButton*> buttons;
+    for (int id = 0; trayInks_->button(id) != nullptr; ++id)
+        buttons.push_back(trayInks_->button(id));
+    return buttons;
+}
+
+QWidget* DogSettings::makeTrayInkPicker() {
+    auto* picker = new QWidget(this);
+    picker->setObjectName("trayInkPicker");
+    picker->setAccessibleName("Tray dog");
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    trayInks_ = new QButtonGroup(picker);
+    for (std::size_t i = 0; i < trayInkChoices.size(); ++i) {
+        auto* button = new QPushButton(trayInkChoices[i].second, picker);
+        button->setCheckable(true);
+        SettingsStyle::makeSegment(button);
+        trayInks_->addButton(button, static_cast<int>(i));
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    connect(trayInks_, &QButtonGroup::idClicked, this, [this](int index) {
+        settings_->setTrayInk(trayInkChoices[static_cast<std::size_t>(index)].first);
     });
     return picker;
 }
@@ -104,6 +143,10 @@ void DogSettings::refresh() {
         button->setChecked(skins_->all()[index]->id() == id);
     }
     breeds_->setExclusive(true);
+    for (std::size_t i = 0; i < trayInkChoices.size(); ++i) {
+        trayInks_->button(static_cast<int>(i))
+            ->setChecked(trayInkChoices[i].first == settings_->trayInk());
+    }
     Skin& skin = *skins_->skin(id);
     for (MoodPreview* preview : previews_) preview->display(skin);
 }

@@ -14,8 +14,8 @@ namespace yipp {
 class MoodPreview;
 class SettingsNotifier;
 
-// The Dog tab: the breed (skin) and how it looks in each mood. The choice goes to the store,
-// which the shell watches to re-dress the tray dog and the application icon.
+// The Dog tab: the breed (skin), how it looks in each mood, and the tray dog's ink. The choice goes
+// to the store, which the shell watches to re-dress the tray dog and the application icon.
 class DogSettings : public QWidget {
     Q_OBJECT
 
@@ -25,6 +25,8 @@ public:
     const std::vector<MoodPreview*>& previews() const { return previews_; }
     // The breed buttons in registry order.
     std::vector<QAbstractButton*> breedButtons() const;
+    // The tray ink buttons: automatic, light, dark.
+    std::vector<QAbstractButton*> trayInkButtons() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -32,12 +34,14 @@ protected:
 private:
     QWidget* makeBreedPicker();
     QWidget* makePreviewStrip();
+    QWidget* makeTrayInkPicker();
     void refresh();
 
     std::shared_ptr<SettingsStore> settings_;
     std::shared_ptr<const SkinRegistry> skins_;
     SettingsNotifier* notifier_;
     QButtonGroup* breeds_ = nullptr;
+    QButtonGroup* trayInks_ = nullptr;
     std::vector<MoodPreview*> previews_;
 };
 

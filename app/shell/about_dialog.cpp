@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/desktop/session/resource_paths.hpp"
+#include "app/desktop/x11_transient_parent.hpp"
 
 namespace yipp {
 
@@ -88,6 +89,7 @@ AboutDialog& AboutDialog::present() {
     static QPointer<AboutDialog> shared;
     if (!shared) shared = new AboutDialog;
     shared->show();
+    dropHiddenTransientParent(*shared);
     shared->raise();
     shared->activateWindow();
     return *shared;

@@ -7,6 +7,7 @@
 
 #include "app/desktop/watchers/sleep_wake_watcher.hpp"
 #include "app/dog/motion_follower.hpp"
+#include "app/dog/tray_ink.hpp"
 #include "app/history/history_window.hpp"
 #include "app/popover/popover_controller.hpp"
 #include "app/popover/popover_view.hpp"
@@ -41,6 +42,14 @@ void AppDelegate::buildSettings() {
     settings_ = std::make_shared<SettingsStore>(services_.defaults, services_.clock.now());
     settingsNotifier_ = std::make_unique<SettingsNotifier>(settings_);
     skins_ = SkinRegistry::followingApplication();
+    applyTrayInk();
+}
+
+// The tray frames' ink for the user's choice and what the desktop tells of its panel.
+void AppDelegate::applyTrayInk() {
+    const TrayPanelHints hints =
+        services_.trayPanelHints ? services_.trayPanelHints() : TrayPanelHints{};
+    skins_->setTrayInk(trayInkFor(settings_->trayInk(), hints));
 }
 
 // The coordinator over the sampler and the process actions.
@@ -320,6 +329,7 @@ void AppDelegate::makeMenu(QMenu& menu) {
         };
     };
     StatusMenuActions actions;
+    actions.openPanel = command([](AppDelegate& shell) { shell.activate(); });
     actions.resume = command([](AppDelegate& shell) { shell.coordinator_->resume(); });
     actions.pauseFor = [self](double seconds) {
         if (self) self->coordinator_->pause(seconds);
@@ -367,6 +377,10 @@ void AppDelegate::observeSkin() {
         settingsNotifier_.get(), &SettingsNotifier::changed, this,
         [this](SettingsField field) {
             if (field == SettingsField::skinID) refreshDog();
+            if (field == SettingsField::trayInk) {
+                applyTrayInk();
+                if (animator_) animator_->redraw(currentSkin());
+            }
         },
         Qt::QueuedConnection);
     // The desktop switching between light and dark redraws the dog in the new colours.
@@ -375,6 +389,7 @@ void AppDelegate::observeSkin() {
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && animator_) {
+        applyTrayInk();
         animator_->redraw(currentSkin());
         iconUpdater_.apply(*currentSkin());
     }

@@ -13,6 +13,7 @@
 #include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/sound_output.hpp"
+#include "app/desktop/tray_panel_hints.hpp"
 #include "app/desktop/watchers/motion_preference.hpp"
 #include "app/desktop/watchers/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
@@ -59,6 +60,8 @@ struct ShellServices {
     // Starts the program afresh after the event loop ends; none: a tray host that starts
     // after the app is not moved into.
     std::function<void()> restartApplication;
+    // What the desktop tells of the tray's panel colour; none: nothing, the palette's ink.
+    std::function<TrayPanelHints()> trayPanelHints;
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -114,6 +117,7 @@ private:
     void playBark();
     void scheduleReminders();
     void observeSkin();
+    void applyTrayInk();
     void showAbout();
     std::shared_ptr<Skin> currentSkin() const;
 

@@ -27,6 +27,7 @@
 #include "app/desktop/session/resource_paths.hpp"
 #include "app/desktop/session/single_instance.hpp"
 #include "app/desktop/time/qt_clock.hpp"
+#include "app/desktop/tray_panel_hints.hpp"
 #include "app/desktop/watchers/desktop_motion_preference.hpp"
 #include "app/desktop/watchers/earlyoom_watcher.hpp"
 #include "app/desktop/watchers/power_profile_watcher.hpp"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     services.motion = &motion;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
+    services.trayPanelHints = readTrayPanelHints;
     services.appName = desktopAppNames(appInfo);
     services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
     bool restart = false;

@@ -18,6 +18,9 @@ void addItem(QMenu& menu, const char* title, const std::function<void()>& action
 void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
                     bool appsPaused) {
     menu.clear();
+    // Some trays show only this menu on a click; the panel is always one item away.
+    addItem(menu, "Open yippYippCPU", actions.openPanel);
+    menu.addSeparator();
     if (appsPaused) {
         addItem(menu, "Resume all paused apps", actions.resumeAllApps);
         menu.addSeparator();

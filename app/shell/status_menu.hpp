@@ -11,6 +11,7 @@ namespace yipp {
 
 // What the status menu's items do; the shell fills these in.
 struct StatusMenuActions {
+    std::function<void()> openPanel;
     std::function<void()> resume;
     std::function<void(double seconds)> pauseFor;
     std::function<void()> pauseUntilResumed;

@@ -21,6 +21,7 @@ const std::string bowls = "bowls";
 const std::string pausedUntil = "pausedUntil";
 const std::string historyKeepDays = "historyKeepDays";
 const std::string historyMinute = "historyMinute";
+const std::string trayInk = "trayInk";
 }  // namespace Key
 
 int64_t clampedRows(int64_t rows) {
@@ -93,6 +94,9 @@ void SettingsStore::load(Date now) {
     historyKeepDays_ =
         clampedKeepDays(stored.integer(Key::historyKeepDays).value_or(defaultHistoryKeepDays));
     historyMinute_ = sensibleHistoryMinute(stored.number(Key::historyMinute));
+    const std::optional<std::string> trayInk = stored.text(Key::trayInk);
+    trayInk_ =
+        (trayInk ? parseTrayInkChoice(*trayInk) : std::nullopt).value_or(TrayInkChoice::automatic);
 }
 
 void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
@@ -109,6 +113,10 @@ void SettingsStore::setHistoryKeepDays(int64_t value) {
 
 void SettingsStore::setHistoryMinute(double value) {
     assign(historyMinute_, sensibleHistoryMinute(value), SettingsField::historyMinute);
+}
+
+void SettingsStore::setTrayInk(TrayInkChoice value) {
+    assign(trayInk_, value, SettingsField::trayInk);
 }
 
 void SettingsStore::setSkinID(const std::string& value) {
@@ -235,6 +243,8 @@ bool SettingsStore::save(SettingsField field) {
             return defaults_->setInteger(Key::historyKeepDays, historyKeepDays_);
         case SettingsField::historyMinute:
             return defaults_->setNumber(Key::historyMinute, historyMinute_);
+        case SettingsField::trayInk:
+            return defaults_->setText(Key::trayInk, std::string(trayInkChoiceName(trayInk_)));
     }
     return false;
 }

@@ -15,6 +15,7 @@
 #include "core/judgement/limits_setting.hpp"
 #include "core/sampling/entity_key.hpp"
 #include "core/settings/defaults_store.hpp"
+#include "core/settings/tray_ink_choice.hpp"
 
 namespace yipp {
 
@@ -30,7 +31,8 @@ enum class SettingsField {
     bowls,
     pausedUntil,
     historyKeepDays,
-    historyMinute
+    historyMinute,
+    trayInk
 };
 
 // Everything the user decides, kept across runs in the defaults store, one key per field.
@@ -70,6 +72,7 @@ public:
     int64_t historyKeepDays() const { return historyKeepDays_; }  // days
     // How long one history minute lasts; only tests shorten it.
     double historyMinute() const { return historyMinute_; }  // seconds
+    TrayInkChoice trayInk() const { return trayInk_; }
 
     void setLimitsSetting(const LimitsSetting& value);
     // Clamped to rowsShownRange before it is kept and stored.
@@ -86,6 +89,7 @@ public:
     void setHistoryKeepDays(int64_t value);
     // A value that is not between 1 and 60 seconds stands for the default.
     void setHistoryMinute(double value);
+    void setTrayInk(TrayInkChoice value);
 
     Limits limits() const { return limitsSetting_.limits(); }
     // The limits with the memory threshold scaled by the app's bowl.
@@ -132,6 +136,7 @@ private:
     std::optional<Date> pausedUntil_;
     int64_t historyKeepDays_ = defaultHistoryKeepDays;
     double historyMinute_ = defaultHistoryMinute;
+    TrayInkChoice trayInk_ = TrayInkChoice::automatic;
     bool saveFailed_ = false;
     ObserverList<SettingsField> observers_;
 };

@@ -31,6 +31,10 @@ YIPP_TEST_PACKAGES=(
   weston xwayland qt6-wayland
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35 sqlite3
   clang-format-14
+  # Tray hosts people use, for the host_*_e2e.sh tests: xfce4-panel (with its settings daemon
+  # and window manager), lxqt-panel, tint2 (XEmbed only), and waybar on sway with grim to take
+  # the compositor's screenshots.
+  xfce4-panel xfconf xfwm4 lxqt-panel tint2 sway waybar grim
 )
 
 # Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);

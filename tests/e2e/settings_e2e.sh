@@ -10,10 +10,11 @@ e2e_start_app
 e2e_wait_for_dog
 import -window root -crop "${icon_width}x${icon_height}+${icon_x}+${icon_y}" +repage "$E2E_WORK/dog-before.png"
 
-# Status menu → "Settings…" (the third item: Pause watching, Mute bark, Settings…).
+# Status menu → "Settings…" (the fourth item: Open yippYippCPU, Pause watching, Mute bark,
+# Settings…).
 xdotool mousemove "$dog_x" "$dog_y" click 3
 sleep 0.5
-xdotool key Down Down Down Return
+xdotool key Down Down Down Down Return
 settings_window() { xwininfo -root -tree | grep -E '"yippYippCPU Settings": .* 480x480\+' | head -n 1; }
 vd_wait_for 10 settings_window || e2e_fail "the settings window did not open"
 read -r window_x window_y < <(settings_window | awk '{ n = split($0, f, " "); split(f[n], at, "+"); print at[2], at[3] }')

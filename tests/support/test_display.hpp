@@ -121,6 +121,12 @@ public:
         sync();
     }
 
+    // Makes `window` the owner of `selection`, as a tray manager does.
+    void ownSelection(xcb_window_t window, const char* selection) {
+        xcb_set_selection_owner(c_, window, atom(selection), XCB_CURRENT_TIME);
+        sync();
+    }
+
     // Puts `window` inside `frame`, as a reparenting window manager does.
     void reparent(xcb_window_t window, xcb_window_t frame) {
         xcb_reparent_window(c_, window, frame, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <cctype>
 #include <set>
 #include <string>
@@ -47,6 +48,45 @@ TEST(SkinRegistry, EverySkinDrawsEveryMoodInOneFrameSizeWithALargerPortrait) {
         }
         EXPECT_EQ(&skin->iconArt(), &skin->portrait(DogMood::napping));
     }
+}
+
+// Opaque colours in an image, without alpha.
+QSet<QRgb> opaqueColours(const QImage& image) {
+    QSet<QRgb> found;
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (qAlpha(plain.pixel(x, y)) == 255) found.insert(plain.pixel(x, y));
+        }
+    }
+    return found;
+}
+
+TEST(SkinRegistry, TrayInkRedrawsTheTrayFramesAndLeavesPortraitsAndTheBark) {
+    SkinRegistry registry;  // black text on white
+    const QRgb black = qRgb(0, 0, 0);
+    const TrayInk light{QColor(240, 240, 240), QColor(20, 20, 20)};
+    const std::shared_ptr<Skin> before = registry.skin("pixel");
+    registry.setTrayInk(light);
+    EXPECT_NE(registry.skin("pixel"), before) << "drawn afresh";
+    for (const auto& skin : registry.all()) {
+        SCOPED_TRACE(std::string(skin->id()));
+        for (const QImage& frame : skin->frames(DogMood::napping).front().traySizes) {
+            const QSet<QRgb> colours = opaqueColours(frame);
+            EXPECT_TRUE(colours.contains(light.ink.rgb()));
+            EXPECT_TRUE(colours.contains(light.halo.rgb()));
+            EXPECT_FALSE(colours.contains(black));
+        }
+        const QSet<QRgb> portrait = opaqueColours(skin->portrait(DogMood::napping).pixels);
+        EXPECT_FALSE(portrait.contains(light.ink.rgb()))
+            << "the window's dog keeps the text colour";
+        const QSet<QRgb> bark = opaqueColours(skin->frames(DogMood::barking).front().traySizes[0]);
+        EXPECT_TRUE(bark.contains(SystemColors::red().rgb())) << "the bark stays red";
+    }
+    registry.setTrayInk(std::nullopt);
+    EXPECT_TRUE(opaqueColours(registry.skin("pixel")->frames(DogMood::napping).front().traySizes[0])
+                    .contains(black))
+        << "back to the palette's text";
 }
 
 TEST(Skin, DisplaySizeKeepsProportionsAndEnlargesPixelArtOnlyByWholeFactors) {

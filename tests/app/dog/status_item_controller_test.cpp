@@ -11,6 +11,7 @@
 #include "app/dog/skin_registry.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
+#include "tests/support/private_bus.hpp"
 
 namespace yipp {
 namespace {
@@ -28,7 +29,12 @@ protected:
             .trayAvailable = [this] { return trayAvailable; },
             .controlHeld = [this] { return controlHeld; },
             .pointer = [this] { return pointer; },
-            .markupHost = [this] { return markupHost; },
+            .statusNotifierHost = [this] { return statusNotifierHost; },
+            .screens =
+                [] {
+                    return std::vector<ScreenArea>{{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}}};
+                },
+            .bus = bus,
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -40,8 +46,9 @@ protected:
     SkinRegistry skins;
     bool trayAvailable = true;
     bool controlHeld = false;
-    bool markupHost = false;
+    bool statusNotifierHost = false;
     QPoint pointer{640, 12};
+    std::optional<QDBusConnection> bus;
 };
 
 TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {
@@ -129,20 +136,45 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
     EXPECT_EQ(controller->anchorRect(), QRect(640, 12, 1, 1));
 }
 
+// In a StatusNotifierItem host the position comes with the click, and one that cannot be the
+// icon's (relative to the bar) or none at all (a host that shows only the menu) gives the
+// tray's corner of the screen.
+TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTheyCanBe) {
+    testing::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    bus = privateBus.connect(QStringLiteral("tray"));
+    statusNotifierHost = true;
+    auto controller = makeController();
+    int leftClicks = 0;
+    QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
+    controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
+    controller->setImage(frame());
+    ASSERT_TRUE(controller->isStatusNotifierItem());
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_NE(controller->dbusMenu(), nullptr);
+    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1)) << "no click yet";
+
+    controller->hostActivated(QPoint(1890, 14));
+    EXPECT_EQ(controller->anchorRect(), QRect(1890, 14, 1, 1));
+    controller->hostActivated(QPoint(8, 19));
+    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1));
+    EXPECT_EQ(leftClicks, 2);
+}
+
 TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
     auto controller = makeController();
     controller->setDescription("yippYippCPU: barking at Firefox");
-    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: barking at Firefox");
+    EXPECT_EQ(controller->toolTip(), "yippYippCPU: barking at Firefox");
     controller->setDescription("yippYippCPU: napping");
-    EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping");
+    EXPECT_EQ(controller->toolTip(), "yippYippCPU: napping");
 
     const SkinImage barking = skins.skin("pixel")->frames(DogMood::barking).front();
     controller->setImage(barking);
-    EXPECT_FALSE(controller->trayIcon().icon().isMask()) << "coloured frames keep their colours";
+    EXPECT_FALSE(controller->icon().isMask()) << "coloured frames keep their colours";
     controller->setImage(frame());
-    EXPECT_TRUE(controller->trayIcon().icon().isMask()) << "template frames are masks";
+    EXPECT_TRUE(controller->icon().isMask()) << "template frames are masks";
     // A tray asking for 22 pixels gets the frame drawn for 22 pixels, unscaled.
-    const QImage drawn = controller->trayIcon().icon().pixmap(QSize(22, 22)).toImage();
+    const QImage drawn = controller->icon().pixmap(QSize(22, 22)).toImage();
     ASSERT_EQ(traySides[2], 22);
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
               frame().traySizes[2].convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -151,10 +183,10 @@ TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {
 TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTray) {
     const QString hostile = QStringLiteral("yippYippCPU: barking at <h1>BIG & bold");
     for (const bool sni : {false, true}) {
-        markupHost = sni;
+        statusNotifierHost = sni;
         auto controller = makeController();
         controller->setDescription(hostile);
-        const QString tip = controller->trayIcon().toolTip();
+        const QString tip = controller->toolTip();
         EXPECT_FALSE(tip.contains(QStringLiteral("<h1>"))) << tip.toStdString();
         if (sni) {
             EXPECT_EQ(tip, QStringLiteral("yippYippCPU: barking at &lt;h1&gt;BIG &amp; bold"));
@@ -166,7 +198,7 @@ TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTr
             EXPECT_TRUE(Qt::mightBeRichText(tip)) << "so QToolTip decodes the entities";
         }
         controller->setDescription("yippYippCPU: napping");
-        EXPECT_EQ(controller->trayIcon().toolTip(), "yippYippCPU: napping") << "plain stays";
+        EXPECT_EQ(controller->toolTip(), "yippYippCPU: napping") << "plain stays";
     }
 }
 

@@ -61,6 +61,20 @@ TEST_F(DogSettingsTest, BreedPickerListsTheRegistryAndWritesTheStore) {
     EXPECT_EQ(checked(breeds), (std::vector<bool>{false, false})) << "an unknown id matches none";
 }
 
+TEST_F(DogSettingsTest, TrayInkPickerShowsTheStoredChoiceAndWritesTheStore) {
+    DogSettings tab(services());
+    const std::vector<QAbstractButton*> inks = tab.trayInkButtons();
+    EXPECT_EQ(texts(inks), (QStringList{"Automatic", "Light", "Dark"}));
+    EXPECT_EQ(checked(inks), (std::vector<bool>{true, false, false}));
+
+    inks[2]->click();
+    EXPECT_EQ(settings->trayInk(), TrayInkChoice::dark);
+    EXPECT_EQ(checked(inks), (std::vector<bool>{false, false, true}));
+
+    settings->setTrayInk(TrayInkChoice::light);
+    EXPECT_EQ(checked(inks), (std::vector<bool>{false, true, false})) << "a change elsewhere";
+}
+
 // The chosen breed wears the palette's highlight, in a light palette and a dark one.
 TEST_F(DogSettingsTest, TheChosenBreedStandsOutInTheHighlightColour) {
     const QPalette dark = testing::darkPalette();

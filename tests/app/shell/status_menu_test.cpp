@@ -20,13 +20,18 @@ TEST(StatusMenu, UnpausedOffersThePauseSubmenu) {
     StatusMenuActions actions;
     actions.pauseFor = [&](double seconds) { pauses.push_back(seconds); };
     actions.showHistory = [&] { ++histories; };
+    int opened = 0;
+    actions.openPanel = [&] { ++opened; };
     fillStatusMenu(menu, false, false, actions);
-    menu.actions().at(4)->trigger();
+    menu.actions().at(0)->trigger();
+    menu.actions().at(6)->trigger();
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(histories, 1);
-    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Pause watching", "---", "Mute bark",
-                                                      "Settings…", "History…", "---",
-                                                      "About yippYippCPU", "Quit yippYippCPU"}));
-    QMenu* submenu = menu.actions().at(0)->menu();
+    EXPECT_EQ(titles(menu),
+              (std::vector<std::string>{"Open yippYippCPU", "---", "Pause watching", "---",
+                                        "Mute bark", "Settings…", "History…", "---",
+                                        "About yippYippCPU", "Quit yippYippCPU"}));
+    QMenu* submenu = menu.actions().at(2)->menu();
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(titles(*submenu),
               (std::vector<std::string>{"For 30 minutes", "For 1 hour", "Until I resume"}));
@@ -43,18 +48,18 @@ TEST(StatusMenu, PausedOffersResumeAndTheMuteMarkFollowsTheSetting) {
     actions.resume = [&] { ++resumed; };
     actions.toggleMute = [&] { ++toggled; };
     fillStatusMenu(menu, true, true, actions);
-    EXPECT_EQ(titles(menu).front(), "Resume watching");
-    EXPECT_EQ(menu.actions().at(0)->menu(), nullptr);
-    menu.actions().at(0)->trigger();
-    QAction* mute = menu.actions().at(2);
+    EXPECT_EQ(titles(menu).at(2), "Resume watching");
+    EXPECT_EQ(menu.actions().at(2)->menu(), nullptr);
+    menu.actions().at(2)->trigger();
+    QAction* mute = menu.actions().at(4);
     EXPECT_TRUE(mute->isCheckable() && mute->isChecked());
     mute->trigger();
     EXPECT_EQ(resumed, 1);
     EXPECT_EQ(toggled, 1);
 
     fillStatusMenu(menu, false, false, actions);  // refilled: no stale items
-    EXPECT_FALSE(menu.actions().at(2)->isChecked());
-    EXPECT_EQ(menu.actions().size(), 8);
+    EXPECT_FALSE(menu.actions().at(4)->isChecked());
+    EXPECT_EQ(menu.actions().size(), 10);
 }
 
 TEST(StatusMenu, Descriptions) {

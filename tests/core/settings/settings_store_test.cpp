@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/settings/in_memory_defaults_store.hpp"
 
@@ -121,6 +123,28 @@ TEST_F(SettingsStoreTest, SkinAndMuteFallBackWhenOfAnotherType) {
     plant("soundMuted", std::string("true"));
     EXPECT_EQ(load().skinID(), "symbol");
     EXPECT_FALSE(load().soundMuted());
+}
+
+TEST_F(SettingsStoreTest, TrayInkLoadsItsThreeWordsElseAutomaticAndSavesAsAWord) {
+    EXPECT_EQ(load().trayInk(), TrayInkChoice::automatic) << "missing";
+    const std::vector<std::pair<Value, TrayInkChoice>> cases{
+        {std::string("light"), TrayInkChoice::light},
+        {std::string("dark"), TrayInkChoice::dark},
+        {std::string("automatic"), TrayInkChoice::automatic},
+        {std::string("Dark"), TrayInkChoice::automatic},
+        {std::string("black"), TrayInkChoice::automatic},
+        {std::string(""), TrayInkChoice::automatic},
+        {int64_t{1}, TrayInkChoice::automatic},
+        {true, TrayInkChoice::automatic},
+    };
+    for (const auto& [planted, expected] : cases) {
+        plant("trayInk", planted);
+        EXPECT_EQ(load().trayInk(), expected);
+    }
+    SettingsStore store = load();
+    store.setTrayInk(TrayInkChoice::dark);
+    EXPECT_EQ(stored("trayInk"), Value(std::string("dark")));
+    EXPECT_EQ(load().trayInk(), TrayInkChoice::dark);
 }
 
 TEST_F(SettingsStoreTest, LimitsSettingDecodesItsJSONOrFallsBackToBalanced) {
