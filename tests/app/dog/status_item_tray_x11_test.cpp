@@ -14,6 +14,7 @@
 #include "app/dog/status_item_controller.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
+#include "tests/support/qt_on_display.hpp"
 #include "tests/support/spawned_process.hpp"
 #include "tests/support/test_display.hpp"
 
@@ -33,24 +34,6 @@ bool processEventsUntil(const std::function<bool()>& done) {
     }
     return true;
 }
-
-// A Qt application on the test's own X display, even when the test run asks for offscreen.
-class QtOnDisplay {
-public:
-    explicit QtOnDisplay(const std::string& display) : display_(display) {
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-
-private:
-    std::string display_;
-    char name_[24] = "yipp_x11_tests";
-    char platformFlag_[16] = "-platform";
-    char platform_[8] = "xcb";
-    char displayFlag_[16] = "-display";
-    char* argv_[6] = {name_, platformFlag_, platform_, displayFlag_, display_.data(), nullptr};
-    int argc_ = 5;
-    std::unique_ptr<QApplication> application_;
-};
 
 // Clicks `at` until `answered` holds: the tray maps the docked icon a moment after it has a
 // place, and clicks before that go to the panel.
@@ -75,7 +58,7 @@ bool clickUntil(const std::string& display, const QPoint& at, std::vector<std::s
 TEST(StatusItemInXEmbedTray, DocksWhenTheTrayAppearsAndAnswersClicks) {
     VirtualDisplay display;
     if (!display.isRunning()) GTEST_SKIP() << "Xvfb could not start";
-    QtOnDisplay qt(display.name());
+    testing::QtOnDisplay qt(display.name());
     testing::ManualClock clock;
     auto sink = std::make_shared<testing::RecordingLogSink>();
     StatusItemController controller(clock, Logger(sink, "shell"));
