@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <utility>
 
 #include "app/dog/click_trust.hpp"
@@ -185,6 +186,9 @@ void StatusItemController::trayFound() {
             .contextMenu = [this](QPoint point) { hostAskedForMenu(point); },
         },
         desktop_.bus.value_or(QDBusConnection::sessionBus()));
+    item_->nameFramesIn(desktop_.iconFolderParent.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                            : desktop_.iconFolderParent);
     tray_.setContextMenu(nullptr);
     if (hasImage_) item_->setPixmaps(iconSizes_);
     if (!description_.isEmpty()) {

@@ -32,6 +32,9 @@ struct StatusItemDesktop {
     std::function<std::vector<ScreenArea>()> screens = {};  // for telling where a click can be
     std::optional<QDBusConnection> bus =
         {};  // where the StatusNotifierItem lives; none: the session bus
+    // Where the StatusNotifierItem's private icon folder is made; empty: the session's runtime
+    // folder.
+    QString iconFolderParent = {};
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with

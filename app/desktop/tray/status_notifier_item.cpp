@@ -52,6 +52,11 @@ bool StatusNotifierItem::publish(DbusMenu* menu) {
     return true;
 }
 
+void StatusNotifierItem::nameFramesIn(const QString& parent) {
+    iconFolder_ = std::make_unique<TrayIconFolder>(parent);
+    if (!iconFolder_->isValid()) iconFolder_.reset();
+}
+
 void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
     constexpr qsizetype keptFrames = 64;  // more than every mood's frames of one skin
     const qint64 key = sizes.empty() ? 0 : sizes.front().cacheKey();
@@ -64,6 +69,8 @@ void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
         known = converted_.insert(key, std::move(pixmaps));
     }
     pixmaps_ = *known;
+    // A host that knows the name fetches only that; the pixmaps stay for those that do not.
+    if (iconFolder_) iconName_ = iconFolder_->nameFor(sizes);
     if (isPublished()) emit NewIcon();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/desktop/tray/dbus_menu.hpp"
 #include "app/desktop/tray/tray_bus_types.hpp"
+#include "app/desktop/tray/tray_icon_folder.hpp"
 
 namespace yipp {
 
@@ -64,6 +65,10 @@ public:
     bool isPublished() const { return !serviceName_.isEmpty(); }
     QString serviceName() const { return serviceName_; }
 
+    // Names every frame as well, from a private icon folder made under `parent` (the
+    // session's runtime folder), for hosts that look icons up by name. Without it, or when the
+    // folder cannot be made, hosts get the pixmaps alone.
+    void nameFramesIn(const QString& parent);
     // The picture at each size a host may pick from; hosts hear of it at once.
     void setPixmaps(const std::vector<QImage>& sizes);
     // The tooltip, already made safe for the hosts that render it as markup.
@@ -74,10 +79,10 @@ public:
     QString title() const { return title_; }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }  // the dog has no window of its own to name
-    QString iconThemePath() const { return {}; }
+    QString iconThemePath() const { return iconFolder_ ? iconFolder_->path() : QString(); }
     QDBusObjectPath menu() const;
     bool itemIsMenu() const { return false; }  // a left click opens the panel, not the menu
-    QString iconName() const { return {}; }
+    QString iconName() const { return iconName_; }
     SniPixmaps iconPixmap() const { return pixmaps_; }
     QString emptyName() const { return {}; }
     SniPixmaps noPixmaps() const { return {}; }
@@ -106,6 +111,8 @@ private:
     QString serviceName_;
     bool hasMenu_ = false;
     SniPixmaps pixmaps_;
+    QString iconName_;
+    std::unique_ptr<TrayIconFolder> iconFolder_;
     // The dog's frames come round again and again; each is converted for the bus once.
     QHash<qint64, SniPixmaps> converted_;
     QString toolTip_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ protected:
                     return std::vector<ScreenArea>{{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}}};
                 },
             .bus = bus,
+            .iconFolderParent = runtime.path(),
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -49,6 +51,7 @@ protected:
     bool statusNotifierHost = false;
     QPoint pointer{640, 12};
     std::optional<QDBusConnection> bus;
+    QTemporaryDir runtime;
 };
 
 TEST_F(StatusItemControllerTest, LeftClickCallsOnLeftClickAndShowsNoMenu) {

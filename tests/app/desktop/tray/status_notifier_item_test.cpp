@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDBusPendingCall>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <optional>
 #include <vector>
 
@@ -135,6 +137,38 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
     EXPECT_EQ(item->toolTip().title, "yippYippCPU: napping");
     testing::spinUntil([] { return false; }, 100);
     EXPECT_EQ(signalsHeard.heard.size(), 2u);
+}
+
+TEST_F(StatusNotifierItemTest, NamesEachFrameFromItsOwnIconFolder) {
+    // Pixmaps alone until there is a folder.
+    EXPECT_TRUE(item->iconThemePath().isEmpty());
+    QTemporaryDir runtime;
+    item->nameFramesIn(runtime.path());
+    const QString folder = item->iconThemePath();
+    ASSERT_TRUE(folder.startsWith(runtime.path())) << folder.toStdString();
+
+    QImage nap(22, 22, QImage::Format_ARGB32);
+    nap.fill(Qt::black);
+    QImage nap2 = nap.copy();
+    nap2.setPixel(3, 3, qRgba(0, 0, 0, 0));
+    item->setPixmaps({nap});
+    const QString first = item->iconName();
+    item->setPixmaps({nap2});
+    const QString second = item->iconName();
+    item->setPixmaps({nap});
+
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(item->iconName(), first);
+    EXPECT_EQ(item->iconPixmap().size(), 1);  // kept for hosts that ignore names
+    EXPECT_TRUE(QFile::exists(folder + "/hicolor/22x22/apps/" + second + ".png"));
+
+    const QDBusMessage reply = call(
+        QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
+    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    EXPECT_EQ(properties.value("IconThemePath"), folder);
+    EXPECT_EQ(properties.value("IconName"), first);
 }
 
 TEST_F(StatusNotifierItemTest, ClicksCarryTheHostsPosition) {
