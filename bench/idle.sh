@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# The app's idle cost against the floor of sampling, in a virtual display with an XEmbed tray,
-# napping at the default 5-second pace:
-#   bench/idle.sh [--build DIR] [--reduced-motion] [seconds]
+# The app's idle cost against the floor of sampling, in a virtual display with a tray, napping
+# at the default 5-second pace:
+#   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [seconds]
 # --reduced-motion runs the app with the desktop's animations off.
+# --tray picks the tray host: trayer, an XEmbed tray (the default), or lxqt-panel, a
+# StatusNotifierItem host, on a session bus of the bench's own.
 # DIR is any build folder of this project (default: build/release); it must hold
 # app/yippYippCPU, and bench/bench_sampling for the floor (built with Google Benchmark).
 # Every figure is taken over the same `seconds` (default 300), after the app has settled, so
 # start-up is left out:
-#   - the app's CPU per tick, main thread and sampler thread apart;
+#   - the app's CPU per tick, main thread and sampler thread apart, and its wake-ups per second;
 #   - the floor: one read of /proc/<pid>/stat for each process there is, once per tick at the
 #     same pace over the same span (and, for comparison, back to back with warm caches);
-#   - the tray host's (Xvfb and trayer) CPU with the dog, against the same span without it.
+#   - the tray host's CPU (Xvfb and trayer, or Xvfb, lxqt-panel and the bus) with the dog,
+#     against the same span without it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 reduced_motion=false
+tray=xembed
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "${2:?a build folder}" && pwd) && shift 2 ;;
     --reduced-motion) reduced_motion=true && shift ;;
+    --tray) tray=${2:?xembed or sni} && shift 2 ;;
     *) break ;;
   esac
 done
@@ -28,9 +33,17 @@ pace=5    # the default patrol pace, in seconds
 app=$build/app/yippYippCPU
 floor_bench=$build/bench/bench_sampling
 [ -x "$app" ] || { echo "no $app: build that folder first"; exit 1; }
+case $tray in xembed | sni) ;; *) echo "--tray takes xembed or sni"; exit 1 ;; esac
 
 source "$root/scripts/lib/deps.sh"
 yipp_install_packages "${YIPP_RUN_PACKAGES[@]}"
+if [ "$tray" = sni ] && [ -z "${YIPP_BENCH_BUS:-}" ]; then
+  yipp_install_packages lxqt-panel dbus
+  # A session bus of the bench's own, so the developer's desktop neither hosts the dog nor
+  # counts as the host.
+  YIPP_BENCH_BUS=1 exec dbus-run-session -- bash "$0" --build "$build" \
+    $($reduced_motion && echo --reduced-motion) --tray sni "$seconds"
+fi
 source "$root/scripts/lib/virtual_desktop.sh"
 
 work=$(mktemp -d)
@@ -42,7 +55,8 @@ trap 'vd_stop_all; rm -rf "$work"' EXIT
 vd_sandbox_home "$work"
 # Animations off as KDE says it (there is no settings portal without a session bus).
 $reduced_motion && printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+[ "$tray" = sni ] || unset DBUS_SESSION_BUS_ADDRESS
+unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
 
 hz=$(getconf CLK_TCK)
 
@@ -55,6 +69,21 @@ cpu_ns() {
     awk -v hz="$hz" '{ sub(/.*\) /, ""); split($0, f, " "); printf "%d\n", (f[12] + f[13]) * 1e9 / hz }' \
       "$1/stat" 2>/dev/null || echo 0
   fi
+}
+
+# Times one thread or process (a folder as above) has been switched out, voluntarily or not:
+# each is a wake-up.
+switches() { awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$1/status" 2>/dev/null || echo 0; }
+
+# "main all": wake-ups of the app's main thread and of all its threads.
+app_switches() {
+  local pid=$1 task main=0 all=0 n
+  for task in /proc/"$pid"/task/*; do
+    n=$(switches "$task")
+    all=$((all + n))
+    [ "${task##*/}" = "$pid" ] && main=$n
+  done
+  echo "$main $all"
 }
 
 # "main sampler other": nanoseconds of the app's threads; the sampler thread is named so.
@@ -74,11 +103,44 @@ app_thread_ns() {
   echo "$main $sampler $other"
 }
 
-# The tray host: the X server, which draws the XEmbed icon, and the tray itself.
-host_ns() { echo $(($(cpu_ns "/proc/${VD_PIDS[0]}") + $(cpu_ns "/proc/${VD_PIDS[1]}"))); }
+# The tray host: the X server, which draws the icon, the tray itself and, for a
+# StatusNotifierItem host, the bus that carries every frame.
+host_pids=()
+host_ns() {
+  local pid total=0
+  for pid in "${host_pids[@]}"; do total=$((total + $(cpu_ns "/proc/$pid"))); done
+  echo "$total"
+}
+
+sni_host_up() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+
+# lxqt-panel along the top, with nothing in it but the status notifier, at 22-pixel icons.
+start_sni_host() {
+  mkdir -p "$XDG_CONFIG_HOME/lxqt"
+  printf '[General]\ntheme=light\n' >"$XDG_CONFIG_HOME/lxqt/lxqt.conf"
+  printf '%s\n' panels=panel1 '' '[panel1]' plugins=statusnotifier position=Top panelSize=28 \
+    iconSize=22 '' '[statusnotifier]' type=statusnotifier >"$XDG_CONFIG_HOME/lxqt/panel.conf"
+  lxqt-panel >"$work/panel.log" 2>&1 &
+  VD_PIDS+=($!)
+  host_pids+=($! "$(pgrep -o -P "$PPID" dbus-daemon)")
+  vd_wait_for 20 sni_host_up
+}
 
 vd_start_display "$work/xvfb.log" || { echo "Xvfb did not start"; exit 1; }
-vd_start_tray "$work/trayer.log" || { echo "the tray did not start"; exit 1; }
+host_pids+=("${VD_PIDS[0]}")
+if [ "$tray" = sni ]; then
+  start_sni_host || { echo "lxqt-panel did not become a StatusNotifierItem host"; exit 1; }
+else
+  vd_start_tray "$work/trayer.log" || { echo "the tray did not start"; exit 1; }
+  host_pids+=("${VD_PIDS[1]}")
+fi
+docked() {
+  if [ "$tray" = sni ]; then grep -q "in the tray as" "$work/app.log"; else vd_dog_docked; fi
+}
 
 echo "tray host alone for $seconds s..."
 sleep "$settle"
@@ -91,7 +153,7 @@ echo "the dog napping for $seconds s, after $settle s to settle..."
 app_pid=$!
 VD_PIDS+=("$app_pid")
 sleep "$settle"
-vd_dog_docked || { echo "the dog did not dock in the tray"; exit 1; }
+docked || { echo "the dog did not dock in the tray"; exit 1; }
 # The floor at the same pace, over the same span, so it wakes as coldly as the sampler does.
 paced_pid=""
 if [ -x "$floor_bench" ]; then
@@ -99,9 +161,11 @@ if [ -x "$floor_bench" ]; then
   paced_pid=$!
 fi
 read -r main0 sampler0 other0 < <(app_thread_ns "$app_pid")
+read -r wakes_main0 wakes0 < <(app_switches "$app_pid")
 host_before=$(host_ns)
 sleep "$seconds"
 read -r main1 sampler1 other1 < <(app_thread_ns "$app_pid")
+read -r wakes_main1 wakes1 < <(app_switches "$app_pid")
 host_with=$(($(host_ns) - host_before))
 processes=$(find /proc -maxdepth 1 -name '[0-9]*' | wc -l)
 rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
@@ -121,15 +185,17 @@ fi
 awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   -v main=$((main1 - main0)) -v sampler=$((sampler1 - sampler0)) \
   -v other=$((other1 > other0 ? other1 - other0 : 0)) \
+  -v wakes=$((wakes1 - wakes0)) -v wakes_main=$((wakes_main1 - wakes_main0)) -v tray="$tray" \
   -v alone="$host_alone" -v with="$host_with" -v floor="$floor_ms" -v paced="$paced_ms" 'BEGIN {
   ticks = s / pace
   ms = 1e-6 / ticks  # nanoseconds -> milliseconds per sampling tick
   app = (main + sampler + other) * ms
-  printf "napping %d s at the default %d-second pace (%d ticks), %d processes on the machine\n",
-         s, pace, ticks, n
+  printf "napping %d s at the default %d-second pace (%d ticks) in %s tray, %d processes on the machine\n",
+         s, pace, ticks, tray == "sni" ? "a StatusNotifierItem (lxqt-panel)" : "an XEmbed (trayer)", n
   printf "app CPU per tick          %7.2f ms  (main thread %.2f ms, sampler thread %.2f ms, other threads %.2f ms)\n",
          app, main * ms, sampler * ms, other * ms
   printf "app CPU                   %7.3f %% of one core\n", 100 * (main + sampler + other) / 1e9 / s
+  printf "app wake-ups              %7.2f per second  (main thread %.2f)\n", wakes / s, wakes_main / s
   if (floor != "" && paced != "") {
     printf "floor per tick            %7.2f ms  (one read of /proc/<pid>/stat for each process, once every %d s)\n", paced, pace
     printf "app / floor               %7.2f  (sampler thread alone: %.2f)\n", app / paced, sampler * ms / paced
