@@ -13,6 +13,15 @@ struct ScreenArea {
     friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
 };
 
+// Edges one past a rectangle's last pixel, as margins and strips are measured (QRect's own
+// right() and bottom() are the last pixel's).
+inline int rightEdge(const QRect& rect) {
+    return rect.x() + rect.width();
+}
+inline int bottomEdge(const QRect& rect) {
+    return rect.y() + rect.height();
+}
+
 // The application's screens in Qt's order, the primary usually first.
 std::vector<ScreenArea> applicationScreenAreas();
 

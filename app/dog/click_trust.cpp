@@ -6,14 +6,6 @@ namespace yipp {
 
 namespace {
 
-// Edges one past the last pixel.
-int rightEdge(const QRect& rect) {
-    return rect.x() + rect.width();
-}
-int bottomEdge(const QRect& rect) {
-    return rect.y() + rect.height();
-}
-
 bool nearWideScreenOrigin(QPoint point, const ScreenArea& screen) {
     if (screen.frame.width() < ClickTrust::wideScreenWidth) return false;
     return point.x() - screen.frame.x() < ClickTrust::barOriginSpan &&

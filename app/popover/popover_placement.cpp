@@ -5,18 +5,6 @@
 
 namespace yipp {
 
-namespace {
-
-// Edges one past the last pixel, as the margins are measured.
-int rightEdge(const QRect& rect) {
-    return rect.x() + rect.width();
-}
-int bottomEdge(const QRect& rect) {
-    return rect.y() + rect.height();
-}
-
-}  // namespace
-
 std::optional<std::size_t> PopoverPlacement::targetScreen(const std::optional<QRect>& anchor,
                                                           const std::vector<Screen>& screens,
                                                           std::optional<std::size_t> primary) {
