@@ -72,15 +72,13 @@ vd_start_tray() {
 
 vd_dog_docked() { xwininfo -name panel -tree 2>/dev/null | grep -q '"yippYippCPU"'; }
 
-# The dog's window inside the tray: "id x y width height", once it is embedded.
+# The dog's window inside the tray: "id x y width height", once it is embedded; fails while
+# there is none.
 vd_tray_icon() {
-  xwininfo -root -tree | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/' |
-    while read -r id _ _ _ geometry absolute; do
-      local size=${geometry%%+*}
-      local position=${absolute#+}
-      echo "$id ${position%%+*} ${position#*+} ${size%x*} ${size#*x}"
-      return 0
-    done
+  xwininfo -root -tree | awk '/^ +0x[0-9a-f]+ "yippYippCPU": \("yippYippCPU"/ {
+      split($(NF - 1), size, /[x+]/); split($NF, position, /\+/)
+      print $1, position[2], position[3], size[1], size[2]; found = 1; exit }
+    END { exit !found }'
 }
 
 vd_window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }

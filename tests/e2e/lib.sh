@@ -36,7 +36,14 @@ e2e_sandbox_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
   # Outside a test's own session bus, the app must not reach the developer's desktop.
-  [ -n "${YIPP_E2E_SESSION:-}" ] || unset DBUS_SESSION_BUS_ADDRESS
+  if [ -z "${YIPP_E2E_SESSION:-}" ]; then
+    unset DBUS_SESSION_BUS_ADDRESS
+    return 0
+  fi
+  # The test's bus started with the user's own home; what it starts on demand (a settings
+  # portal, say) gets the sandbox instead.
+  dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+    XDG_RUNTIME_DIR 2>/dev/null || true
 }
 
 # Settings under which a program spinning over 5 % of a core for 10 s is a breach, whatever
