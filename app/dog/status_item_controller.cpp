@@ -93,7 +93,7 @@ void StatusItemController::setDescription(const QString& text) {
     if (toolTip_ == shown) return;
     toolTip_ = shown;
     if (item_) {
-        item_->setToolTip(shown);
+        item_->setToolTip(shown, text);
     } else {
         tray_.setToolTip(shown);
     }

@@ -86,6 +86,7 @@ public:
     QSystemTrayIcon& trayIcon() { return tray_; }  // the XEmbed tray's icon
     QMenu& menu() { return *menu_; }
     DbusMenu* dbusMenu() { return dbusMenu_.get(); }  // none outside a StatusNotifierItem host
+    StatusNotifierItem* statusNotifierItem() { return item_.get(); }  // likewise
 
     // The tray icon's activation (connected at creation; public so tests can click).
     void clicked(QSystemTrayIcon::ActivationReason reason);

@@ -74,9 +74,10 @@ void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
     if (isPublished()) emit NewIcon();
 }
 
-void StatusNotifierItem::setToolTip(const QString& text) {
-    if (text == toolTip_) return;
-    toolTip_ = text;
+void StatusNotifierItem::setToolTip(const QString& markup, const QString& plainText) {
+    accessibleText_ = plainText;
+    if (markup == toolTip_) return;
+    toolTip_ = markup;
     if (isPublished()) emit NewToolTip();
 }
 

@@ -47,6 +47,8 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(QString AttentionIconName READ emptyName)
     Q_PROPERTY(yipp::SniPixmaps AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyName)
+    Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDesc)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ emptyName)
     Q_PROPERTY(yipp::SniToolTip ToolTip READ toolTip)
 
 public:
@@ -71,8 +73,9 @@ public:
     void nameFramesIn(const QString& parent);
     // The picture at each size a host may pick from; hosts hear of it at once.
     void setPixmaps(const std::vector<QImage>& sizes);
-    // The tooltip, already made safe for the hosts that render it as markup.
-    void setToolTip(const QString& text);
+    // The tooltip, already made safe for the hosts that render it as markup, and the same
+    // words as plain text for screen readers.
+    void setToolTip(const QString& markup, const QString& plainText);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return title_; }
@@ -87,6 +90,7 @@ public:
     QString emptyName() const { return {}; }
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const;
+    QString iconAccessibleDesc() const { return accessibleText_; }
 
 public slots:
     void Activate(int x, int y);
@@ -116,6 +120,7 @@ private:
     // The dog's frames come round again and again; each is converted for the bus once.
     QHash<qint64, SniPixmaps> converted_;
     QString toolTip_;
+    QString accessibleText_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
 };
 

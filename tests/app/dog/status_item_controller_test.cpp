@@ -155,6 +155,9 @@ TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTh
     ASSERT_TRUE(controller->isStatusNotifierItem());
     ASSERT_TRUE(controller->isShown());
     ASSERT_NE(controller->dbusMenu(), nullptr);
+    // Frames are named from a folder of the item's own, under the runtime folder it was given.
+    EXPECT_TRUE(controller->statusNotifierItem()->iconThemePath().startsWith(runtime.path()));
+    EXPECT_FALSE(controller->statusNotifierItem()->iconName().isEmpty());
     EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1)) << "no click yet";
 
     controller->hostActivated(QPoint(1890, 14));
@@ -193,6 +196,8 @@ TEST_F(StatusItemControllerTest, NamesInTheTooltipStayPlainTextForEitherKindOfTr
         EXPECT_FALSE(tip.contains(QStringLiteral("<h1>"))) << tip.toStdString();
         if (sni) {
             EXPECT_EQ(tip, QStringLiteral("yippYippCPU: barking at &lt;h1&gt;BIG &amp; bold"));
+            // Screen readers get the words themselves.
+            EXPECT_EQ(controller->statusNotifierItem()->iconAccessibleDesc(), hostile);
         } else {
             // What QToolTip shows: the rendered text is exactly the name, with no heading.
             QTextDocument shown;

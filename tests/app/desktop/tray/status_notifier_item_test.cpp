@@ -101,7 +101,8 @@ TEST_F(StatusNotifierItemTest, AnswersEveryPropertyOfTheInterface) {
     for (const char* name :
          {"Category", "Id", "Title", "Status", "WindowId", "IconThemePath", "Menu", "ItemIsMenu",
           "IconName", "IconPixmap", "OverlayIconName", "OverlayIconPixmap", "AttentionIconName",
-          "AttentionIconPixmap", "AttentionMovieName", "ToolTip"})
+          "AttentionIconPixmap", "AttentionMovieName", "IconAccessibleDesc",
+          "AttentionAccessibleDesc", "ToolTip"})
         EXPECT_TRUE(properties.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(properties.value("Id"), "yippYippCPU");
     EXPECT_EQ(properties.value("WindowId"), 0);
@@ -125,8 +126,11 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
     QImage red(2, 1, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0, 128));
     item->setPixmaps({red});
-    item->setToolTip(QStringLiteral("yippYippCPU: napping"));
-    item->setToolTip(QStringLiteral("yippYippCPU: napping"));  // unchanged: no signal
+    item->setToolTip(QStringLiteral("yippYippCPU: napping"),
+                     QStringLiteral("yippYippCPU: napping"));
+    // unchanged: no signal
+    item->setToolTip(QStringLiteral("yippYippCPU: napping"),
+                     QStringLiteral("yippYippCPU: napping"));
     ASSERT_TRUE(testing::spinUntil([&] { return signalsHeard.heard.size() >= 2; }));
 
     const SniPixmaps pixmaps = item->iconPixmap();
