@@ -275,3 +275,22 @@ host_check_log() {
   complaints=$(grep -E -i 'No menu for id|UnknownInterface|Unable to replace properties|StatusNotifierItem was not found' "$log" || true)
   [ -z "$complaints" ] || e2e_fail "the host's log complains about the item:"$'\n'"$(head -n 5 <<<"$complaints")"
 }
+
+# What a StatusNotifierItem host with a 28-pixel bar along the top and 22-pixel icons must do
+# with the app, which this starts: the dog docks at that size, the tooltip shows, a left click
+# opens the panel, the right-click menu has the item's labels and its "Open" works, and the
+# host's log ($2) has no complaint. $1 is a picture of the bar before the app started.
+host_check_sni_top_bar() {
+  local empty=$1 log=$2
+  e2e_start_app
+  host_wait_for_dog "$empty" 1280x28+0+0
+  host_check_dog_size 22 "$(host_sni_item)"
+  host_check_tooltip
+  host_check_left_click 28
+  host_open_menu
+  host_shot menu >/dev/null
+  host_check_menu_matches "$(host_sni_item)"
+  host_check_open_item
+  host_check_log "$log"
+  e2e_app_running || e2e_fail "the app exited"
+}

@@ -43,15 +43,5 @@ vd_wait_for 20 host_sni_watcher_up || e2e_fail "lxqt-panel did not become a Stat
 vd_wait_for 10 host_window_shown lxqt-panel || e2e_fail "lxqt-panel did not show its bar"
 empty=$(host_shot empty)
 
-e2e_start_app
-host_wait_for_dog "$empty" 1280x28+0+0
-host_check_dog_size 22 "$(host_sni_item)"
-host_check_tooltip
-host_check_left_click 28
-host_open_menu
-host_shot menu >/dev/null
-host_check_menu_matches "$(host_sni_item)"
-host_check_open_item
-host_check_log "$E2E_WORK/panel.log"
-e2e_app_running || e2e_fail "the app exited"
+host_check_sni_top_bar "$empty" "$E2E_WORK/panel.log"
 echo "1 passed, 0 failed"
