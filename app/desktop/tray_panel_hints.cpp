@@ -1,12 +1,10 @@
 #include "app/desktop/tray_panel_hints.hpp"
 
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QString>
 #include <cstdlib>
 #include <memory>
-#include <string>
+
+#include "app/desktop/x11_selection.hpp"
 
 namespace yipp {
 
@@ -14,33 +12,15 @@ namespace {
 
 constexpr uint32_t channelMaximum = 65535;
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name) {
-    ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The colours on the tray manager's window; empty without a tray manager or the property.
 std::vector<uint32_t> trayColors(xcb_connection_t* connection) {
-    const xcb_atom_t selection = internAtom(connection, "_NET_SYSTEM_TRAY_S0");
-    const xcb_atom_t colors = internAtom(connection, "_NET_SYSTEM_TRAY_COLORS");
-    if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE) return {};
-    ReplyPointer<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection),
-                                      nullptr),
-        &std::free);
-    if (!owner || owner->owner == XCB_WINDOW_NONE) return {};
-    ReplyPointer<xcb_get_property_reply_t> property(
+    const xcb_atom_t colors = existingAtom(connection, "_NET_SYSTEM_TRAY_COLORS");
+    if (colors == XCB_ATOM_NONE) return {};
+    const xcb_window_t owner = selectionOwner(connection, "_NET_SYSTEM_TRAY_S0");
+    if (owner == XCB_WINDOW_NONE) return {};
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
         xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 12),
+            connection, xcb_get_property(connection, 0, owner, colors, XCB_ATOM_CARDINAL, 0, 12),
             nullptr),
         &std::free);
     if (!property || property->format != 32) return {};
@@ -71,10 +51,8 @@ TrayPanelHints readTrayPanelHints() {
     TrayPanelHints hints;
     hints.alwaysDarkPanel =
         hasAlwaysDarkPanel(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    if (x11 != nullptr && x11->connection() != nullptr)
-        hints.trayForeground = trayForeground(trayColors(x11->connection()));
+    if (xcb_connection_t* connection = applicationX11Connection())
+        hints.trayForeground = trayForeground(trayColors(connection));
     return hints;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/x11_selection.hpp"
 #include "app/desktop/x11_transient_parent.hpp"
 
 namespace yipp {
@@ -23,20 +24,8 @@ constexpr int shadowDrop = 2;  // pixels the shadow sits lower than the card
 
 // A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
 bool x11Composites() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return false;
-    xcb_connection_t* connection = x11->connection();
-    const std::string name = "_NET_WM_CM_S0";
-    const xcb_intern_atom_cookie_t atomCookie =
-        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
-        xcb_intern_atom_reply(connection, atomCookie, nullptr), &free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    xcb_connection_t* connection = applicationX11Connection();
+    return connection != nullptr && selectionOwner(connection, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
 }
 
 }  // namespace
