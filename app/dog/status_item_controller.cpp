@@ -100,13 +100,13 @@ void StatusItemController::setDescription(const QString& text) {
 }
 
 void StatusItemController::setImage(const SkinImage& image) {
-    icon_ = makeIcon(image);
+    image_ = image;
     iconSizes_ = image.traySizes.empty() ? std::vector<QImage>{image.pixels} : image.traySizes;
     hasImage_ = true;
     if (item_) {
         item_->setPixmaps(iconSizes_);
     } else {
-        tray_.setIcon(icon_);
+        tray_.setIcon(makeIcon(image));
     }
     showIfReady();
 }

@@ -80,8 +80,9 @@ public:
     bool hasTray() const { return trayFound_; }
     // Whether the dog sits in a StatusNotifierItem host (else in an XEmbed tray, or none yet).
     bool isStatusNotifierItem() const { return item_ != nullptr; }
-    // What the tray shows now, whichever kind it is.
-    const QIcon& icon() const { return icon_; }
+    // What the tray shows now, whichever kind it is (made on asking: a StatusNotifierItem host
+    // is sent the sizes alone).
+    QIcon icon() const { return makeIcon(image_); }
     const QString& toolTip() const { return toolTip_; }
     QSystemTrayIcon& trayIcon() { return tray_; }  // the XEmbed tray's icon
     QMenu& menu() { return *menu_; }
@@ -121,7 +122,7 @@ private:
     std::optional<QPoint> clickPoint_;
     bool trayFound_ = false;
     bool hasImage_ = false;
-    QIcon icon_;
+    SkinImage image_;
     std::vector<QImage> iconSizes_;  // the picture at each tray size, for a StatusNotifierItem host
     QString description_;            // as the shell gave it
     QString toolTip_;                // as the tray shows it

@@ -51,10 +51,11 @@ void readChildren(const QMenu& menu, const QString& parentPath, MenuIdBook& ids,
     QSet<QString> seen;
     QString previousKey;
     for (QAction* action : menu.actions()) {
-        QString key = keyOf(*action, previousKey);
+        const QString plainKey = keyOf(*action, previousKey);
+        QString key = plainKey;
         // Two items with one key (two separators in a row, say) are told apart by their order.
         for (int copy = 2; seen.contains(key); ++copy)
-            key = keyOf(*action, previousKey) + u'#' + QString::number(copy);
+            key = plainKey + u'#' + QString::number(copy);
         seen.insert(key);
         previousKey = key;
         const QString path = parentPath + u'/' + key;

@@ -55,22 +55,24 @@ bool StatusNotifierItem::publish(DbusMenu* menu) {
 void StatusNotifierItem::nameFramesIn(const QString& parent) {
     iconFolder_ = std::make_unique<TrayIconFolder>(parent);
     if (!iconFolder_->isValid()) iconFolder_.reset();
+    frames_.clear();  // frames kept so far have no names
 }
 
 void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
     constexpr qsizetype keptFrames = 64;  // more than every mood's frames of one skin
     const qint64 key = sizes.empty() ? 0 : sizes.front().cacheKey();
-    auto known = converted_.constFind(key);
-    if (known == converted_.cend() || known->size() != qsizetype(sizes.size())) {
-        SniPixmaps pixmaps;
-        pixmaps.reserve(qsizetype(sizes.size()));
-        for (const QImage& size : sizes) pixmaps.append(sniPixmap(size));
-        if (converted_.size() >= keptFrames) converted_.clear();
-        known = converted_.insert(key, std::move(pixmaps));
+    auto known = frames_.constFind(key);
+    if (known == frames_.cend() || known->pixmaps.size() != qsizetype(sizes.size())) {
+        Frame frame;
+        frame.pixmaps.reserve(qsizetype(sizes.size()));
+        for (const QImage& size : sizes) frame.pixmaps.append(sniPixmap(size));
+        // A host that knows the name fetches only that; the pixmaps stay for those that do not.
+        if (iconFolder_) frame.iconName = iconFolder_->nameFor(sizes);
+        if (frames_.size() >= keptFrames) frames_.clear();
+        known = frames_.insert(key, std::move(frame));
     }
-    pixmaps_ = *known;
-    // A host that knows the name fetches only that; the pixmaps stay for those that do not.
-    if (iconFolder_) iconName_ = iconFolder_->nameFor(sizes);
+    pixmaps_ = known->pixmaps;
+    iconName_ = known->iconName;
     if (isPublished()) emit NewIcon();
 }
 

@@ -117,8 +117,13 @@ private:
     SniPixmaps pixmaps_;
     QString iconName_;
     std::unique_ptr<TrayIconFolder> iconFolder_;
-    // The dog's frames come round again and again; each is converted for the bus once.
-    QHash<qint64, SniPixmaps> converted_;
+    // The dog's frames come round again and again; each is converted for the bus, and named,
+    // once.
+    struct Frame {
+        SniPixmaps pixmaps;
+        QString iconName;
+    };
+    QHash<qint64, Frame> frames_;
     QString toolTip_;
     QString accessibleText_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;

@@ -50,13 +50,8 @@ TrayIconFolder::TrayIconFolder(const QString& parent) {
 
 QString TrayIconFolder::nameFor(const std::vector<QImage>& sizes) {
     if (!isValid() || sizes.empty()) return {};
-    const qint64 key = sizes.front().cacheKey();
-    if (auto known = names_.constFind(key); known != names_.cend()) return *known;
     const QString name = contentName(sizes);
     if (!writeIndex(sizes) || !writeFrame(name, sizes)) return {};
-    constexpr qsizetype keptNames = 64;  // more than every mood's frames of one skin
-    if (names_.size() >= keptNames) names_.clear();
-    names_.insert(key, name);
     return name;
 }
 

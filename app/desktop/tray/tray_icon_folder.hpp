@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,8 +23,9 @@ public:
     bool isValid() const { return folder_ && folder_->isValid(); }
     QString path() const { return isValid() ? folder_->path() : QString(); }
 
-    // The icon name of a frame drawn square at each of `sizes`, writing its files the first
-    // time it is seen. Empty when nothing could be written: the host then has the pixmaps only.
+    // The icon name of a frame drawn square at each of `sizes`, writing the files that are not
+    // there yet. Empty when nothing could be written: the host then has the pixmaps only. It
+    // hashes every pixel, so callers keep the name of a frame they show again.
     QString nameFor(const std::vector<QImage>& sizes);
 
 private:
@@ -33,7 +33,6 @@ private:
     bool writeIndex(const std::vector<QImage>& sizes);
 
     std::unique_ptr<QTemporaryDir> folder_;
-    QHash<qint64, QString> names_;  // by the first size's cache key, for frames seen before
     std::vector<int> indexedSides_;
 };
 
