@@ -25,18 +25,21 @@ void SkinRegistry::setTrayInk(const std::optional<TrayInk>& ink) {
     trayInk_ = ink;
     DogPalette current = palette_;
     current.tray = ink;
-    if (current == palette_) return;
-    palette_ = current;
-    all_ = makeSkins(current);
+    adopt(current);
+}
+
+// Skins cache their frames, so a new palette means new skins; an equal one keeps them.
+void SkinRegistry::adopt(const DogPalette& palette) const {
+    if (palette == palette_) return;
+    palette_ = palette;
+    all_ = makeSkins(palette);
 }
 
 void SkinRegistry::catchUpWithApplication() const {
     if (!followsApplication_) return;
     DogPalette current = DogPalette::fromApplication();
     current.tray = trayInk_;
-    if (current == palette_) return;
-    palette_ = current;
-    all_ = makeSkins(current);
+    adopt(current);
 }
 
 const std::vector<std::shared_ptr<Skin>>& SkinRegistry::all() const {

@@ -33,6 +33,7 @@ public:
 private:
     static std::vector<std::shared_ptr<Skin>> makeSkins(const DogPalette& palette);
     void catchUpWithApplication() const;
+    void adopt(const DogPalette& palette) const;
 
     bool followsApplication_ = false;
     std::optional<TrayInk> trayInk_;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <array>
 #include <utility>
@@ -23,6 +24,33 @@ QString text(std::string_view view) {
 }
 
 constexpr int previewSpacing = 12;  // points between previews
+
+// A row of segment buttons, one per label, for one choice among them: each button's id in the
+// group is its label's index. The picker owns the group.
+QButtonGroup* addSegments(QWidget* picker, const QString& name, const QString& accessibleName,
+                          const QStringList& labels) {
+    picker->setObjectName(name);
+    picker->setAccessibleName(accessibleName);
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        auto* button = new QPushButton(labels[i], picker);
+        button->setCheckable(true);
+        SettingsStyle::makeSegment(button);
+        group->addButton(button, static_cast<int>(i));
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return group;
+}
+
+std::vector<QAbstractButton*> buttonsInOrder(const QButtonGroup& group) {
+    std::vector<QAbstractButton*> buttons;
+    for (int id = 0; group.button(id) != nullptr; ++id) buttons.push_back(group.button(id));
+    return buttons;
+}
 
 // In the order the tray ink buttons show them; a button's id is its index here.
 constexpr std::array<std::pair<TrayInkChoice, const char*>, 3> trayInkChoices{{
@@ -55,28 +83,14 @@ DogSettings::DogSettings(const SettingsServices& services, QWidget* parent)
 }
 
 std::vector<QAbstractButton*> DogSettings::breedButtons() const {
-    std::vector<QAbstractButton*> buttons;
-    for (int id = 0; breeds_->button(id) != nullptr; ++id) buttons.push_back(breeds_->button(id));
-    return buttons;
+    return buttonsInOrder(*breeds_);
 }
 
 QWidget* DogSettings::makeBreedPicker() {
     auto* picker = new QWidget(this);
-    picker->setObjectName("breedPicker");
-    picker->setAccessibleName("Breed");
-    auto* layout = new QHBoxLayout(picker);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    breeds_ = new QButtonGroup(picker);
-    const auto& skins = skins_->all();
-    for (std::size_t i = 0; i < skins.size(); ++i) {
-        auto* button = new QPushButton(text(skins[i]->displayName()), picker);
-        button->setCheckable(true);
-        SettingsStyle::makeSegment(button);
-        breeds_->addButton(button, static_cast<int>(i));
-        layout->addWidget(button);
-    }
-    layout->addStretch();
+    QStringList names;
+    for (const auto& skin : skins_->all()) names << text(skin->displayName());
+    breeds_ = addSegments(picker, "breedPicker", "Breed", names);
     connect(breeds_, &QButtonGroup::idClicked, this, [this](int index) {
         settings_->setSkinID(std::string(skins_->all()[static_cast<std::size_t>(index)]->id()));
     });
@@ -84,28 +98,14 @@ QWidget* DogSettings::makeBreedPicker() {
 }
 
 std::vector<QAbstractButton*> DogSettings::trayInkButtons() const {
-    std::vector<QAbstractButton*> buttons;
-    for (int id = 0; trayInks_->button(id) != nullptr; ++id)
-        buttons.push_back(trayInks_->button(id));
-    return buttons;
+    return buttonsInOrder(*trayInks_);
 }
 
 QWidget* DogSettings::makeTrayInkPicker() {
     auto* picker = new QWidget(this);
-    picker->setObjectName("trayInkPicker");
-    picker->setAccessibleName("Tray dog");
-    auto* layout = new QHBoxLayout(picker);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    trayInks_ = new QButtonGroup(picker);
-    for (std::size_t i = 0; i < trayInkChoices.size(); ++i) {
-        auto* button = new QPushButton(trayInkChoices[i].second, picker);
-        button->setCheckable(true);
-        SettingsStyle::makeSegment(button);
-        trayInks_->addButton(button, static_cast<int>(i));
-        layout->addWidget(button);
-    }
-    layout->addStretch();
+    QStringList labels;
+    for (const auto& [choice, label] : trayInkChoices) labels << QString::fromUtf8(label);
+    trayInks_ = addSegments(picker, "trayInkPicker", "Tray dog", labels);
     connect(trayInks_, &QButtonGroup::idClicked, this, [this](int index) {
         settings_->setTrayInk(trayInkChoices[static_cast<std::size_t>(index)].first);
     });
