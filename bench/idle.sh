@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The app's idle cost against the floor of sampling, in a virtual display with a tray, napping
 # at the default 5-second pace:
-#   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [seconds]
+#   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [--processes N] [seconds]
 # --reduced-motion runs the app with the desktop's animations off.
+# --processes first brings the machine up to N processes with idle sleepers. The floor grows
+# with the number of processes and the tray's frames do not, so the ratio on a fresh virtual
+# machine (a few dozen processes) is far above the one on a desktop (often 250 or more).
 # --tray picks the tray host: trayer, an XEmbed tray (the default), or lxqt-panel, a
 # StatusNotifierItem host, on a session bus of the bench's own.
 # DIR is any build folder of this project (default: build/release); it must hold
@@ -19,11 +22,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 reduced_motion=false
 tray=xembed
+processes_wanted=0
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "${2:?a build folder}" && pwd) && shift 2 ;;
     --reduced-motion) reduced_motion=true && shift ;;
     --tray) tray=${2:?xembed or sni} && shift 2 ;;
+    --processes) processes_wanted=${2:?a number of processes} && shift 2 ;;
     *) break ;;
   esac
 done
@@ -42,7 +47,8 @@ if [ "$tray" = sni ] && [ -z "${YIPP_BENCH_BUS:-}" ]; then
   # A session bus of the bench's own, so the developer's desktop neither hosts the dog nor
   # counts as the host.
   YIPP_BENCH_BUS=1 exec dbus-run-session -- bash "$0" --build "$build" \
-    $($reduced_motion && echo --reduced-motion) --tray sni "$seconds"
+    $($reduced_motion && echo --reduced-motion) --tray sni --processes "$processes_wanted" \
+    "$seconds"
 fi
 source "$root/scripts/lib/virtual_desktop.sh"
 
@@ -130,6 +136,19 @@ start_sni_host() {
   vd_wait_for 20 sni_host_up
 }
 
+process_count() { find /proc -maxdepth 1 -name '[0-9]*' | wc -l; }
+
+# Idle sleepers until the machine has `processes_wanted` processes; the exit trap stops them
+# with the rest.
+pad_processes() {
+  local missing=$((processes_wanted - $(process_count)))
+  while [ "$missing" -gt 0 ]; do
+    sleep infinity &
+    VD_PIDS+=($!)
+    missing=$((missing - 1))
+  done
+}
+
 vd_start_display "$work/xvfb.log" || { echo "Xvfb did not start"; exit 1; }
 host_pids+=("${VD_PIDS[0]}")
 if [ "$tray" = sni ]; then
@@ -142,6 +161,7 @@ docked() {
   if [ "$tray" = sni ]; then grep -q "in the tray as" "$work/app.log"; else vd_dog_docked; fi
 }
 
+pad_processes
 echo "tray host alone for $seconds s..."
 sleep "$settle"
 host_before=$(host_ns)
@@ -167,7 +187,7 @@ sleep "$seconds"
 read -r main1 sampler1 other1 < <(app_thread_ns "$app_pid")
 read -r wakes_main1 wakes1 < <(app_switches "$app_pid")
 host_with=$(($(host_ns) - host_before))
-processes=$(find /proc -maxdepth 1 -name '[0-9]*' | wc -l)
+processes=$(process_count)
 rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 
 # The floor, while the app still runs, so the process table is the one it sampled.
