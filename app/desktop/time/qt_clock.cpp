@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <QTimerEvent>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -25,34 +27,29 @@ Qt::TimerType QtTimers::timerType(double tolerance) {
     return tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
 }
 
-QtTimers::~QtTimers() {
-    for (auto& [id, timer] : pending_) delete timer;
-}
-
 TimerID QtTimers::schedule(double delay, double tolerance, std::function<void()> task) {
     const TimerID id = nextID_++;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(timerType(tolerance));
-    timer->setInterval(static_cast<int>(std::lround(std::max(delay, 0.0) * 1000)));
-    connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)] {
-        if (const auto found = pending_.find(id); found != pending_.end()) {
-            found->second->deleteLater();
-            pending_.erase(found);
-        }
-        task();
-    });
-    pending_.emplace(id, timer);
-    timer->start();
+    const auto milliseconds = static_cast<int>(std::lround(std::max(delay, 0.0) * 1000));
+    const int qtTimer = startTimer(milliseconds, timerType(tolerance));
+    if (qtTimer != 0) pending_.push_back({id, qtTimer, std::move(task)});
     return id;
 }
 
 void QtTimers::cancel(TimerID id) {
-    const auto found = pending_.find(id);
+    const auto found = std::ranges::find(pending_, id, &Pending::id);
     if (found == pending_.end()) return;
-    found->second->stop();
-    found->second->deleteLater();
+    killTimer(found->qtTimer);
     pending_.erase(found);
+}
+
+void QtTimers::timerEvent(QTimerEvent* event) {
+    killTimer(event->timerId());  // every timer here fires once
+    const auto found = std::ranges::find(pending_, event->timerId(), &Pending::qtTimer);
+    if (found == pending_.end()) return;
+    // Off the list before it runs, so the task may schedule or cancel timers.
+    const std::function<void()> task = std::move(found->task);
+    pending_.erase(found);
+    task();
 }
 
 }  // namespace yipp

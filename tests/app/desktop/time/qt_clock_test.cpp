@@ -34,5 +34,29 @@ TEST(QtTimers, RunsEachTaskOnceAndNotAfterItWasCancelled) {
     EXPECT_EQ(cancelled, 0);
 }
 
+TEST(QtTimers, ATaskMaySchedule) {
+    QtTimers timers;
+    int ran = 0;
+    std::function<void()> again = [&] {
+        if (++ran < 3) timers.schedule(0, 0, again);
+    };
+    timers.schedule(0, 0, again);
+    ASSERT_TRUE(testing::spinUntil([&] { return ran == 3; }));
+}
+
+// Qt hands out its timer numbers again once they are free; ours must not be, or cancelling a
+// timer that already fired would cancel whichever timer came after it.
+TEST(QtTimers, CancellingATimerThatFiredLeavesLaterOnesAlone) {
+    QtTimers timers;
+    bool firstRan = false;
+    bool laterRan = false;
+    const TimerID first = timers.schedule(0, 0, [&] { firstRan = true; });
+    ASSERT_TRUE(testing::spinUntil([&] { return firstRan; }));
+    const TimerID later = timers.schedule(0.01, 0, [&] { laterRan = true; });
+    timers.cancel(first);
+    EXPECT_NE(later, first);
+    EXPECT_TRUE(testing::spinUntil([&] { return laterRan; }));
+}
+
 }  // namespace
 }  // namespace yipp
