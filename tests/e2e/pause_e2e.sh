@@ -95,12 +95,22 @@ sleep 2
 echo "paused: its CPU stood still"
 
 # The line is small and light; OCR may drop its first words, but not the time and the button.
+# Over the whole panel OCR can miss it in some layouts (a barking headline above), so two
+# overlapping bands of the panel are read on their own as well.
 paused_line='paused until|[0-9]:[0-9][0-9] resume'
 said_paused() {
+  local band=$((panel_height * 3 / 5)) top
   e2e_read_text "$panel_x" "$panel_y" "$panel_width" "$panel_height" 6 >"$E2E_WORK/panel.txt"
+  grep -qiE "$paused_line" "$E2E_WORK/panel.txt" && return 0
+  for top in 0 $((panel_height - band)); do
+    e2e_read_text "$panel_x" $((panel_y + top)) "$panel_width" "$band" 6 >>"$E2E_WORK/panel.txt"
+  done
   grep -qiE "$paused_line" "$E2E_WORK/panel.txt"
 }
-vd_wait_for 30 said_paused || e2e_fail "the row does not say it is paused: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
+if ! vd_wait_for 30 said_paused; then
+  vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_pause_row_missing.png"
+  e2e_fail "the row does not say it is paused: $(tr '\n' ' ' <"$E2E_WORK/panel.txt")"
+fi
 vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_pause_row.png"
 echo "row: $(grep -iE "$paused_line" "$E2E_WORK/panel.txt" | head -n 1)"
 
