@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <memory>
-#include <string>
 
 #include "app/desktop/x11_selection.hpp"
 #include "app/desktop/x11_transient_parent.hpp"
