@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/kills/kill_watch.hpp"
 #include "core/platform/linux/cgroup_cpu_parsers.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
@@ -37,7 +38,6 @@
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
 #include "core/sampling/finished_cpu_calculator.hpp"
-#include "core/sampling/kill_watch.hpp"
 #include "core/sampling/system_info.hpp"
 
 namespace {

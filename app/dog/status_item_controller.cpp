@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <utility>
 
-#include "app/dog/click_trust.hpp"
+#include "app/desktop/tray/click_trust.hpp"
 #include "app/dog/plain_tooltip.hpp"
 
 namespace yipp {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/desktop/tray_panel_hints.hpp"
+#include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/dog/dog_palette.hpp"
 #include "core/settings/tray_ink_choice.hpp"
 

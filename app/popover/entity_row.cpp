@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/coordination/pause_choices.hpp"
-#include "app/popover/display_text.hpp"
+#include "app/listing/pause_choices.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/display_text.hpp"
 
 namespace yipp {
 

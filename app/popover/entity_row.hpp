@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/popover/elided_label.hpp"
 #include "app/popover/finished_processes_row.hpp"
 #include "app/popover/keyed_rows.hpp"
 #include "app/popover/pause_status.hpp"
@@ -20,6 +19,7 @@
 #include "app/popover/quit_confirmation.hpp"
 #include "app/popover/sparkline.hpp"
 #include "app/popover/status_text.hpp"
+#include "app/widgets/elided_label.hpp"
 
 class QLabel;
 class QPushButton;

@@ -5,8 +5,8 @@
 
 #include "app/popover/popover_style.hpp"
 #include "app/popover/quit_button.hpp"
-#include "app/popover/tabular_number_label.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/tabular_number_label.hpp"
 
 namespace yipp {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/popover/elided_label.hpp"
+#include "app/widgets/elided_label.hpp"
 
 namespace yipp {
 

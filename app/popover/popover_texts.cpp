@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/popover/display_text.hpp"
 #include "app/text/formatting.hpp"
 #include "app/text/lines.hpp"
+#include "app/widgets/display_text.hpp"
 
 namespace yipp {
 

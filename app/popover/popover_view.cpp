@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/coordination/pause_choices.hpp"
-#include "app/popover/display_text.hpp"
+#include "app/listing/pause_choices.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/popover/popover_texts.hpp"
 #include "app/popover/stopped_views.hpp"
-#include "app/popover/wrapping_label.hpp"
 #include "app/text/kill_texts.hpp"
+#include "app/widgets/display_text.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
 

@@ -9,9 +9,9 @@
 
 #include "app/coordination/app_coordinator.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
+#include "app/listing/popover_list.hpp"
 #include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
-#include "app/popover/popover_list.hpp"
 
 class QButtonGroup;
 class QLabel;

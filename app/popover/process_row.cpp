@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/popover/display_text.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/display_text.hpp"
 
 namespace yipp {
 

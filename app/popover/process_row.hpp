@@ -3,11 +3,11 @@
 #include <QWidget>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "app/popover/elided_label.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/quit_button.hpp"
 #include "app/popover/status_text.hpp"
-#include "app/popover/tabular_number_label.hpp"
+#include "app/widgets/elided_label.hpp"
+#include "app/widgets/tabular_number_label.hpp"
 
 namespace yipp {
 

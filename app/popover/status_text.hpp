@@ -4,8 +4,8 @@
 #include <QPalette>
 #include <QString>
 
-#include "app/coordination/row_status.hpp"
-#include "app/popover/elided_label.hpp"
+#include "app/listing/row_status.hpp"
+#include "app/widgets/elided_label.hpp"
 
 namespace yipp {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/popover/popover_style.hpp"
-#include "app/popover/wrapping_label.hpp"
 #include "app/text/kill_texts.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
 

@@ -18,9 +18,9 @@
 #include "app/desktop/time/clock_text.hpp"
 #include "app/dog/plain_tooltip.hpp"
 #include "app/settings/confirmation_box.hpp"
-#include "app/settings/middle_elided_label.hpp"
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/middle_elided_label.hpp"
 
 namespace yipp {
 

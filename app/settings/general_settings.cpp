@@ -20,7 +20,7 @@
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/history_settings.hpp"
 #include "app/settings/settings_style.hpp"
-#include "app/settings/wheel_guard.hpp"
+#include "app/widgets/wheel_guard.hpp"
 
 namespace yipp {
 

@@ -10,7 +10,7 @@
 #include "app/coordination/settings_notifier.hpp"
 #include "app/settings/confirmation_box.hpp"
 #include "app/settings/settings_style.hpp"
-#include "app/settings/wheel_guard.hpp"
+#include "app/widgets/wheel_guard.hpp"
 
 namespace yipp {
 

@@ -13,7 +13,7 @@
 #include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/sound_output.hpp"
-#include "app/desktop/tray_panel_hints.hpp"
+#include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/desktop/watchers/motion_preference.hpp"
 #include "app/desktop/watchers/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"

@@ -27,7 +27,7 @@
 #include "app/desktop/session/resource_paths.hpp"
 #include "app/desktop/session/single_instance.hpp"
 #include "app/desktop/time/qt_clock.hpp"
-#include "app/desktop/tray_panel_hints.hpp"
+#include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/desktop/watchers/desktop_motion_preference.hpp"
 #include "app/desktop/watchers/earlyoom_watcher.hpp"
 #include "app/desktop/watchers/power_profile_watcher.hpp"

@@ -1,6 +1,6 @@
 #include "app/shell/status_menu.hpp"
 
-#include "app/coordination/pause_choices.hpp"
+#include "app/listing/pause_choices.hpp"
 
 namespace yipp {
 

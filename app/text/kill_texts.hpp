@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/sampling/kill_report.hpp"
+#include "core/kills/kill_report.hpp"
 
 namespace yipp {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings/in_memory_defaults_store.hpp"
 #include "core/settings/settings_store.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 
 namespace {
 

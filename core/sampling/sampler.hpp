@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/kills/kill_watch.hpp"
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
 #include "core/sampling/entity.hpp"
 #include "core/sampling/finished_cpu_calculator.hpp"
-#include "core/sampling/kill_watch.hpp"
 #include "core/sampling/machine_state_source.hpp"
 #include "core/sampling/process_source.hpp"
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/sampling/kill_counter_source.hpp"
+#include "core/kills/kill_counter_source.hpp"
 
 namespace yipp::testing {
 

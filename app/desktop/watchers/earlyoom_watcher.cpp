@@ -1,6 +1,6 @@
 #include "app/desktop/watchers/earlyoom_watcher.hpp"
 
-#include "core/platform/linux/oom_parsers.hpp"
+#include "core/kills/oom_parsers.hpp"
 
 namespace yipp {
 

@@ -1,6 +1,6 @@
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 
-#include "core/platform/linux/oom_parsers.hpp"
+#include "core/kills/oom_parsers.hpp"
 
 namespace yipp {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/kills/kill_counter_source.hpp"
 #include "core/platform/linux/proc_directory.hpp"
-#include "core/sampling/kill_counter_source.hpp"
 
 namespace yipp {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/kills/oom_parsers.hpp"
 #include "core/platform/linux/cgroup_app_id.hpp"
-#include "core/platform/linux/oom_parsers.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
 #include "core/platform/linux/utf8_repair.hpp"
 #include "core/sampling/tick_time.hpp"

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "app/coordination/app_coordinator.hpp"
-#include "core/settings/in_memory_defaults_store.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/entity_builders.hpp"
 #include "tests/fakes/fake_async_sampler.hpp"
 #include "tests/fakes/fake_process_signaller.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/in_memory_defaults_store.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 
 namespace yipp {
 namespace {

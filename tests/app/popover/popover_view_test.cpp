@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/popover/wrapping_label.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "tests/app/popover/popover_rig.hpp"
 
 namespace yipp {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/settings/settings_services.hpp"
-#include "core/settings/in_memory_defaults_store.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 #include "tests/fakes/manual_clock.hpp"
 
 namespace yipp::testing {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/settings/in_memory_defaults_store.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 
 namespace yipp {
 namespace {

@@ -1,8 +1,8 @@
 // Keys stored before apps were known by their desktop entries, next to the new app keys.
 #include <gtest/gtest.h>
 
-#include "core/settings/in_memory_defaults_store.hpp"
 #include "core/settings/settings_store.hpp"
+#include "tests/fakes/in_memory_defaults_store.hpp"
 
 namespace yipp {
 namespace {

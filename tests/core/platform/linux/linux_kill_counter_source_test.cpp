@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sampling/kill_watch.hpp"
+#include "core/kills/kill_watch.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/process_builders.hpp"
 

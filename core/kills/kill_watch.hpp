@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/kills/kill_attribution.hpp"
+#include "core/kills/kill_counter_source.hpp"
+#include "core/sampling/entity.hpp"
+
+namespace yipp {
+
+// Notices the system's out-of-memory kills between two ticks and names what it killed, from the
+// kill counters and the processes that vanished meanwhile. It only reports; it never acts.
+// Each tick reads the counters first (`countKills`) and the process list after them
+// (`observe`), so a counted kill is always matched against a list taken after it. Its victim may
+// have gone from the list before the counters' previous read, or may still be on its way out
+// (listed with no memory left): the processes that vanished in the tick before and those on
+// their way out are candidates too.
+// Steady state costs one counter read per tick; cgroup counters are read when a cgroup is first
+// seen and after the kernel's counter moved.
+class KillWatch {
+public:
+    explicit KillWatch(std::shared_ptr<KillCounterSource> source);
+
+    // Reads the kill counters; call before taking the tick's process list.
+    void countKills();
+    // The kills counted by the last `countKills`, given this tick's entities.
+    std::vector<KillReport> observe(const std::vector<Entity>& entities);
+    // Forgets the previous tick: after a gap, vanished processes say nothing about a kill.
+    void reset();
+
+private:
+    using Tracked = std::unordered_map<ProcessIdentity, TrackedProcess>;
+    using Identities = std::unordered_set<ProcessIdentity>;
+
+    Tracked track(const std::vector<Entity>& entities, Identities& dying) const;
+    KillEvidence evidence(uint64_t kernelRise);
+    std::vector<TrackedProcess> vanishedSince(const Tracked& current) const;
+    std::vector<TrackedProcess> candidates(const std::vector<TrackedProcess>& vanished,
+                                           const Tracked& current, const Identities& dying) const;
+    void rebaseUnits(const Tracked& current);
+
+    std::shared_ptr<KillCounterSource> source_;
+    std::optional<Tracked> previous_;        // absent before the first tick
+    std::optional<uint64_t> kernelKills_;    // the counter at its last read
+    std::optional<KillEvidence> pending_;    // counted by `countKills`, not yet attributed
+    std::vector<TrackedProcess> lingering_;  // vanished in the previous tick, not yet named
+    Identities named_;  // processes a report named in the previous tick, never named twice
+    // Per cgroup, at its last read; nothing where it could not be read, so it is not asked again
+    // each tick.
+    std::unordered_map<std::string, std::optional<uint64_t>> unitKills_;
+};
+
+}  // namespace yipp
