@@ -12,7 +12,9 @@ WorkerThread::WorkerThread(const QString& name, Logger log, QThread::Priority pr
     thread_.start(priority);
 }
 
-WorkerThread::~WorkerThread() { stop(); }
+WorkerThread::~WorkerThread() {
+    stop();
+}
 
 void WorkerThread::finishQueued() {
     runAndWait([] {});
