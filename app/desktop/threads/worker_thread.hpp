@@ -32,7 +32,7 @@ public:
     // Runs `job` on the thread; nothing comes back.
     template <typename Job>
     void post(Job job) {
-        enqueue([this, job = std::move(job)]() mutable { attempt(job); });
+        enqueue([this, job = std::move(job)]() mutable { attempt(std::ref(job)); });
     }
 
     // Runs `job` on the thread, then `deliver` with its result on the owner's thread, unless
@@ -65,7 +65,7 @@ public:
     // Runs `job` after every job handed over so far and waits for it. Never from a job.
     template <typename Job>
     void runAndWait(Job job) {
-        enqueue([this, job = std::move(job)]() mutable { attempt(job); },
+        enqueue([this, job = std::move(job)]() mutable { attempt(std::ref(job)); },
                 Qt::BlockingQueuedConnection);
     }
 
