@@ -1,7 +1,9 @@
 #include "core/history/history_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
@@ -310,6 +312,68 @@ TEST_F(HistoryStoreTest, AWriteFailingHalfWayLeavesNothingOfIt) {
               2u * static_cast<std::size_t>(written));
     SqliteDatabase raw(file, false);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM entities"), 2 + 40 * written);
+}
+
+// Another program holding the file's lock pauses the history; once the lock is gone the same
+// store opens again and writes, and what was committed before is all still there.
+TEST_F(HistoryStoreTest, ALockHeldByAnotherConnectionIsTheFileInUse) {
+    HistoryStore store(file, HistoryStore::defaultMaxBytes, 0);
+    ASSERT_TRUE(store.openForWriting());
+    ASSERT_TRUE(store.write(fixtureMinutes()[0], fixtureEvents()[0]));
+
+    SqliteDatabase other(file, false);
+    ASSERT_FALSE(other.execute("BEGIN EXCLUSIVE"));
+    EXPECT_FALSE(store.write(fixtureMinutes()[1], fixtureEvents()[1]));
+    EXPECT_EQ(store.problem(), HistoryProblem::inUse) << store.problemDetail();
+    HistoryStore second(file, HistoryStore::defaultMaxBytes, 0);
+    EXPECT_FALSE(second.openForWriting());
+    EXPECT_EQ(second.problem(), HistoryProblem::inUse) << second.problemDetail();
+
+    ASSERT_FALSE(other.execute("COMMIT"));
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_EQ(store.problem(), std::nullopt);
+    ASSERT_TRUE(store.write(fixtureMinutes()[1], fixtureEvents()[1]));
+    EXPECT_EQ(store.machineMinutes(minute(0), minute(3)).size(), 2u);
+    EXPECT_EQ(store.events(minute(0), minute(3)).size(), 4u);
+}
+
+TEST(SqliteFailures, AreToldApartByCodeAndBySystemError) {
+    struct Case {
+        int code;
+        int systemErrno;
+        SqliteFailure failure;
+    };
+    const Case cases[] = {
+        {SQLITE_BUSY, 0, SqliteFailure::busy},
+        {SQLITE_BUSY_SNAPSHOT, 0, SqliteFailure::busy},
+        {SQLITE_LOCKED, 0, SqliteFailure::busy},
+        {SQLITE_FULL, 0, SqliteFailure::full},
+        {SQLITE_IOERR_WRITE, ENOSPC, SqliteFailure::full},
+        {SQLITE_IOERR_SHMSIZE, ENOSPC, SqliteFailure::full},
+        {SQLITE_IOERR_FSYNC, EDQUOT, SqliteFailure::full},
+        {SQLITE_IOERR_WRITE, EROFS, SqliteFailure::readOnly},
+        {SQLITE_IOERR_WRITE, EIO, SqliteFailure::other},
+        {SQLITE_READONLY, 0, SqliteFailure::readOnly},
+        {SQLITE_CANTOPEN, EACCES, SqliteFailure::readOnly},
+        {SQLITE_PERM, 0, SqliteFailure::readOnly},
+        {SQLITE_CORRUPT, 0, SqliteFailure::damaged},
+        {SQLITE_NOTADB, 0, SqliteFailure::damaged},
+        {SQLITE_ERROR, 0, SqliteFailure::other},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(classify(each.code, each.systemErrno), each.failure)
+            << each.code << " with errno " << each.systemErrno;
+    }
+}
+
+TEST(HistoryProblems, HaveTheUsersWords) {
+    const std::pair<HistoryProblem, std::string_view> words[] = {
+        {HistoryProblem::full, "the disk is full"},
+        {HistoryProblem::inUse, "the file is in use"},
+        {HistoryProblem::unwritable, "its folder cannot be written"},
+        {HistoryProblem::failed, "its file could not be written"},
+    };
+    for (const auto& [problem, text] : words) EXPECT_EQ(describe(problem), text);
 }
 
 TEST(HistoryStateFolder, FollowsTheXdgRule) {
