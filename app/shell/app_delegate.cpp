@@ -72,12 +72,8 @@ void AppDelegate::buildCoordinator() {
 
 // What was heavy, minute by minute, written on a thread of its own.
 void AppDelegate::buildHistory() {
-    historyWriter_ = std::make_unique<HistoryWriter>(services_.historyFile);
-    connect(historyWriter_.get(), &HistoryWriter::problemChanged, this, [this] {
-        if (const auto problem = historyWriter_->problem()) {
-            log_.error("history stopped: " + std::string(toString(*problem)));
-        }
-    });
+    historyWriter_ =
+        std::make_unique<HistoryWriter>(services_.historyFile, services_.clock, services_.timers);
     history_ = std::make_shared<HistoryRecorder>(
         [writer = QPointer(historyWriter_.get()), settings = settings_, &clock = services_.clock](
             std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {

@@ -22,8 +22,7 @@ HistoryMinute minuteAt(int index) {
 }
 
 HistoryEvent barkAt(int index) {
-    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt,
-                        ""};
+    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt, ""};
 }
 
 class HistoryKeeperTest : public ::testing::Test {
