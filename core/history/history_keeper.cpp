@@ -87,8 +87,10 @@ void HistoryKeeper::pruneWhenDue(HistoryWriting& writing, Date now) {
 
 void HistoryKeeper::noteProblem(std::optional<HistoryProblem> problem) {
     problem_ = problem;
-    if (!problem_) problemDetail_.clear();
-    else if (store_) problemDetail_ = store_->problemDetail();
+    if (!problem_)
+        problemDetail_.clear();
+    else if (store_)
+        problemDetail_ = store_->problemDetail();
 }
 
 }  // namespace yipp

@@ -1,0 +1,141 @@
+// A real small disk that fills up and a real folder that turns read-only, each then released:
+// the history pauses, holds its minutes, and writes them all once the disk takes them again.
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "core/history/history_keeper.hpp"
+#include "core/history/history_store.hpp"
+#include "tests/core/platform/linux/fixture_tree.hpp"
+
+namespace yipp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Date first = Date::fromUnix(1'700'000'040);
+
+Date minute(int index) {
+    return first.adding(60.0 * index);
+}
+
+// Forty entities with long paths, new every minute, so the file grows quickly.
+HistoryMinute heavyMinute(int index) {
+    HistoryMinute heavy;
+    heavy.start = minute(index);
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = std::to_string(index * 100 + i);
+        heavy.usage.push_back(HistoryUsage{EntityKey::process("/opt/" + std::string(200, 'p') + id),
+                                           "program " + id, 1, 1, 1024, 2048});
+    }
+    return heavy;
+}
+
+HistoryEvent barkAt(int index) {
+    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt,
+                        ""};
+}
+
+// A small tmpfs of its own, in a mount namespace only this test's thread sees.
+class SmallDisk : public ::testing::Test {
+protected:
+    testing::FixtureTree folder;
+    fs::path mountPoint = folder.root() / "disk";
+    fs::path file = mountPoint / "yippYippCPU" / "history.sqlite3";
+    bool mounted = false;
+
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+        if (::unshare(CLONE_NEWNS) != 0) {
+            GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+        }
+        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+            << std::strerror(errno);
+        fs::create_directories(mountPoint);
+        ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m"), 0)
+            << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+
+    bool remount(unsigned long flags) {
+        return ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | flags, "size=2m") == 0;
+    }
+
+    // Writes into `filler` until the disk takes no more.
+    static void fill(const fs::path& filler) {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+
+    std::size_t minutesStored() const {
+        HistoryStore reader(file);
+        if (!reader.openForReading()) return 0;
+        return reader.machineMinutes(minute(-1), minute(100000)).size();
+    }
+    std::size_t eventsStored() const {
+        HistoryStore reader(file);
+        if (!reader.openForReading()) return 0;
+        return reader.events(minute(-1), minute(100000)).size();
+    }
+};
+
+HistoryKeeper keeperOver(const fs::path& file) {
+    return HistoryKeeper([file] { return std::make_unique<HistoryStore>(file); });
+}
+
+TEST_F(SmallDisk, AFullDiskPausesHistoryUntilThereIsRoomAgain) {
+    HistoryKeeper keeper = keeperOver(file);
+    int handed = 0;
+    for (; handed < 3; ++handed) keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+    ASSERT_EQ(keeper.problem(), std::nullopt) << keeper.problemDetail();
+
+    fill(mountPoint / "filler");
+    while (!keeper.problem() && handed < 400) {
+        keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+        ++handed;
+    }
+    ASSERT_EQ(keeper.problem(), HistoryProblem::full) << keeper.problemDetail();
+    for (int more = 0; more < 3; ++more, ++handed) {
+        keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+    }
+    keeper.retry(minute(0));
+    EXPECT_EQ(keeper.problem(), HistoryProblem::full) << "the disk is still full";
+
+    fs::remove(mountPoint / "filler");
+    keeper.retry(minute(0));
+    EXPECT_EQ(keeper.problem(), std::nullopt) << keeper.problemDetail();
+    EXPECT_EQ(keeper.heldCount(), 0u);
+    EXPECT_EQ(minutesStored(), static_cast<std::size_t>(handed));
+    EXPECT_EQ(eventsStored(), static_cast<std::size_t>(handed));
+}
+
+TEST_F(SmallDisk, AReadOnlyFolderPausesHistoryUntilItCanBeWrittenAgain) {
+    ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
+    HistoryKeeper keeper = keeperOver(file);
+    for (int index = 0; index < 3; ++index) {
+        keeper.write(heavyMinute(index), {barkAt(index)}, 7, minute(0));
+    }
+    EXPECT_EQ(keeper.problem(), HistoryProblem::unwritable) << keeper.problemDetail();
+    keeper.retry(minute(0));
+    EXPECT_EQ(keeper.problem(), HistoryProblem::unwritable);
+
+    ASSERT_TRUE(remount(0)) << std::strerror(errno);
+    keeper.retry(minute(0));
+    EXPECT_EQ(keeper.problem(), std::nullopt) << keeper.problemDetail();
+    EXPECT_EQ(minutesStored(), 3u);
+    EXPECT_EQ(eventsStored(), 3u);
+}
+
+}  // namespace
+}  // namespace yipp
