@@ -89,7 +89,12 @@ void HistoryWriter::retryNow() {
             keeper->retry(now);
             return stateOf(*keeper);
         },
-        this, [this](const State& state) { report(state); }, failedJob);
+        this,
+        [this](const State& state) {
+            report(state);
+            if (!state.problem) emit written();
+        },
+        failedJob);
 }
 
 void HistoryWriter::waitForWrites() {

@@ -1,10 +1,9 @@
 // A real small disk that fills up and a real folder that turns read-only, each then released:
 // the history pauses, holds its minutes, and writes them all once the disk takes them again.
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,8 +37,7 @@ HistoryMinute heavyMinute(int index) {
 }
 
 HistoryEvent barkAt(int index) {
-    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt,
-                        ""};
+    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt, ""};
 }
 
 // A small tmpfs of its own, in a mount namespace only this test's thread sees.
