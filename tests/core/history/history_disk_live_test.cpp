@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "core/history/history_keeper.hpp"
 #include "core/history/history_store.hpp"
+#include "tests/core/history/held_minutes.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 
 namespace yipp {
@@ -18,53 +22,57 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Date first = Date::fromUnix(1'700'000'040);
+using testing::heldBark;
+using testing::heldMinuteStart;
+
+// New entities every minute, so the file grows quickly.
+HistoryMinute heavyMinute(int index) {
+    return testing::heldMinute(index, 40);
+}
 
 Date minute(int index) {
-    return first.adding(60.0 * index);
+    return heldMinuteStart(index);
 }
 
-// Forty entities with long paths, new every minute, so the file grows quickly.
-HistoryMinute heavyMinute(int index) {
-    HistoryMinute heavy;
-    heavy.start = minute(index);
-    for (int i = 0; i < 40; ++i) {
-        const std::string id = std::to_string(index * 100 + i);
-        heavy.usage.push_back(HistoryUsage{EntityKey::process("/opt/" + std::string(200, 'p') + id),
-                                           "program " + id, 1, 1, 1024, 2048});
-    }
-    return heavy;
-}
-
-HistoryEvent barkAt(int index) {
-    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt, ""};
-}
-
-// A small tmpfs of its own, in a mount namespace only this test's thread sees.
+// A small tmpfs of its own, in a mount namespace that only one thread of the test sees, so
+// the tests after it keep the machine's mounts.
 class SmallDisk : public ::testing::Test {
 protected:
     testing::FixtureTree folder;
     fs::path mountPoint = folder.root() / "disk";
     fs::path file = mountPoint / "yippYippCPU" / "history.sqlite3";
-    bool mounted = false;
 
-    void SetUp() override {
+    // Runs `body` on a thread of its own with the disk mounted; skips where that is not allowed.
+    void onTheDisk(const std::function<void()>& body) {
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-        if (::unshare(CLONE_NEWNS) != 0) {
-            GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-        }
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
         fs::create_directories(mountPoint);
-        ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m"), 0)
-            << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override {
-        if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
+        std::string refused;
+        std::thread([&] {
+            refused = mountDisk();
+            if (!refused.empty()) return;
+            body();
+            ::umount2(mountPoint.c_str(), MNT_DETACH);
+        }).join();
+        if (!refused.empty()) GTEST_SKIP() << refused;
     }
 
-    bool remount(unsigned long flags) {
+    // The thread's own mount namespace with the disk in it; what went wrong otherwise.
+    std::string mountDisk() const {
+        if (::unshare(CLONE_NEWNS) != 0) return "no mount namespace: " + error();
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return "mounts cannot be made private: " + error();
+        }
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0) {
+            return "no tmpfs: " + error();
+        }
+        return {};
+    }
+    static std::string error() { return std::strerror(errno); }
+
+    void fullDiskComesBack();
+    void readOnlyFolderComesBack();
+
+    bool remount(unsigned long flags) const {
         return ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | flags, "size=2m") == 0;
     }
 
@@ -93,19 +101,24 @@ HistoryKeeper keeperOver(const fs::path& file) {
 }
 
 TEST_F(SmallDisk, AFullDiskPausesHistoryUntilThereIsRoomAgain) {
+    onTheDisk([&] { fullDiskComesBack(); });
+}
+
+void SmallDisk::fullDiskComesBack() {
     HistoryKeeper keeper = keeperOver(file);
     int handed = 0;
-    for (; handed < 3; ++handed) keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+    for (; handed < 3; ++handed)
+        keeper.write(heavyMinute(handed), {heldBark(handed)}, 7, minute(0));
     ASSERT_EQ(keeper.problem(), std::nullopt) << keeper.problemDetail();
 
     fill(mountPoint / "filler");
     while (!keeper.problem() && handed < 400) {
-        keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+        keeper.write(heavyMinute(handed), {heldBark(handed)}, 7, minute(0));
         ++handed;
     }
     ASSERT_EQ(keeper.problem(), HistoryProblem::full) << keeper.problemDetail();
     for (int more = 0; more < 3; ++more, ++handed) {
-        keeper.write(heavyMinute(handed), {barkAt(handed)}, 7, minute(0));
+        keeper.write(heavyMinute(handed), {heldBark(handed)}, 7, minute(0));
     }
     keeper.retry(minute(0));
     EXPECT_EQ(keeper.problem(), HistoryProblem::full) << "the disk is still full";
@@ -119,10 +132,14 @@ TEST_F(SmallDisk, AFullDiskPausesHistoryUntilThereIsRoomAgain) {
 }
 
 TEST_F(SmallDisk, AReadOnlyFolderPausesHistoryUntilItCanBeWrittenAgain) {
+    onTheDisk([&] { readOnlyFolderComesBack(); });
+}
+
+void SmallDisk::readOnlyFolderComesBack() {
     ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
     HistoryKeeper keeper = keeperOver(file);
     for (int index = 0; index < 3; ++index) {
-        keeper.write(heavyMinute(index), {barkAt(index)}, 7, minute(0));
+        keeper.write(heavyMinute(index), {heldBark(index)}, 7, minute(0));
     }
     EXPECT_EQ(keeper.problem(), HistoryProblem::unwritable) << keeper.problemDetail();
     keeper.retry(minute(0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/history/held_minutes.hpp"
 #include "tests/fakes/fake_history_store.hpp"
 
 namespace yipp {
@@ -9,20 +10,14 @@ namespace {
 
 using testing::FakeHistoryStore;
 
-const Date first = Date::fromUnix(1'700'000'040);
+using testing::heldBark;
 
 Date minute(int index) {
-    return first.adding(60.0 * index);
+    return testing::heldMinuteStart(index);
 }
 
 HistoryMinute minuteAt(int index) {
-    HistoryMinute written;
-    written.start = minute(index);
-    return written;
-}
-
-HistoryEvent barkAt(int index) {
-    return HistoryEvent{minute(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt, ""};
+    return testing::heldMinute(index);
 }
 
 class HistoryKeeperTest : public ::testing::Test {
@@ -45,14 +40,14 @@ TEST_F(HistoryKeeperTest, APausedHistoryHoldsItsMinutesUntilARetryGetsThemIn) {
         SCOPED_TRACE(toString(fault));
         file->minutes.clear();
         file->events.clear();
-        keeper.write(minuteAt(0), {barkAt(0)}, 7, minute(1));
+        keeper.write(minuteAt(0), {heldBark(0)}, 7, minute(1));
         file->failWith(fault);
-        keeper.write(minuteAt(1), {barkAt(1)}, 7, minute(2));
+        keeper.write(minuteAt(1), {heldBark(1)}, 7, minute(2));
         EXPECT_EQ(keeper.problem(), fault);
         EXPECT_EQ(keeper.problemDetail(), "fake " + std::string(toString(fault)));
         const int opens = file->opens;
         keeper.write(minuteAt(2), {}, 7, minute(3));
-        keeper.write(std::nullopt, {barkAt(3)}, 7, minute(3));
+        keeper.write(std::nullopt, {heldBark(3)}, 7, minute(3));
         EXPECT_EQ(file->opens, opens) << "while paused only a retry touches the file";
 
         keeper.retry(minute(4));
