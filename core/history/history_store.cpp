@@ -92,7 +92,8 @@ bool HistoryStore::openForWriting() {
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     if (error) {
-        problem_ = HistoryProblem::unwritable;
+        problem_ = error == std::errc::no_space_on_device ? HistoryProblem::full
+                                                          : HistoryProblem::unwritable;
         problemDetail_ = "creating " + file_.parent_path().string() + ": " + error.message();
         return false;
     }

@@ -17,16 +17,16 @@ inline HistoryMinute heldMinute(int index, int entities = 0) {
     minute.start = heldMinuteStart(index);
     for (int i = 0; i < entities; ++i) {
         const std::string id = std::to_string(index * 100 + i);
-        minute.usage.push_back(HistoryUsage{
-            EntityKey::process("/opt/" + std::string(200, 'p') + id), "program " + id, 1, 1, 1024,
-            2048});
+        minute.usage.push_back(
+            HistoryUsage{EntityKey::process("/opt/" + std::string(200, 'p') + id), "program " + id,
+                         1, 1, 1024, 2048});
     }
     return minute;
 }
 
 inline HistoryEvent heldBark(int index) {
-    return HistoryEvent{heldMinuteStart(index), HistoryEventKind::bark, std::nullopt, "A",
-                        std::nullopt, ""};
+    return HistoryEvent{
+        heldMinuteStart(index), HistoryEventKind::bark, std::nullopt, "A", std::nullopt, ""};
 }
 
 }  // namespace yipp::testing

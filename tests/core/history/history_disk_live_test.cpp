@@ -122,6 +122,9 @@ void SmallDisk::fullDiskComesBack() {
     }
     keeper.retry(minute(0));
     EXPECT_EQ(keeper.problem(), HistoryProblem::full) << "the disk is still full";
+    HistoryStore starting(mountPoint / "later" / "history.sqlite3");
+    EXPECT_FALSE(starting.openForWriting());
+    EXPECT_EQ(starting.problem(), HistoryProblem::full) << starting.problemDetail();
 
     fs::remove(mountPoint / "filler");
     keeper.retry(minute(0));
