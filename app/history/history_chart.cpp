@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -14,6 +17,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/history/history_colors.hpp"
 #include "app/history/history_texts.hpp"
 
 namespace yipp {
@@ -46,19 +50,17 @@ std::optional<std::size_t> nearest(const Items& items, double x, TimeOf timeOf) 
 
 }  // namespace
 
-QColor HistoryChart::seriesColor(std::size_t index) {
-    static const std::array<QColor, 5> colors{QColor(0x3b, 0x82, 0xf6), QColor(0xf5, 0x9e, 0x0b),
-                                              QColor(0x10, 0xb9, 0x81), QColor(0xec, 0x48, 0x99),
-                                              QColor(0x8b, 0x5c, 0xf6)};
-    return colors[index % colors.size()];
-}
-
 HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kind_(kind) {
     setRenderHint(QPainter::Antialiasing);
     setObjectName(kind == Kind::cpu ? "cpuChart" : "memoryChart");
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(4, 4, 4, 4));
-    setMinimumHeight(200);
+    // Small enough for two charts and the table on a 768-pixel screen at twice the scale.
+    setMinimumHeight(110);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(kind == Kind::cpu ? QStringLiteral("CPU chart")
+                                        : QStringLiteral("Memory chart"));
+    setAccessibleDescription(QStringLiteral("Left and Right step through the marks"));
     applyPalette();
 }
 
@@ -66,6 +68,8 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
     data_ = view;
     cores_ = std::max(cores, 1);
     QChart* target = chart();
+    marks_ = nullptr;
+    selectedMark_.reset();
     target->removeAllSeries();
     for (QAbstractAxis* axis : target->axes()) {
         target->removeAxis(axis);
@@ -74,7 +78,7 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
     double top = 100;
     if (kind_ == Kind::memory) {
         double peak = 0;
-        for (const auto& series : data_.series) {
+        for (const auto& series : data_.memorySeries) {
             for (const auto& point : series.points) {
                 peak = std::max(peak, static_cast<double>(point.usage.meanMemoryBytes));
             }
@@ -129,8 +133,7 @@ void HistoryChart::addMachine() {
 }
 
 void HistoryChart::addEntities() {
-    for (std::size_t index = 0; index < data_.series.size(); ++index) {
-        const HistorySeries& series = data_.series[index];
+    for (const HistorySeries& series : data_.series(resource())) {
         auto* line = new QLineSeries;
         line->setName(QString::fromStdString(series.displayName));
         auto point = series.points.begin();
@@ -145,7 +148,7 @@ void HistoryChart::addEntities() {
                     : static_cast<double>(point->usage.meanMemoryBytes) / bytesPerGB;
             line->append(millis(minute.start), value);
         }
-        QPen pen(seriesColor(index));
+        QPen pen(historyColor(series.key));
         pen.setWidthF(2);
         line->setPen(pen);
         attach(line);
@@ -167,6 +170,7 @@ void HistoryChart::addEvents(double top) {
     }
     attach(marks);
     connectHover(marks);
+    marks_ = marks;
 }
 
 void HistoryChart::addAxes(double top) {
@@ -198,10 +202,95 @@ void HistoryChart::connectHover(QXYSeries* series) {
     });
 }
 
-void HistoryChart::showHover(const QString& text) {
+void HistoryChart::showHover(const QString& text, std::optional<QPoint> at) {
     lastHoverText_ = text;
-    QToolTip::showText(QCursor::pos(), text, this);
+    QToolTip::showText(at.value_or(QCursor::pos()), text, this);
     emit hoverTextChanged(text);
+}
+
+QPointF HistoryChart::markPosition(int index) const {
+    if (!marks_ || index < 0 || index >= marks_->count()) return {};
+    const QPointF inChart = chart()->mapToPosition(marks_->at(index), marks_);
+    return mapFromScene(chart()->mapToScene(inChart));
+}
+
+std::optional<int> HistoryChart::markNear(const QPointF& position) const {
+    if (!marks_) return std::nullopt;
+    std::optional<int> found;
+    double best = markReach;
+    for (int index = 0; index < marks_->count(); ++index) {
+        const QPointF offset = markPosition(index) - position;
+        const double distance = std::max(std::abs(offset.x()), std::abs(offset.y()));
+        if (distance <= best) {
+            best = distance;
+            found = index;
+        }
+    }
+    return found;
+}
+
+void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    if (const auto index = markNear(event->position())) {
+        showHover(hoverText(eventsName, marks_->at(*index)),
+                  mapToGlobal(event->position().toPoint()));
+    }
+}
+
+void HistoryChart::selectMark(int index) {
+    selectedMark_ = index;
+    const QString text = hoverText(eventsName, marks_->at(index));
+    showHover(text, mapToGlobal(markPosition(index).toPoint()));
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void HistoryChart::keyPressEvent(QKeyEvent* event) {
+    const int count = marks_ ? marks_->count() : 0;
+    if (count == 0) {
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    const int current = selectedMark_.value_or(-1);
+    switch (event->key()) {
+        case Qt::Key_Right:
+            selectMark(std::min(current + 1, count - 1));
+            break;
+        case Qt::Key_Left:
+            selectMark(current < 0 ? count - 1 : std::max(current - 1, 0));
+            break;
+        case Qt::Key_Home:
+            selectMark(0);
+            break;
+        case Qt::Key_End:
+            selectMark(count - 1);
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void HistoryChart::focusOutEvent(QFocusEvent* event) {
+    QChartView::focusOutEvent(event);
+    viewport()->update();
+}
+
+// The focus as a frame inside the edge, the chosen mark as a ring around it.
+void HistoryChart::paintEvent(QPaintEvent* event) {
+    QChartView::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidthF(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    if (selectedMark_) {
+        painter.drawEllipse(markPosition(*selectedMark_), markReach, markReach);
+    }
 }
 
 QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point) const {
@@ -230,7 +319,7 @@ QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point)
         return HistoryTexts::time(minute.start, locale, week) + QStringLiteral(" ") +
                HistoryTexts::machine(minute);
     }
-    for (const HistorySeries& series : data_.series) {
+    for (const HistorySeries& series : data_.series(resource())) {
         if (QString::fromStdString(series.displayName) == seriesName) {
             return entityText(series, point);
         }
@@ -245,8 +334,7 @@ QString HistoryChart::entityText(const HistorySeries& series, const QPointF& poi
     if (!index) return {};
     const HistoryPoint& nearestPoint = series.points[*index];
     return HistoryTexts::time(nearestPoint.start, QLocale(), week) + QStringLiteral(" ") +
-           HistoryTexts::usage(nearestPoint.usage,
-                               kind_ == Kind::cpu ? Resource::cpu : Resource::memory);
+           HistoryTexts::usage(nearestPoint.usage, resource());
 }
 
 void HistoryChart::changeEvent(QEvent* event) {

@@ -60,8 +60,10 @@ TEST_F(HistoryWindowTest, TheTableListsTheSpansHeaviestAndSorts) {
     // make: 180 % of a core for the last 29 minutes is 0.87 core-hours; the editor 5 % for 60.
     EXPECT_EQ(table.item(0, 1)->text(), "0.87");
     EXPECT_EQ(table.item(2, 1)->text(), "0.05");
-    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"0", "1", "0"}));
-    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"1", "0", "0"}));
+    // make's 900 MB over the 29 of the hour's 60 minutes it ran: 435 MB on average.
+    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"414.8 MB", "2.16 GB", "381.5 MB"}));
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"0", "1", "0"}));
+    EXPECT_EQ(column(table, 5), (std::vector<std::string>{"1", "0", "0"}));
 
     table.sortByColumn(2, Qt::DescendingOrder);
     EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Browser", "make", "Editor"}));
@@ -137,7 +139,7 @@ TEST_F(HistoryWindowTest, HoveringAMarkOrALineTellsItsExactText) {
 
     QXYSeries* browser = seriesNamed(chart, "Browser");
     ASSERT_NE(browser, nullptr);
-    const HistoryPoint& point = window.data().series[0].points[60];
+    const HistoryPoint& point = window.data().cpuSeries[0].points[60];
     emit browser->hovered(QPointF(point.start.unixSeconds() * 1000 + 10'000, 0), true);
     EXPECT_EQ(chart.lastHoverText(), HistoryTexts::time(point.start, QLocale(), false) + " " +
                                          HistoryTexts::usage(point.usage, Resource::cpu));
@@ -162,17 +164,19 @@ TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
     const std::string written{std::istreambuf_iterator<char>(file), {}};
     const std::string header =
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
-        "memory_peak_bytes,event,resource,detail\r\n";
+        "memory_peak_bytes,event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,"
+        "on_battery\r\n";
     ASSERT_TRUE(written.starts_with(header));
-    // Three minutes of the browser and the editor, and the bark and snooze in the last one;
-    // memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 2 + 2);
+    // Three minutes of the machine, the browser and the editor, and the bark and snooze in the
+    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 3 + 2);
+    EXPECT_NE(written.find("2023-11-15T01:13:00Z,machine,,,,,,,,,,"), std::string::npos);
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
-                           "5.00,12.00,400000000,419999744,,,\r\n"
+                           "5.00,12.00,400000000,419999744,,,,,,,\r\n"
                            "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,bark,cpu,strain\r\n"
+                           ",,,,bark,cpu,strain,,,,\r\n"
                            "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,snooze,,oneHour\r\n"),
+                           ",,,,snooze,,oneHour,,,,\r\n"),
               std::string::npos)
         << written;
 
