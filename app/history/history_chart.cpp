@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 
-#include "app/history/history_colors.hpp"
 #include "app/history/history_texts.hpp"
 
 namespace yipp {
@@ -56,7 +55,7 @@ HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kin
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(4, 4, 4, 4));
     // Small enough for two charts and the table on a 768-pixel screen at twice the scale.
-    setMinimumHeight(110);
+    setMinimumHeight(80);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(kind == Kind::cpu ? QStringLiteral("CPU chart")
                                         : QStringLiteral("Memory chart"));
@@ -148,7 +147,7 @@ void HistoryChart::addEntities() {
                     : static_cast<double>(point->usage.meanMemoryBytes) / bytesPerGB;
             line->append(millis(minute.start), value);
         }
-        QPen pen(historyColor(series.key));
+        QPen pen(data_.colors.color(series.key));
         pen.setWidthF(2);
         line->setPen(pen);
         attach(line);
@@ -163,10 +162,14 @@ void HistoryChart::addEvents(double top) {
     marks->setMarkerSize(9);
     marks->setColor(QColor(0xdc, 0x26, 0x26));
     marks->setBorderColor(palette().color(QPalette::Base));
-    for (const HistoryEvent& event : data_.events) {
+    markEvents_.clear();
+    for (std::size_t index = 0; index < data_.events.size(); ++index) {
+        const HistoryEvent& event = data_.events[index];
         const bool shown = kind_ == Kind::cpu || event.kind == HistoryEventKind::systemKill ||
                            event.resource == Resource::memory;
-        if (shown) marks->append(millis(event.time), top * 0.97);
+        if (!shown) continue;
+        marks->append(millis(event.time), top * 0.97);
+        markEvents_.push_back(index);
     }
     attach(marks);
     connectHover(marks);
@@ -214,32 +217,38 @@ QPointF HistoryChart::markPosition(int index) const {
     return mapFromScene(chart()->mapToScene(inChart));
 }
 
-std::optional<int> HistoryChart::markNear(const QPointF& position) const {
-    if (!marks_) return std::nullopt;
-    std::optional<int> found;
-    double best = markReach;
+std::vector<int> HistoryChart::marksNear(const QPointF& position) const {
+    std::vector<int> near;
+    if (!marks_) return near;
     for (int index = 0; index < marks_->count(); ++index) {
         const QPointF offset = markPosition(index) - position;
-        const double distance = std::max(std::abs(offset.x()), std::abs(offset.y()));
-        if (distance <= best) {
-            best = distance;
-            found = index;
+        if (std::max(std::abs(offset.x()), std::abs(offset.y())) <= markReach) {
+            near.push_back(index);
         }
     }
-    return found;
+    return near;
 }
 
+QString HistoryChart::markText(int index) const {
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    const HistoryEvent& event = data_.events[markEvents_[static_cast<std::size_t>(index)]];
+    return HistoryTexts::time(event.time, QLocale(), week) + QStringLiteral(" ") +
+           HistoryTexts::event(event);
+}
+
+// Marks that overlap at this scale are all told, oldest first.
 void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
     QChartView::mouseMoveEvent(event);
-    if (const auto index = markNear(event->position())) {
-        showHover(hoverText(eventsName, marks_->at(*index)),
-                  mapToGlobal(event->position().toPoint()));
-    }
+    const std::vector<int> near = marksNear(event->position());
+    if (near.empty()) return;
+    QStringList lines;
+    for (const int index : near) lines << markText(index);
+    showHover(lines.join(QLatin1Char('\n')), mapToGlobal(event->position().toPoint()));
 }
 
 void HistoryChart::selectMark(int index) {
     selectedMark_ = index;
-    const QString text = hoverText(eventsName, marks_->at(index));
+    const QString text = markText(index);
     showHover(text, mapToGlobal(markPosition(index).toPoint()));
     setAccessibleDescription(text);
     viewport()->update();
@@ -270,6 +279,11 @@ void HistoryChart::keyPressEvent(QKeyEvent* event) {
             return;
     }
     event->accept();
+}
+
+void HistoryChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    chart()->legend()->setVisible(height() >= legendHeight);
 }
 
 void HistoryChart::focusOutEvent(QFocusEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "app/history/history_view_data.hpp"
 
@@ -24,6 +25,9 @@ public:
 
     // How far from a mark's centre the pointer may be and still tell it.
     static constexpr double markReach = 8;  // pixels
+    // Below this height the legend gives its room to the plot; the table's swatches name the
+    // lines then.
+    static constexpr int legendHeight = 200;  // pixels
 
     explicit HistoryChart(Kind kind, QWidget* parent = nullptr);
 
@@ -48,10 +52,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    std::optional<int> markNear(const QPointF& position) const;
+    std::vector<int> marksNear(const QPointF& position) const;
+    QString markText(int index) const;
     void selectMark(int index);
     void applyPalette();
     void addStrain(double top);
@@ -70,6 +76,7 @@ private:
     int cores_ = 1;
     QString lastHoverText_;
     QScatterSeries* marks_ = nullptr;
+    std::vector<std::size_t> markEvents_;  // the event each mark tells, by the mark's index
     std::optional<int> selectedMark_;
 };
 

@@ -71,11 +71,16 @@ HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now,
         if (total != data.totals.end()) one = *total;
         data.cpuSeries = chart({one});
         data.memorySeries = data.cpuSeries;
-        return data;
+    } else {
+        const std::size_t shown = HistoryViewData::chartedEntities;
+        data.cpuSeries = chart(leadersBy(data.totals, HistoryMeasure::cpuTime, shown));
+        data.memorySeries = chart(leadersBy(data.totals, HistoryMeasure::peakMemory, shown));
     }
-    const std::size_t shown = HistoryViewData::chartedEntities;
-    data.cpuSeries = chart(leadersBy(data.totals, HistoryMeasure::cpuTime, shown));
-    data.memorySeries = chart(leadersBy(data.totals, HistoryMeasure::peakMemory, shown));
+    std::vector<EntityKey> charted;
+    for (const auto* list : {&data.cpuSeries, &data.memorySeries}) {
+        for (const HistorySeries& series : *list) charted.push_back(series.key);
+    }
+    data.colors = HistoryColors(std::move(charted));
     return data;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history/history_colors.hpp"
 #include "core/history/history_records.hpp"
 
 namespace yipp {
@@ -44,6 +45,7 @@ struct HistoryViewData {
     std::vector<HistorySeries> memorySeries;
     std::vector<HistoryEvent> events;  // in time order
     double minuteSeconds = 60;         // the spacing of the minutes, for shading
+    HistoryColors colors;              // of the charted ones, in the charts and the table
 
     const std::vector<HistorySeries>& series(Resource resource) const {
         return resource == Resource::cpu ? cpuSeries : memorySeries;

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include "app/history/history_chart.hpp"
-#include "app/history/history_colors.hpp"
 #include "app/history/history_texts.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/window_keys.hpp"
@@ -49,11 +48,13 @@ constexpr int chartShare = 70;
 // is shown.
 constexpr QSize frameAllowance{16, 48};
 constexpr int swatchSize = 10;  // pixels
+constexpr int iconSide = 16;    // pixels
+constexpr QSize nameDecoration{swatchSize + 4 + iconSide, iconSide};
 
-// The app's colour beside its icon, so a row names its lines in the charts.
+// A charted app's colour beside its icon, so a row names its lines in the charts.
 QIcon withSwatch(const QIcon& icon, const QColor& color) {
-    const int side = 16;
-    QPixmap picture(swatchSize + 4 + side, side);
+    const int side = iconSide;
+    QPixmap picture(nameDecoration);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -207,6 +208,9 @@ void HistoryWindow::makeTable() {
             column == nameColumn ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
     table_->setTabKeyNavigation(false);
+    table_->setIconSize(nameDecoration);
+    // The header and two rows, so the window fits a 768-pixel screen at twice the scale.
+    table_->setMinimumHeight(72);
     // The numbers take the width of their header; the name has the rest.
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
@@ -287,10 +291,13 @@ void HistoryWindow::fillTable() {
     table_->setRowCount(static_cast<int>(data_.totals.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const HistoryTotal& total = data_.totals[static_cast<std::size_t>(row)];
-        auto* name = new QTableWidgetItem(withSwatch(iconFor(total.key), historyColor(total.key)),
+        const QColor swatch =
+            data_.colors.isCharted(total.key) ? data_.colors.color(total.key) : Qt::transparent;
+        auto* name = new QTableWidgetItem(withSwatch(iconFor(total.key), swatch),
                                           QString::fromStdString(total.displayName));
         name->setData(Qt::UserRole, keyText(total.key));
         name->setData(Qt::UserRole + 1, total.key.isApp());
+        name->setData(colorRole, swatch);
         name->setToolTip(keyText(total.key));
         table_->setItem(row, nameColumn, name);
         table_->setItem(

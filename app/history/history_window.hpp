@@ -43,6 +43,8 @@ public:
     static constexpr QSize preferredSize{900, 760};
     static constexpr const char* widthKey = "historyWindowWidth";
     static constexpr const char* heightKey = "historyWindowHeight";
+    // The table's names hold their app's chart colour (transparent when not charted) here.
+    static constexpr int colorRole = Qt::UserRole + 2;
 
     explicit HistoryWindow(HistoryWindowServices services, QWidget* parent = nullptr);
     ~HistoryWindow() override;
