@@ -1,5 +1,7 @@
 #include "app/history/history_chart.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAreaSeries>
 #include <QChart>
 #include <QCursor>
@@ -47,9 +49,21 @@ std::optional<std::size_t> nearest(const Items& items, double x, TimeOf timeOf) 
     return index;
 }
 
+// A chart tells assistive technology that it is one, with its name and the chosen mark.
+QAccessibleInterface* chartAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(HistoryChart::staticMetaObject.className())) return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::Chart) : nullptr;
+}
+
 }  // namespace
 
 HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kind_(kind) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(chartAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setRenderHint(QPainter::Antialiasing);
     setObjectName(kind == Kind::cpu ? "cpuChart" : "memoryChart");
     chart()->legend()->setAlignment(Qt::AlignBottom);

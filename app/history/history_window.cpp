@@ -171,6 +171,7 @@ QWidget* HistoryWindow::makeToolbar() {
     spans_ = new QButtonGroup(bar);
     for (const HistorySpan span : allHistorySpans) {
         auto* button = new QPushButton(spanLabel(span), bar);
+        button->setObjectName(QStringLiteral("span") + spanLabel(span));
         button->setAccessibleName(QStringLiteral("Show ") + spanLabel(span));
         button->setCheckable(true);
         button->setChecked(span == span_);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAccessible>
 #include <QAbstractButton>
-#include <QButtonGroup>
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QColor>
 #include <QImage>
 #include <QTest>
