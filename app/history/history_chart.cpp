@@ -49,11 +49,20 @@ std::optional<std::size_t> nearest(const Items& items, double x, TimeOf timeOf) 
     return index;
 }
 
-// A chart tells assistive technology that it is one, with its name and the chosen mark.
+// A chart tells assistive technology that it is one, with its name and the chosen mark; its
+// drawing area and scroll bars are no controls of their own.
+class ChartAccessible : public QAccessibleWidget {
+public:
+    explicit ChartAccessible(QWidget* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
 QAccessibleInterface* chartAccessible(const QString& className, QObject* object) {
     if (className != QLatin1String(HistoryChart::staticMetaObject.className())) return nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget ? new QAccessibleWidget(widget, QAccessible::Chart) : nullptr;
+    return widget ? new ChartAccessible(widget) : nullptr;
 }
 
 }  // namespace

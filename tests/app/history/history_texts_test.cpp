@@ -31,8 +31,8 @@ TEST(HistoryTexts, EveryKindOfEventIsTold) {
         {HistoryEventKind::yield, "off", std::nullopt, "Firefox no longer lets others go first"},
     };
     for (const Case& each : cases) {
-        const HistoryEvent event{Date::fromUnix(0), each.kind, firefox, "Firefox", each.resource,
-                                 each.detail};
+        const HistoryEvent event{Date::fromUnix(0), each.kind,     firefox,
+                                 "Firefox",         each.resource, each.detail};
         EXPECT_EQ(HistoryTexts::event(event).toStdString(), each.text);
     }
 }
