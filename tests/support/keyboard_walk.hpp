@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -126,5 +128,19 @@ inline std::pair<QString, QAccessible::Role> accessibleNameAndRole(QWidget* widg
     if (!interface) return {QString(), QAccessible::NoRole};
     return {interface->text(QAccessible::Name), interface->role()};
 }
+
+// Every control of `window` a user can reach has a name and a role that says what it is.
+inline void expectNamesAndRoles(QWidget& window) {
+    for (QWidget* control : reachableControls(window)) {
+        const auto [name, role] = accessibleNameAndRole(control);
+        EXPECT_FALSE(name.isEmpty()) << describe(control);
+        EXPECT_NE(role, QAccessible::NoRole) << describe(control);
+        EXPECT_NE(role, QAccessible::Client) << describe(control);
+    }
+}
+
+// The keys that close a window.
+inline const std::vector<std::pair<Qt::Key, Qt::KeyboardModifier>> closingKeys{
+    {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}};
 
 }  // namespace yipp::testing

@@ -93,18 +93,12 @@ TEST_F(HistoryKeyboardTest, EveryControlHasANameAndARole) {
     HistoryWindow window(fixture.services());
     showLoaded(window);
     window.showAlone(testing::fixtureBuild);  // "All Apps" shows
-    for (QWidget* control : testing::reachableControls(window)) {
-        const auto [name, role] = testing::accessibleNameAndRole(control);
-        EXPECT_FALSE(name.isEmpty()) << describe(control);
-        EXPECT_NE(role, QAccessible::NoRole) << describe(control);
-        EXPECT_NE(role, QAccessible::Client) << describe(control);
-    }
+    testing::expectNamesAndRoles(window);
 }
 
 TEST_F(HistoryKeyboardTest, EscapeAndCtrlWCloseTheWindow) {
     HistoryWindow window(fixture.services());
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+    for (const auto& [key, modifiers] : testing::closingKeys) {
         showLoaded(window);
         window.cpuChart().setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);

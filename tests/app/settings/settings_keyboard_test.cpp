@@ -87,19 +87,13 @@ TEST_F(SettingsKeyboardTest, EveryControlHasANameAndARole) {
     SettingsView& window = *controller.window();
     for (int tab = 0; tab < window.tabs()->count(); ++tab) {
         window.tabs()->setCurrentIndex(tab);
-        for (QWidget* control : testing::reachableControls(window)) {
-            const auto [name, role] = testing::accessibleNameAndRole(control);
-            EXPECT_FALSE(name.isEmpty()) << describe(control);
-            EXPECT_NE(role, QAccessible::NoRole) << describe(control);
-            EXPECT_NE(role, QAccessible::Client) << describe(control);
-        }
+        testing::expectNamesAndRoles(window);
     }
 }
 
 TEST_F(SettingsKeyboardTest, EscapeAndCtrlWCloseTheWindow) {
     SettingsWindowController controller(services());
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+    for (const auto& [key, modifiers] : testing::closingKeys) {
         controller.show();
         SettingsView& window = *controller.window();
         ASSERT_TRUE(testing::activate(window));
