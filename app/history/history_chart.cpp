@@ -208,6 +208,7 @@ void HistoryChart::addAxes(double top) {
                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.to))));
     auto* values = new QValueAxis;
     values->setRange(0, top);
+    values->setTickCount(valueTicks());
     values->setLabelFormat(kind_ == Kind::cpu ? QStringLiteral("%d%%") : QStringLiteral("%.1f GB"));
     chart()->addAxis(time, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
@@ -307,6 +308,14 @@ void HistoryChart::keyPressEvent(QKeyEvent* event) {
 void HistoryChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     chart()->legend()->setVisible(height() >= legendHeight);
+    for (QAbstractAxis* axis : chart()->axes(Qt::Vertical)) {
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setTickCount(valueTicks());
+    }
+}
+
+// A short chart has room for the labels of its ends and middle only.
+int HistoryChart::valueTicks() const {
+    return height() >= legendHeight ? 5 : 3;
 }
 
 void HistoryChart::focusOutEvent(QFocusEvent* event) {

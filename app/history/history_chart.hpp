@@ -57,6 +57,7 @@ protected:
 
 private:
     std::vector<int> marksNear(const QPointF& position) const;
+    int valueTicks() const;
     QString markText(int index) const;
     void selectMark(int index);
     void applyPalette();
