@@ -21,11 +21,9 @@ protected:
     testing::HistoryFixture fixture;
 
     void showLoaded(HistoryWindow& window) {
-        bool loaded = false;
-        QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-        window.resize(900, 700);
-        ASSERT_TRUE(testing::activate(window));
-        ASSERT_TRUE(testing::spinUntil([&] { return loaded; }));
+        bool active = false;
+        ASSERT_TRUE(testing::loadsAfter(window, [&] { active = testing::activate(window); }));
+        ASSERT_TRUE(active);
         QCoreApplication::processEvents();
     }
 };
@@ -66,10 +64,8 @@ TEST_F(HistoryKeyboardTest, ArrowsAndSpaceChooseASpan) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(describe(QApplication::focusWidget()), "QPushButton span7 days \"7 days\"");
     EXPECT_TRUE(testing::focusShows(*QApplication::focusWidget()));
-    bool loaded = false;
-    QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    ASSERT_TRUE(testing::spinUntil([&] { return loaded; }));
+    ASSERT_TRUE(testing::loadsAfter(
+        window, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }));
     EXPECT_EQ(window.span(), HistorySpan::lastWeek);
 }
 
@@ -81,10 +77,7 @@ TEST_F(HistoryKeyboardTest, EnterOnARowChartsThatAppAlone) {
     table.setFocus(Qt::TabFocusReason);
     const int row = table.findItems("make", Qt::MatchExactly).front()->row();
     table.setCurrentCell(row, 0);
-    bool loaded = false;
-    QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-    QTest::keyClick(&table, Qt::Key_Return);
-    ASSERT_TRUE(testing::spinUntil([&] { return loaded; }));
+    ASSERT_TRUE(testing::loadsAfter(window, [&] { QTest::keyClick(&table, Qt::Key_Return); }));
     EXPECT_EQ(window.alone(), testing::fixtureBuild);
 }
 

@@ -32,10 +32,7 @@ protected:
     }
 
     static void showAndLoad(HistoryWindow& window) {
-        bool loaded = false;
-        QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-        window.show();
-        ASSERT_TRUE(testing::spinUntil([&] { return loaded; }));
+        ASSERT_TRUE(testing::loadsAfter(window, [&] { window.show(); }));
         QCoreApplication::processEvents();
     }
 };

@@ -32,12 +32,7 @@ protected:
     testing::HistoryFixture fixture;
 
     void waitForLoad(HistoryWindow& window, const std::function<void()>& action) {
-        bool loaded = false;
-        const auto connection =
-            QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-        action();
-        ASSERT_TRUE(spinUntil([&] { return loaded; }));
-        QObject::disconnect(connection);
+        ASSERT_TRUE(testing::loadsAfter(window, action));
     }
 
     std::vector<std::string> column(const QTableWidget& table, int index) {
