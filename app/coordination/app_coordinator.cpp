@@ -14,6 +14,11 @@ namespace yipp {
 
 namespace {
 
+// How long a pause was chosen for, as the history keeps it.
+std::string pauseDetail(std::optional<double> seconds) {
+    return seconds ? std::to_string(std::llround(*seconds)) : std::string("untilResumed");
+}
+
 std::string describe(const EntityKey& key) {
     return key.isApp() ? "app(bundleID: \"" + key.payload() + "\")"
                        : "process(path: \"" + key.payload() + "\")";
@@ -386,6 +391,7 @@ void AppCoordinator::ignore(const Entity& entity) {
 
 void AppCoordinator::setBowl(Bowl bowl, const EntityKey& key) {
     services_.settings->setBowl(bowl, key);
+    noteHistory(HistoryEventKind::bowl, key, std::string(toString(bowl)));
     const double allowance = services_.settings->limits(key).memory.threshold *
                              static_cast<double>(services_.physicalMemory);
     for (const Breach& breach : breaches_) {
@@ -551,11 +557,13 @@ void AppCoordinator::pauseApp(Entity entity, std::optional<double> seconds) {
     if (seconds) until = clock_.now().adding(*seconds);
     const EntityKey key = entity.key;
     services_.pauser->pause(std::move(entity), until,
-                            [self = QPointer(this), key, until](PauseOutcome outcome) {
+                            [self = QPointer(this), key, until, seconds](PauseOutcome outcome) {
                                 if (!self) return;
                                 self->setPauseLine(key, outcome, "pause");
                                 if (outcome.kind == PauseOutcome::Kind::done) {
                                     self->log_.info("paused " + describe(key));
+                                    self->noteHistory(HistoryEventKind::pause, key,
+                                                      pauseDetail(seconds));
                                     self->pausedApps_[key] = until;
                                     // Its breaches end now: a paused app makes no noise.
                                     for (const Breach& breach : self->breaches_) {
@@ -575,6 +583,7 @@ void AppCoordinator::resumeApp(const EntityKey& key) {
         self->setPauseLine(key, outcome, "resume");
         if (outcome.kind == PauseOutcome::Kind::done) {
             self->log_.info("resumed " + describe(key));
+            self->noteHistory(HistoryEventKind::resume, key);
             self->pausedApps_.erase(key);
             self->scheduleResumeCheck();
         }
@@ -626,6 +635,8 @@ void AppCoordinator::letOthersGoFirst(Entity entity) {
                             [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
                                 if (!self) return;
                                 self->setPauseLine(key, outcome, "calm");
+                                if (outcome.kind == PauseOutcome::Kind::done)
+                                    self->noteHistory(HistoryEventKind::yield, key, "on");
                                 self->setYieldState(key, state);
                             });
 }
@@ -636,6 +647,8 @@ void AppCoordinator::stopLettingOthersGoFirst(const EntityKey& key) {
         key, [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
             if (!self) return;
             self->setPauseLine(key, outcome, "undo the calm of");
+            if (outcome.kind == PauseOutcome::Kind::done)
+                self->noteHistory(HistoryEventKind::yield, key, "off");
             self->setYieldState(key, state);
         });
 }

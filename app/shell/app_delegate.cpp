@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <algorithm>
 
 #include "app/desktop/watchers/sleep_wake_watcher.hpp"
@@ -296,7 +295,7 @@ void AppDelegate::showHistory() {
         historyWindow_ = std::make_unique<HistoryWindow>(HistoryWindowServices{
             .file = services_.historyFile.value_or(std::filesystem::path()),
             .clock = services_.clock,
-            .cores = std::max(QThread::idealThreadCount(), 1),
+            .defaults = services_.defaults,
         });
     }
     if (historyWindow_->isVisible()) historyWindow_->reload();

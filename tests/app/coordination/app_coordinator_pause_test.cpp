@@ -111,5 +111,33 @@ TEST_F(CoordinatorPauses, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestar
     EXPECT_EQ(rig.coordinator->yieldState(hog.key), YieldState::untilRestart);
 }
 
+// Pauses, resumes, bowls and yields go on the history's time line with what was chosen.
+TEST_F(CoordinatorPauses, PausesBowlsAndYieldsAreWrittenDown) {
+    rig.coordinator->pauseApp(hog, 900);
+    rig.coordinator->resumeApp(hog.key);
+    rig.coordinator->pauseApp(hog, std::nullopt);
+    rig.coordinator->resumeApp(hog.key);
+    rig.coordinator->setBowl(Bowl::huge, hog.key);
+    rig.coordinator->letOthersGoFirst(hog);
+    rig.coordinator->stopLettingOthersGoFirst(hog.key);
+    rig.history->flush();
+
+    std::vector<std::pair<HistoryEventKind, std::string>> seen;
+    for (const auto& [minute, batch] : rig.historyWrites) {
+        for (const HistoryEvent& event : batch) {
+            EXPECT_EQ(event.entity, hog.key);
+            EXPECT_EQ(event.displayName, "hog");
+            seen.emplace_back(event.kind, event.detail);
+        }
+    }
+    const std::vector<std::pair<HistoryEventKind, std::string>> expected{
+        {HistoryEventKind::pause, "900"},          {HistoryEventKind::resume, ""},
+        {HistoryEventKind::pause, "untilResumed"}, {HistoryEventKind::resume, ""},
+        {HistoryEventKind::bowl, "huge"},          {HistoryEventKind::yield, "on"},
+        {HistoryEventKind::yield, "off"},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
 }  // namespace
 }  // namespace yipp
