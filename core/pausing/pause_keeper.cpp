@@ -209,8 +209,9 @@ void PauseKeeper::resumeAll() {
 }
 
 std::vector<std::string> PauseKeeper::resumeLeftovers() {
-    std::vector<std::string> failures;
-    for (PauseEntry entry : journal_.load()) {
+    JournalRecovery recovery = journal_.recover();
+    std::vector<std::string> failures = std::move(recovery.notes);
+    for (PauseEntry entry : recovery.entries) {
         // Only what is still frozen: a unit thawed by hand, or a process continued by hand,
         // stays as it is, and a pid taken by another process is never signalled.
         std::erase_if(entry.units, [&](const HeldUnit& unit) {
