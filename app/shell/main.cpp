@@ -42,6 +42,7 @@
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/linux_pid_fate_source.hpp"
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
@@ -211,7 +212,16 @@ int main(int argc, char** argv) {
                          const std::string name = unit.toStdString();
                          shell.coordinator()->noteUnitKill(name, linux_apps::appIDFromUnit(name));
                      });
-    EarlyoomWatcher earlyoomKills;
+    EarlyoomWatcher earlyoomKills(Logger(log, "kills"), std::make_shared<LinuxPidFateSource>(),
+                                  [&shell](int32_t pid) -> std::optional<uint64_t> {
+                                      for (const Entity& entity : shell.coordinator()->entities()) {
+                                          for (const ProcessSample& member : entity.members) {
+                                              if (member.process.pid() == pid)
+                                                  return member.process.identity.startTicks;
+                                          }
+                                      }
+                                      return std::nullopt;
+                                  });
     QObject::connect(&earlyoomKills, &EarlyoomWatcher::processKilled, shell.coordinator(),
                      [&shell](qint32 pid, const QString& name) {
                          shell.coordinator()->noteAnnouncedKill({pid, name.toStdString()});
