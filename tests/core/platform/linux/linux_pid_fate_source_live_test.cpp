@@ -1,10 +1,9 @@
-#include "core/platform/linux/linux_pid_fate_source.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/platform/linux/linux_pid_fate_source.hpp"
 #include "core/platform/linux/process_start_reader.hpp"
 #include "tests/support/child_process.hpp"
 
