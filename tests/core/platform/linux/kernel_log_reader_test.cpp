@@ -26,8 +26,7 @@ TEST(KernelLogReader, TellsEachKillLoggedSinceItOpenedOnce) {
         << "3,6,7,-;Out of memory: Killed process 77 (cc";
     EXPECT_EQ(reader.kills(), (std::vector<AnnouncedKill>{{1234, "hog"}}));
     std::ofstream(log, std::ios::app) << "1) total-vm:1kB\n";
-    EXPECT_EQ(reader.kills(), (std::vector<AnnouncedKill>{{77, "cc1"}}))
-        << "a line finished later";
+    EXPECT_EQ(reader.kills(), (std::vector<AnnouncedKill>{{77, "cc1"}})) << "a line finished later";
     EXPECT_TRUE(reader.kills().empty());
 }
 
