@@ -23,9 +23,9 @@ const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications
 
 // The bodies dunst keeps in its history, newest first.
 QStringList historyBodies(QDBusConnection& bus) {
-    QDBusMessage closeAll = QDBusMessage::createMethodCall(
-        notifications, notificationsPath, QStringLiteral("org.dunstproject.cmd0"),
-        QStringLiteral("NotificationCloseAll"));
+    QDBusMessage closeAll = QDBusMessage::createMethodCall(notifications, notificationsPath,
+                                                           QStringLiteral("org.dunstproject.cmd0"),
+                                                           QStringLiteral("NotificationCloseAll"));
     bus.call(closeAll);
     QDBusMessage list = QDBusMessage::createMethodCall(notifications, notificationsPath,
                                                        QStringLiteral("org.dunstproject.cmd0"),
@@ -69,8 +69,7 @@ TEST(DbusDesktopNotifierWithDunst, ANameFullOfMarkupAndMarksReadsBackAsText) {
 
     DbusDesktopNotifier notifier(Logger(nullptr, "notifications"),
                                  bus.connect(QStringLiteral("dog")));
-    const QString name =
-        QStringLiteral("<b>BOLD<u>under &amp;amp-ent \u202Eevil\nline");
+    const QString name = QStringLiteral("<b>BOLD<u>under &amp;amp-ent \u202Eevil\nline");
     notifier.notify({.tag = "stopped",
                      .title = QStringLiteral("stopped ") + name,
                      .body = QStringLiteral("The system stopped ") + name,
