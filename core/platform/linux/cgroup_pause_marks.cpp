@@ -61,7 +61,8 @@ CgroupPauseMarks::Holder CgroupPauseMarks::holderOf(const std::string& folder) c
     const auto colon = mark->find(':');
     if (colon == std::string::npos) return Holder::goneDog;
     const auto pid = linux_text::parseInteger<int32_t>(std::string_view(*mark).substr(0, colon));
-    const auto start = linux_text::parseInteger<uint64_t>(std::string_view(*mark).substr(colon + 1));
+    const auto start =
+        linux_text::parseInteger<uint64_t>(std::string_view(*mark).substr(colon + 1));
     if (!pid || !start) return Holder::goneDog;
     // A dog killed and not yet reaped holds nothing any more.
     const PidNow now = LinuxPidFateSource(procRoot_).now(*pid);

@@ -248,42 +248,54 @@ TEST_F(PauseLive, TheNextStartThawsWhatAKilledDogLeftFrozen) {
     EXPECT_FALSE(fs::exists(PauseJournal(state.root(), ::getuid()).url()));
 }
 
+// A busy app in a unit of its own, paused by a dog of its own that marks what it froze.
+class MarkedPause {
+public:
+    explicit MarkedPause(const std::string& unifiedRoot)
+        : child(busyChild()),
+          unit({unifiedRoot}, child.waitUntilReady() ? child.pid() : -1),
+          app(entityOf(child.pid(), "org.example.YippPause")),
+          dog([this](const std::function<void()>& ready) {
+              PauseKeeper keeper = liveKeeper(state, true);
+              if (keeper.pause(app, std::nullopt).kind == PauseOutcome::Kind::done) ready();
+              for (;;) ::pause();
+          }),
+          folder(unifiedRoot + unit.cgroup()) {}
+
+    bool paused() const { return unit.ready() && dog.waitUntilReady(); }
+    bool marked() const {
+        char mark[64] = {};
+        return ::getxattr(folder.c_str(), CgroupPauseMarks::attribute, mark, sizeof mark) > 0;
+    }
+
+    ChildProcess child;
+    LiveUnit unit;
+    FixtureTree state;
+    Entity app;
+    ChildProcess dog;
+    std::string folder;  // the unit's cgroup
+};
+
 // The journal and its copy are gone, or damaged beyond use: the mark on the unit's cgroup
 // still tells the next start what the killed dog froze.
 TEST_F(PauseLive, WithNoJournalLeftTheMarkOnTheCgroupStillThawsIt) {
     const auto found = mounts();
     if (!found.unified) GTEST_SKIP() << "no cgroup v2 hierarchy";
-    ChildProcess child = busyChild();
-    ASSERT_TRUE(child.waitUntilReady());
-    LiveUnit unit({*found.unified}, child.pid());
-    ASSERT_TRUE(unit.ready());
-    FixtureTree state;
-    const Entity app = entityOf(child.pid(), "org.example.YippPause");
-
-    ChildProcess dog([&](const std::function<void()>& ready) {
-        PauseKeeper keeper = liveKeeper(state, true);
-        if (keeper.pause(app, std::nullopt).kind == PauseOutcome::Kind::done) ready();
-        for (;;) ::pause();
-    });
-    ASSERT_TRUE(dog.waitUntilReady());
-    const std::string folder = *found.unified + unit.cgroup();
-    char mark[64] = {};
-    if (::getxattr(folder.c_str(), CgroupPauseMarks::attribute, mark, sizeof mark) <= 0)
-        GTEST_SKIP() << "this cgroup file system takes no user attributes";
-    ::kill(dog.pid(), SIGKILL);
+    MarkedPause pause(*found.unified);
+    ASSERT_TRUE(pause.paused());
+    if (!pause.marked()) GTEST_SKIP() << "this cgroup file system takes no user attributes";
+    ::kill(pause.dog.pid(), SIGKILL);
     siginfo_t info{};
-    ::waitid(P_PID, static_cast<id_t>(dog.pid()), &info, WEXITED | WNOWAIT);
-    const PauseJournal journal(state.root(), ::getuid());
+    ::waitid(P_PID, static_cast<id_t>(pause.dog.pid()), &info, WEXITED | WNOWAIT);
+    const PauseJournal journal(pause.state.root(), ::getuid());
     std::ofstream(journal.url()) << "garbage";
     fs::remove(journal.previousURL());
-    EXPECT_TRUE(staysStill(child.pid()));
+    EXPECT_TRUE(staysStill(pause.child.pid()));
 
-    PauseKeeper next = liveKeeper(state, true);
-    const std::vector<std::string> notes = next.resumeLeftovers();
-    ASSERT_EQ(notes.size(), 1u) << "the damaged journal set aside";
-    EXPECT_TRUE(runsAgain(child.pid()));
-    EXPECT_LT(::getxattr(folder.c_str(), CgroupPauseMarks::attribute, mark, sizeof mark), 0)
-        << "the mark went with the thaw";
+    PauseKeeper next = liveKeeper(pause.state, true);
+    EXPECT_EQ(next.resumeLeftovers().size(), 1u) << "the damaged journal set aside";
+    EXPECT_TRUE(runsAgain(pause.child.pid()));
+    EXPECT_FALSE(pause.marked()) << "the mark went with the thaw";
 }
 
 // A running dog's mark makes its pause its own: a second dog neither thaws it nor drops the
@@ -291,28 +303,14 @@ TEST_F(PauseLive, WithNoJournalLeftTheMarkOnTheCgroupStillThawsIt) {
 TEST_F(PauseLive, ASecondDogLeavesARunningDogsFrozenUnitAndJournalAlone) {
     const auto found = mounts();
     if (!found.unified) GTEST_SKIP() << "no cgroup v2 hierarchy";
-    ChildProcess child = busyChild();
-    ASSERT_TRUE(child.waitUntilReady());
-    LiveUnit unit({*found.unified}, child.pid());
-    ASSERT_TRUE(unit.ready());
-    FixtureTree state;
-    const Entity app = entityOf(child.pid(), "org.example.YippPause");
+    MarkedPause pause(*found.unified);
+    ASSERT_TRUE(pause.paused());
+    if (!pause.marked()) GTEST_SKIP() << "this cgroup file system takes no user attributes";
 
-    ChildProcess dog([&](const std::function<void()>& ready) {
-        PauseKeeper keeper = liveKeeper(state, true);
-        if (keeper.pause(app, std::nullopt).kind == PauseOutcome::Kind::done) ready();
-        for (;;) ::pause();
-    });
-    ASSERT_TRUE(dog.waitUntilReady());
-    const std::string folder = *found.unified + unit.cgroup();
-    char mark[64] = {};
-    if (::getxattr(folder.c_str(), CgroupPauseMarks::attribute, mark, sizeof mark) <= 0)
-        GTEST_SKIP() << "this cgroup file system takes no user attributes";
-
-    PauseKeeper second = liveKeeper(state, true);
+    PauseKeeper second = liveKeeper(pause.state, true);
     EXPECT_TRUE(second.resumeLeftovers().empty());
-    EXPECT_TRUE(staysStill(child.pid()));
-    EXPECT_TRUE(fs::exists(PauseJournal(state.root(), ::getuid()).url()));
+    EXPECT_TRUE(staysStill(pause.child.pid()));
+    EXPECT_TRUE(fs::exists(PauseJournal(pause.state.root(), ::getuid()).url()));
 }
 
 }  // namespace
