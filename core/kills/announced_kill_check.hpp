@@ -29,7 +29,8 @@ public:
 // Whether an announced kill is believed: it must come from root (the system bus lets any user
 // send the announcement), and the process the dog knew by that pid must be gone or going. A pid
 // now held by a process that started at another time than the one the dog knew tells that the
-// known one is gone.
+// known one is gone. A sender whose user the bus can no longer tell (`senderUid` none: it has
+// left the bus) is believed only about a process the dog knew that is now gone or going.
 bool believeAnnouncedKill(std::optional<uint32_t> senderUid, const PidNow& now,
                           std::optional<uint64_t> knownStartTicks);
 

@@ -17,8 +17,10 @@ namespace yipp {
 // Listens for earlyoom's announcements of its kills. Run with notifications on ("-n"), earlyoom
 // sends each as a net.nuetzlich.SystemNotifications.Notify signal on the system bus, where any
 // user may hear it, and where the usual policy lets any user send it too. So an announcement
-// counts only when the bus says its sender runs as root and the process it names is gone or on
-// its way out. Without a system bus it never reports anything.
+// counts only when the bus says its sender runs as root, or no longer knows the sender (earlyoom
+// sends through a dbus-send that exits at once) and the process is one the dog saw, and only
+// when the process it names is gone or on its way out. Without a system bus it never reports
+// anything.
 class EarlyoomWatcher : public QObject {
     Q_OBJECT
 
