@@ -23,8 +23,8 @@ YIPP_PACKAGE_PACKAGES=(
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
 # a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read
 # the screen back, a JavaScript engine to run the KWin script, the SQLite shell to read the
-# history file, the accessibility bus and its reader, the format checker, and a notification
-# server.
+# history file, the accessibility bus and its reader, the format checker, a notification
+# server, and clang with its libFuzzer and sanitizer runtimes for the fuzz targets.
 YIPP_TEST_PACKAGES=(
   "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -32,6 +32,7 @@ YIPP_TEST_PACKAGES=(
   weston xwayland qt6-wayland
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35 sqlite3
   clang-format-14
+  clang libclang-rt-14-dev
   # The accessibility bus and a client that reads it as a screen reader does.
   at-spi2-core python3-pyatspi
   # Tray hosts people use, for the host_*_e2e.sh tests: xfce4-panel (with its settings daemon

@@ -123,6 +123,7 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
         host.connect(item->serviceName(), QStringLiteral("/StatusNotifierItem"),
                      QStringLiteral("org.kde.StatusNotifierItem"), QString::fromLatin1(name),
                      &signalsHeard, SLOT(record(QDBusMessage)));
+    ASSERT_TRUE(testing::roundTrip(host));
     QImage red(2, 1, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0, 128));
     item->setPixmaps({red});
