@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <utility>
 
+#include "app/desktop/time/qt_clock.hpp"
 #include "app/desktop/tray/click_trust.hpp"
 #include "app/dog/plain_tooltip.hpp"
 
@@ -34,6 +35,7 @@ StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
     if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
     if (!desktop.statusNotifierHost) desktop.statusNotifierHost = statusNotifierHostRegistered;
     if (!desktop.screens) desktop.screens = applicationScreenAreas;
+    if (!desktop.uptime) desktop.uptime = [] { return QtClock().uptime(); };
     return desktop;
 }
 
@@ -188,7 +190,8 @@ void StatusItemController::trayFound() {
         desktop_.bus.value_or(QDBusConnection::sessionBus()));
     item_->nameFramesIn(desktop_.iconFolderParent.isEmpty()
                             ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                            : desktop_.iconFolderParent);
+                            : desktop_.iconFolderParent,
+                        desktop_.uptime);
     tray_.setContextMenu(nullptr);
     if (hasImage_) item_->setPixmaps(iconSizes_);
     if (!description_.isEmpty()) {

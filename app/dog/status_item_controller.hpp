@@ -35,6 +35,7 @@ struct StatusItemDesktop {
     // Where the StatusNotifierItem's private icon folder is made; empty: the session's runtime
     // folder.
     QString iconFolderParent = {};
+    std::function<double()> uptime = {};  // monotonic seconds
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with

@@ -35,6 +35,9 @@ YIPP_TEST_PACKAGES=(
   # and window manager), lxqt-panel, tint2 (XEmbed only), and waybar on sway with grim to take
   # the compositor's screenshots.
   xfce4-panel xfconf xfwm4 lxqt-panel tint2 sway waybar grim
+  # KDE Plasma's tray (plasmashell on kwin_x11, kded5 owning the tray's watcher) and MATE's
+  # notification area applet in mate-panel.
+  plasma-workspace plasma-desktop kwin-x11 mate-panel
 )
 
 # Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);

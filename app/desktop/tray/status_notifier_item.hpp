@@ -68,9 +68,11 @@ public:
     QString serviceName() const { return serviceName_; }
 
     // Names every frame as well, from a private icon folder made under `parent` (the
-    // session's runtime folder), for hosts that look icons up by name. Without it, or when the
-    // folder cannot be made, hosts get the pixmaps alone.
-    void nameFramesIn(const QString& parent);
+    // session's runtime folder), for hosts that look icons up by name; `uptime` tells when a
+    // new frame's files are old enough for every host to find them (until then the frame goes
+    // as pixmaps alone). Without it, or when the folder cannot be made, hosts get the pixmaps
+    // alone.
+    void nameFramesIn(const QString& parent, std::function<double()> uptime);
     // The picture at each size a host may pick from; hosts hear of it at once.
     void setPixmaps(const std::vector<QImage>& sizes);
     // The tooltip, already made safe for the hosts that render it as markup, and the same

@@ -37,6 +37,7 @@ protected:
                 },
             .bus = bus,
             .iconFolderParent = runtime.path(),
+            .uptime = [this] { return clock.uptime(); },
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
@@ -157,6 +158,9 @@ TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTh
     ASSERT_NE(controller->dbusMenu(), nullptr);
     // Frames are named from a folder of the item's own, under the runtime folder it was given.
     EXPECT_TRUE(controller->statusNotifierItem()->iconThemePath().startsWith(runtime.path()));
+    EXPECT_TRUE(controller->statusNotifierItem()->iconName().isEmpty()) << "a frame just written";
+    clock.advance(TrayIconFolder::hostRelistDelay);
+    controller->setImage(frame());
     EXPECT_FALSE(controller->statusNotifierItem()->iconName().isEmpty());
     EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1)) << "no click yet";
 
