@@ -106,6 +106,10 @@ void StatusNotifierItem::ContextMenu(int x, int y) {
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
+void StatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
+    if (clicks_.activationToken) clicks_.activationToken(token);
+}
+
 // Sent without waiting for the reply: the watcher may be slow, and a missing one is no failure.
 void StatusNotifierItem::registerWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(

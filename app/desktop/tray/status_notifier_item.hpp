@@ -22,6 +22,8 @@ namespace yipp {
 struct StatusNotifierClicks {
     std::function<void(QPoint)> activate = {};     // a left click
     std::function<void(QPoint)> contextMenu = {};  // the host asks the app to show its menu
+    // What a Wayland host hands over just before a click, to let the panel take focus.
+    std::function<void(QString)> activationToken = {};
 };
 
 // The dog as a StatusNotifierItem (org.kde.StatusNotifierItem) on the session bus, with its
@@ -99,6 +101,7 @@ public slots:
     void SecondaryActivate(int x, int y);
     void ContextMenu(int x, int y);
     void Scroll(int delta, const QString& orientation);
+    void ProvideXdgActivationToken(const QString& token);
 
 signals:
     void NewTitle();
