@@ -53,8 +53,8 @@ std::optional<QColor> lxqtThemeBackground(const DesktopThemeFiles& files) {
         iniValue(readText(files.lxqtConfig()), QStringLiteral("General"), QStringLiteral("theme"));
     if (!theme || theme->isEmpty() || theme->contains(QLatin1Char('/'))) return std::nullopt;
     for (const QString& dataDir : files.dataDirs) {
-        const QString sheet = dataDir + QStringLiteral("/lxqt/themes/") + *theme +
-                              QStringLiteral("/lxqt-panel.qss");
+        const QString sheet =
+            dataDir + QStringLiteral("/lxqt/themes/") + *theme + QStringLiteral("/lxqt-panel.qss");
         if (QFile::exists(sheet)) return lxqtPanelBackground(readText(sheet));
     }
     return std::nullopt;
@@ -86,7 +86,8 @@ std::optional<QColor> kdePanelForeground(const QString& kdeglobals) {
 std::optional<QColor> lxqtPanelBackground(const QString& panelStyleSheet) {
     static const QRegularExpression rule(
         QStringLiteral(R"(LXQtPanel\s+#BackgroundWidget\s*\{([^}]*)\})"));
-    static const QRegularExpression background(QStringLiteral(R"(background(?:-color)?\s*:\s*([^;]+))"));
+    static const QRegularExpression background(
+        QStringLiteral(R"(background(?:-color)?\s*:\s*([^;]+))"));
     static const QRegularExpression firstStop(QStringLiteral(R"(stop\s*:\s*[\d.]+\s+([^,)]+\)?))"));
     const QRegularExpressionMatch block = rule.match(panelStyleSheet);
     if (!block.hasMatch()) return std::nullopt;
@@ -106,8 +107,10 @@ std::optional<bool> gtkPrefersDark(const QString& settingsIni) {
         iniValue(settingsIni, group, QStringLiteral("gtk-application-prefer-dark-theme"));
     if (prefer && (*prefer == QStringLiteral("1") || *prefer == QStringLiteral("true")))
         return true;
-    const std::optional<QString> theme = iniValue(settingsIni, group, QStringLiteral("gtk-theme-name"));
-    if (theme && !theme->isEmpty()) return theme->contains(QStringLiteral("dark"), Qt::CaseInsensitive);
+    const std::optional<QString> theme =
+        iniValue(settingsIni, group, QStringLiteral("gtk-theme-name"));
+    if (theme && !theme->isEmpty())
+        return theme->contains(QStringLiteral("dark"), Qt::CaseInsensitive);
     return std::nullopt;
 }
 

@@ -32,9 +32,9 @@ std::optional<bool> gtkPrefersDark(const QString& settingsIni);
 
 // Where the theme is read from.
 struct DesktopThemeFiles {
-    QString configHome;           // $XDG_CONFIG_HOME
-    QStringList dataDirs;         // $XDG_DATA_HOME first, then $XDG_DATA_DIRS
-    QString currentDesktop;       // $XDG_CURRENT_DESKTOP
+    QString configHome;      // $XDG_CONFIG_HOME
+    QStringList dataDirs;    // $XDG_DATA_HOME first, then $XDG_DATA_DIRS
+    QString currentDesktop;  // $XDG_CURRENT_DESKTOP
     static DesktopThemeFiles fromEnvironment();
     QString kdeglobals() const { return configHome + QStringLiteral("/kdeglobals"); }
     QString lxqtConfig() const { return configHome + QStringLiteral("/lxqt/lxqt.conf"); }

@@ -24,9 +24,9 @@ DesktopThemeWatcher::DesktopThemeWatcher(DesktopThemeFiles files, const QDBusCon
     if (!bus_.isConnected()) return;
     bus_.connect(PortalSettings::service, PortalSettings::path, PortalSettings::interface,
                  QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QDBusMessage)));
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        PortalSettings::service, PortalSettings::path, PortalSettings::interface,
-        QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(PortalSettings::service, PortalSettings::path,
+                                       PortalSettings::interface, QStringLiteral("Read"));
     read << appearance << colorScheme;
     read.setAutoStartService(false);  // a portal comes with the desktop; we never start one
     bus_.callWithCallback(read, this, SLOT(portalReply(QDBusMessage)));
@@ -57,7 +57,8 @@ void DesktopThemeWatcher::settingChanged(const QDBusMessage& message) {
 
 void DesktopThemeWatcher::portalReply(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-    portalDark_ = portalPrefersDark(PortalSettings::unwrapped(reply.arguments().constFirst()).toUInt());
+    portalDark_ =
+        portalPrefersDark(PortalSettings::unwrapped(reply.arguments().constFirst()).toUInt());
     reread();
 }
 

@@ -39,7 +39,8 @@ TEST(DesktopTheme, ReadsAnLxqtThemesPanelBackground) {
         std::optional<QColor> expected;
     };
     const Case cases[] = {
-        {"hex", "LXQtPanel #BackgroundWidget {\n    background-color: #000000;\n}", QColor(0, 0, 0)},
+        {"hex", "LXQtPanel #BackgroundWidget {\n    background-color: #000000;\n}",
+         QColor(0, 0, 0)},
         {"rgba", "LXQtPanel #BackgroundWidget {\n    background: rgba(0, 0, 0, 50%);\n}",
          QColor(0, 0, 0)},
         {"a gradient's first stop",
@@ -90,8 +91,7 @@ TEST_F(DesktopThemeFilesTest, EachDesktopIsReadFromItsOwnSettings) {
           "LXQtPanel #BackgroundWidget {\n background: rgba(0, 0, 0, 50%);\n}");
     write("config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\n");
 
-    EXPECT_EQ(readDesktopTheme(files("KDE"), std::nullopt).panelForeground,
-              QColor(252, 252, 252));
+    EXPECT_EQ(readDesktopTheme(files("KDE"), std::nullopt).panelForeground, QColor(252, 252, 252));
     EXPECT_EQ(readDesktopTheme(files("LXQt"), std::nullopt).darkPanel, true);
     EXPECT_EQ(readDesktopTheme(files("XFCE"), std::nullopt).darkPanel, false);
     EXPECT_EQ(readDesktopTheme(files("XFCE"), true).darkPanel, true) << "the portal first";
