@@ -46,6 +46,18 @@ protected:
 
     SkinImage frame() { return skins.skin("pixel")->frames(DogMood::napping).front(); }
 
+    // A controller in a StatusNotifierItem host on the private bus, shown with a menu.
+    std::unique_ptr<StatusItemController> makeShownItem(testing::PrivateBus& privateBus) {
+        EXPECT_TRUE(privateBus.isRunning());
+        bus = privateBus.connect(QStringLiteral("tray"));
+        statusNotifierHost = true;
+        auto controller = makeController();
+        controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
+        controller->setImage(frame());
+        EXPECT_TRUE(controller->isStatusNotifierItem());
+        return controller;
+    }
+
     testing::ManualClock clock;
     std::shared_ptr<testing::RecordingLogSink> sink = std::make_shared<testing::RecordingLogSink>();
     SkinRegistry skins;
@@ -147,15 +159,9 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
 // (or a host that shows only the menu), the tray's corner of the screen.
 TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTheyCanBe) {
     testing::PrivateBus privateBus;
-    ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
+    auto controller = makeShownItem(privateBus);
     int leftClicks = 0;
     QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
-    controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
-    controller->setImage(frame());
-    ASSERT_TRUE(controller->isStatusNotifierItem());
     ASSERT_TRUE(controller->isShown());
     ASSERT_NE(controller->dbusMenu(), nullptr);
     // Frames are named from a folder of the item's own, under the runtime folder it was given.
@@ -181,13 +187,7 @@ TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTh
 // from the icon rather than from an older click.
 TEST_F(StatusItemControllerTest, PointsThatCannotBeTheIconsGiveWayToThePointerOnTheBar) {
     testing::PrivateBus privateBus;
-    ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
-    controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
-    controller->setImage(frame());
-    ASSERT_TRUE(controller->isStatusNotifierItem());
+    auto controller = makeShownItem(privateBus);
 
     struct Step {
         const char* name;
@@ -217,12 +217,7 @@ TEST_F(StatusItemControllerTest, PointsThatCannotBeTheIconsGiveWayToThePointerOn
 // Plasma hands a token over before each click; it is the panel's for that click only.
 TEST_F(StatusItemControllerTest, AnActivationTokenIsKeptForTheNextClickOnly) {
     testing::PrivateBus privateBus;
-    ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
-    controller->setImage(frame());
-    ASSERT_TRUE(controller->isStatusNotifierItem());
+    auto controller = makeShownItem(privateBus);
     QDBusConnection host = privateBus.connect(QStringLiteral("host"));
     QDBusMessage provide = QDBusMessage::createMethodCall(
         controller->statusNotifierItem()->serviceName(), "/StatusNotifierItem",
