@@ -40,26 +40,6 @@ sleep 3
 empty=$(host_shot empty)
 MATE_BAR=1160x24+0+0
 
-# Every capture over the nap's first seconds (its frames first go as pictures, then by name
-# from the item's own icon folder) shows the dog, never GTK's "image-missing": dark ink as
-# large as the dog, and no colour beside the greys of the dog's ink and halo.
-mate_check_every_frame_drawn() {
-  local try shot region width height colourful
-  region="36x24+$((dog_x - 18))+0"
-  for try in $(seq 1 16); do
-    shot=$(host_shot frame)
-    read -r width height < <(host_ink_size "$shot" "$region")
-    colourful=$(convert "$shot" -crop "$region" +repage -fx 'max(r,max(g,b))-min(r,min(g,b))' \
-      -colorspace gray -threshold 15% -format '%[fx:round(mean*w*h)]' info:)
-    { [ "${width:-0}" -ge 12 ] && [ "${height:-0}" -ge 12 ] && [ "$colourful" -eq 0 ]; } || {
-      cp "$shot" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_mate_missing_frame.png"
-      e2e_fail "capture $try does not show the dog (ink ${width}x${height}, $colourful coloured pixels)"
-    }
-    sleep 1
-  done
-  echo "16 captures over 16 s: each shows the dog"
-}
-
 # The applet shows a grip left of its icons once it has one, so the dog's size is measured
 # right of it: the napping dog with its "z"s is as tall as the bar's 24-pixel icons, less a
 # pixel or two of halo, and the item offers a picture of that size.
@@ -79,7 +59,7 @@ mate_check_dog_size() {
 e2e_start_app
 host_wait_for_dog "$empty" "$MATE_BAR"
 mate_check_dog_size
-mate_check_every_frame_drawn
+host_check_every_frame_drawn
 host_check_tooltip
 host_check_left_click 24
 host_open_menu

@@ -74,6 +74,7 @@ plasma_ink_is_light() {
 e2e_start_app
 host_wait_for_dog "$empty" "$PLASMA_BAR"
 [ "$icon_height" -ge 12 ] && [ "$icon_height" -le 32 ] || e2e_fail "the dog is ${icon_height} px tall in the panel"
+host_check_every_frame_drawn
 host_check_tooltip
 plasma_check_left_click
 host_open_menu
