@@ -380,15 +380,22 @@ void AppDelegate::observeSkin() {
         Qt::QueuedConnection);
     // The desktop switching between light and dark redraws the dog in the new colours.
     qApp->installEventFilter(this);
+    if (services_.desktopTheme)
+        connect(services_.desktopTheme, &DesktopThemeWatcher::changed, this,
+                &AppDelegate::followDesktopColours);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && animator_) {
-        applyTrayInk();
-        animator_->redraw(currentSkin());
-        iconUpdater_.apply(*currentSkin());
-    }
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        followDesktopColours();
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::followDesktopColours() {
+    if (!animator_) return;
+    applyTrayInk();
+    animator_->redraw(currentSkin());
+    iconUpdater_.apply(*currentSkin());
 }
 
 void AppDelegate::showAbout() {

@@ -14,6 +14,7 @@
 #include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/sound_output.hpp"
 #include "app/desktop/tray/tray_panel_hints.hpp"
+#include "app/desktop/watchers/desktop_theme_watcher.hpp"
 #include "app/desktop/watchers/motion_preference.hpp"
 #include "app/desktop/watchers/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
@@ -62,6 +63,7 @@ struct ShellServices {
     std::function<void()> restartApplication;
     // What the desktop tells of the tray's panel colour; none: nothing, the palette's ink.
     std::function<TrayPanelHints()> trayPanelHints;
+    DesktopThemeWatcher* desktopTheme = nullptr;  // none: the panel colour is read at start only
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -93,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followDesktopColours();
     void buildSettings();
     void buildCoordinator();
     void buildHistory();

@@ -29,6 +29,7 @@
 #include "app/desktop/time/qt_clock.hpp"
 #include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/desktop/watchers/desktop_motion_preference.hpp"
+#include "app/desktop/watchers/desktop_theme_watcher.hpp"
 #include "app/desktop/watchers/earlyoom_watcher.hpp"
 #include "app/desktop/watchers/power_profile_watcher.hpp"
 #include "app/desktop/watchers/screen_saver_motion.hpp"
@@ -211,7 +212,13 @@ int main(int argc, char** argv) {
     services.motion = &motion;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
-    services.trayPanelHints = readTrayPanelHints;
+    DesktopThemeWatcher desktopTheme;
+    services.desktopTheme = &desktopTheme;
+    services.trayPanelHints = [&desktopTheme] {
+        TrayPanelHints hints = readTrayPanelHints();
+        hints.theme = desktopTheme.theme();
+        return hints;
+    };
     services.appName = desktopAppNames(appInfo);
     services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
     bool restart = false;
