@@ -408,17 +408,17 @@ void AppCoordinator::alwaysIgnore(const EntityKey& key) {
     reevaluate();
 }
 
-void AppCoordinator::pause(double seconds) {
+void AppCoordinator::goOffDutyFor(double seconds) {
     services_.settings->setPausedUntil(clock_.now().adding(seconds));
     reevaluate();
 }
 
-void AppCoordinator::pauseUntilResumed() {
+void AppCoordinator::goOffDutyUntilReturned() {
     services_.settings->setPausedUntil(Date::distantFuture());
     reevaluate();
 }
 
-void AppCoordinator::resume() {
+void AppCoordinator::returnToDuty() {
     services_.settings->setPausedUntil(std::nullopt);
     reevaluate();
 }

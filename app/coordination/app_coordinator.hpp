@@ -108,9 +108,10 @@ public:
     void setBowl(Bowl bowl, const EntityKey& key);
     void snooze(const EntityKey& key, SnoozeDuration duration);
     void alwaysIgnore(const EntityKey& key);
-    void pause(double seconds);
-    void pauseUntilResumed();
-    void resume();
+    // Off duty: the dog stops watching (the settings' `pausedUntil`, the menus' "Pause watching").
+    void goOffDutyFor(double seconds);
+    void goOffDutyUntilReturned();
+    void returnToDuty();
     void reevaluate();
     void popoverDismissedByUser();
     void dismissStoppedNotice();

@@ -215,16 +215,16 @@ QWidget* PopoverView::makeFooter() {
         "QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
         "QToolButton::menu-indicator { image: none; width: 0px; }");
 
-    pauseMenu_ = new QMenu(footer);
-    connect(pauseMenu_, &QMenu::aboutToShow, this, [this] { rebuildPauseMenu(); });
-    pauseButton_ = new QToolButton(footer);
-    pauseButton_->setText(QStringLiteral("Pause"));
-    pauseButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
-    pauseButton_->setIconSize(
+    offDutyMenu_ = new QMenu(footer);
+    connect(offDutyMenu_, &QMenu::aboutToShow, this, [this] { rebuildOffDutyMenu(); });
+    offDutyButton_ = new QToolButton(footer);
+    offDutyButton_->setText(QStringLiteral("Pause"));
+    offDutyButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
+    offDutyButton_->setIconSize(
         QSize(static_cast<int>(footerGlyphSize), static_cast<int>(footerGlyphSize)));
-    pauseButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    pauseButton_->setPopupMode(QToolButton::InstantPopup);
-    pauseButton_->setMenu(pauseMenu_);
+    offDutyButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    offDutyButton_->setPopupMode(QToolButton::InstantPopup);
+    offDutyButton_->setMenu(offDutyMenu_);
 
     muteButton_ = new QToolButton(footer);
     muteButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -247,7 +247,7 @@ QWidget* PopoverView::makeFooter() {
         if (openSettings_) openSettings_();
     });
 
-    for (QWidget* control : std::initializer_list<QWidget*>{pauseButton_, muteButton_,
+    for (QWidget* control : std::initializer_list<QWidget*>{offDutyButton_, muteButton_,
                                                             historyButton_, settingsButton_}) {
         control->setFont(font);
         control->setFocusPolicy(Qt::NoFocus);
@@ -262,7 +262,7 @@ QWidget* PopoverView::makeFooter() {
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    row->addWidget(pauseButton_);
+    row->addWidget(offDutyButton_);
     row->addWidget(muteButton_);
     row->addStretch(1);
     row->addWidget(historyButton_);
@@ -401,20 +401,20 @@ void PopoverView::refreshFooter() {
     saveProblem_->setVisible(coordinator_.settings().saveFailed());
 }
 
-void PopoverView::rebuildPauseMenu() {
-    pauseMenu_->clear();
+void PopoverView::rebuildOffDutyMenu() {
+    offDutyMenu_->clear();
     AppCoordinator* coordinator = &coordinator_;
     if (coordinator_.settings().isPaused(environment_.clock->now())) {
-        pauseMenu_->addAction(QStringLiteral("Resume watching"),
-                              [coordinator] { coordinator->resume(); });
+        offDutyMenu_->addAction(QStringLiteral("Resume watching"),
+                                [coordinator] { coordinator->returnToDuty(); });
         return;
     }
-    for (const PauseChoice& choice : pauseChoices) {
-        pauseMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
+    for (const OffDutyChoice& choice : offDutyChoices) {
+        offDutyMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
             if (choice.seconds)
-                coordinator->pause(*choice.seconds);
+                coordinator->goOffDutyFor(*choice.seconds);
             else
-                coordinator->pauseUntilResumed();
+                coordinator->goOffDutyUntilReturned();
         });
     }
 }

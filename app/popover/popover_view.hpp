@@ -75,8 +75,8 @@ public:
     // The rows of "Recently stopped"; empty while the section is hidden.
     QStringList recentlyStoppedRows() const;
     int listHeight() const;
-    QToolButton& pauseButton() const { return *pauseButton_; }
-    QMenu& pauseMenu() const { return *pauseMenu_; }
+    QToolButton& offDutyButton() const { return *offDutyButton_; }
+    QMenu& offDutyMenu() const { return *offDutyMenu_; }
     QToolButton& muteButton() const { return *muteButton_; }
     QPushButton& settingsButton() const { return *settingsButton_; }
     // A line under the footer while footer choices (mute, pause) cannot be saved.
@@ -104,7 +104,7 @@ private:
     // The rows' full height at the list's width.
     int measureRows() const;
     void refreshFooter();
-    void rebuildPauseMenu();
+    void rebuildOffDutyMenu();
     void setExpanded(const EntityKey& key, bool expanded);
     bool opensExpanded(const Entity& entity) const;
 
@@ -134,8 +134,8 @@ private:
     QPushButton* link_ = nullptr;
     StoppedNotice* stoppedNotice_ = nullptr;
     StoppedSection* stoppedSection_ = nullptr;
-    QToolButton* pauseButton_ = nullptr;
-    QMenu* pauseMenu_ = nullptr;
+    QToolButton* offDutyButton_ = nullptr;
+    QMenu* offDutyMenu_ = nullptr;
     QToolButton* muteButton_ = nullptr;
     QLabel* saveProblem_ = nullptr;
     QPushButton* historyButton_ = nullptr;

@@ -330,12 +330,12 @@ void AppDelegate::makeMenu(QMenu& menu) {
     };
     StatusMenuActions actions;
     actions.openPanel = command([](AppDelegate& shell) { shell.activate(); });
-    actions.resume = command([](AppDelegate& shell) { shell.coordinator_->resume(); });
-    actions.pauseFor = [self](double seconds) {
-        if (self) self->coordinator_->pause(seconds);
+    actions.returnToDuty = command([](AppDelegate& shell) { shell.coordinator_->returnToDuty(); });
+    actions.goOffDutyFor = [self](double seconds) {
+        if (self) self->coordinator_->goOffDutyFor(seconds);
     };
-    actions.pauseUntilResumed =
-        command([](AppDelegate& shell) { shell.coordinator_->pauseUntilResumed(); });
+    actions.goOffDutyUntilReturned =
+        command([](AppDelegate& shell) { shell.coordinator_->goOffDutyUntilReturned(); });
     actions.toggleMute = command(
         [](AppDelegate& shell) { shell.settings_->setSoundMuted(!shell.settings_->soundMuted()); });
     actions.showHistory = command([](AppDelegate& shell) { shell.showHistory(); });

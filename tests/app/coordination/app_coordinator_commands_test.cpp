@@ -194,12 +194,12 @@ TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
 TEST_F(CoordinatorCommands, PauseAndResumePublishAtOnce) {
     rig.clock.advance(5);
     ASSERT_NE(rig.coordinator->mood(), DogMood::napping);
-    rig.coordinator->pause(1800);
+    rig.coordinator->goOffDutyFor(1800);
     EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
     EXPECT_EQ(rig.settings->pausedUntil(), rig.clock.now().adding(1800));
-    rig.coordinator->pauseUntilResumed();
+    rig.coordinator->goOffDutyUntilReturned();
     EXPECT_EQ(rig.settings->pausedUntil(), Date::distantFuture());
-    rig.coordinator->resume();
+    rig.coordinator->returnToDuty();
     EXPECT_FALSE(rig.settings->pausedUntil());
 }
 

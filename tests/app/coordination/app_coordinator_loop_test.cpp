@@ -130,7 +130,7 @@ TEST(CoordinatorLoop, NoTicksWhilePausedAndTheFirstAfterwardsStartsAfresh) {
     rig.clock.advance(5);
     ASSERT_GT(rig.coordinator->entities()[0].cpuPercent, 0.0);
 
-    rig.coordinator->pause(60);
+    rig.coordinator->goOffDutyFor(60);
     const std::size_t samplesBefore = rig.sampler->sampleTimes.size();
     rig.clock.advance(55);
     EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore);
@@ -147,7 +147,7 @@ TEST(CoordinatorLoop, AGapLongerThanThreeTicksTeachesNothing) {
     rig.settings->setPollInterval(2);
     rig.show({app("steady", 40)});
     rig.coordinator->start();
-    rig.coordinator->pause(9);  // the next real tick comes 10 s after the first
+    rig.coordinator->goOffDutyFor(9);  // the next real tick comes 10 s after the first
     rig.clock.advance(10);
     ASSERT_EQ(rig.sampler->sampleTimes.size(), 2u);
     EXPECT_TRUE(rig.coordinator->usual().stats().empty())
@@ -240,12 +240,12 @@ TEST(CoordinatorLoop, ASampleInFlightDoesNotBlockCommandsAndAFailedSampleIsLogge
     rig.coordinator->start();
     ASSERT_EQ(rig.sampler->pending.size(), 1u);
 
-    rig.coordinator->pause(1800);  // a command while the sample is out
+    rig.coordinator->goOffDutyFor(1800);  // a command while the sample is out
     EXPECT_TRUE(rig.settings->pausedUntil().has_value());
     rig.sampler->releaseAll();
     EXPECT_EQ(rig.coordinator->entities().size(), 1u);
 
-    rig.coordinator->resume();
+    rig.coordinator->returnToDuty();
     rig.sampler->hold = false;
     rig.sampler->produce = [](double) { return std::optional<Snapshot>(); };
     rig.clock.advance(5);

@@ -128,7 +128,7 @@ TEST_F(PopoverContactSheet, ShowsTheSixStates) {
     controller->close();
 
     popover.rig.settings->setSkinID("symbol");
-    popover.rig.coordinator->pause(1800);
+    popover.rig.coordinator->goOffDutyFor(1800);
     controller->show();
     shoot("Paused");
     controller->close();
