@@ -37,7 +37,6 @@
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "core/actions/posix_signaller.hpp"
-#include "core/platform/linux/cgroup_app_id.hpp"
 #include "core/platform/linux/cgroup_freezers.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
@@ -93,7 +92,9 @@ std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, const Clock& 
 }
 
 // Pausing apps: the user manager where it can freeze units, else their cgroups, else signals.
+// The keeper's reports of what is paused reach `pausedApps` as its answers do.
 std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> signaller,
+                                           const std::shared_ptr<PausedApps>& pausedApps,
                                            const Logger& log) {
     const auto stateFolder = PauseJournal::defaultStateFolder();
     if (!stateFolder) {
@@ -113,9 +114,13 @@ std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> sig
     if (mounts.freezer) controls.v1 = std::make_shared<V1Freezer>(*mounts.freezer);
     controls.processes = std::make_shared<LinuxProcessHolder>(std::move(signaller));
     const int32_t self = ::getpid();
-    auto pauser = std::make_shared<ThreadedPauser>(std::make_unique<PauseKeeper>(
+    auto keeper = std::make_unique<PauseKeeper>(
         std::move(controls), PauseJournal(*stateFolder, ::getuid()),
-        DesktopGuard{self, std::nullopt, processAncestors(self), ::getuid()}));
+        DesktopGuard{self, std::nullopt, processAncestors(self), ::getuid()});
+    PauseKeeper& reporting = *keeper;
+    auto pauser = std::make_shared<ThreadedPauser>(std::move(keeper));
+    // Before any call reaches the keeper's thread: the first is queued after this.
+    PausedApps::listenTo(reporting, pausedApps, pauser.get());
     pauser->findTrayHost([]() -> std::optional<int32_t> {
         // The StatusNotifierItem host's process; an XEmbed tray is known by its name instead.
         QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
     services.signaller = makeSignaller(Logger(log, "shell"), clock);
-    services.pauser = makePauser(services.signaller, Logger(log, "shell"));
+    services.pausedApps = std::make_shared<PausedApps>();
+    services.pauser = makePauser(services.signaller, services.pausedApps, Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     if (const auto folder = HistoryStore::defaultStateFolder())
@@ -189,6 +195,10 @@ int main(int argc, char** argv) {
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;
+    UnitOomWatcher unitKills(Logger(log, "kills"));
+    EarlyoomWatcher earlyoomKills;
+    services.unitKills = &unitKills;
+    services.earlyoomKills = &earlyoomKills;
     services.motion = &motion;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
@@ -204,18 +214,6 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
-
-    UnitOomWatcher unitKills(Logger(log, "kills"));
-    QObject::connect(&unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
-                     [&shell](const QString& unit) {
-                         const std::string name = unit.toStdString();
-                         shell.coordinator()->noteUnitKill(name, linux_apps::appIDFromUnit(name));
-                     });
-    EarlyoomWatcher earlyoomKills;
-    QObject::connect(&earlyoomKills, &EarlyoomWatcher::processKilled, shell.coordinator(),
-                     [&shell](qint32 pid, const QString& name) {
-                         shell.coordinator()->noteAnnouncedKill({pid, name.toStdString()});
-                     });
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

@@ -56,11 +56,11 @@ protected:
         popover.rig.sampler->produce = [](double now) {
             return std::optional<Snapshot>(Snapshot{desktop(now), testing::strainedMachine(), {}});
         };
-        popover.rig.coordinator->start();
+        popover.rig.start();
         controller = std::make_unique<PopoverController>(
             [] { return std::optional<QRect>(QRect(1500, 4, 24, 24)); }, popover.altKey,
             PopoverView::factory(
-                *popover.rig.coordinator, popover.altKey, [] {}, popover.environment()),
+                *popover.rig.coordination, popover.altKey, [] {}, popover.environment()),
             popover.rig.clock);
         controller->setScreenProvider([] { return screen; });
     }

@@ -90,7 +90,7 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
     MachineState battery = calm();
     battery.onBattery = true;
     popover.rig.show({appWithMembers("spinner", {95, 5})}, battery);
-    popover.rig.coordinator->start();
+    popover.rig.start();
     popover.open();
     EXPECT_EQ(popover.secondLine(), "Barks after 5m stuck on one core");
     EXPECT_FALSE(popover.view->secondLineIsStrain());
