@@ -125,8 +125,8 @@ void EntityCommands::setBowl(Bowl bowl, const EntityKey& key) {
     AppCoordinator& watch = services_.watch;
     SettingsStore& settings = watch.settings();
     settings.setBowl(bowl, key);
-    const double allowance = settings.limits(key).memory.threshold *
-                             static_cast<double>(services_.physicalMemory);
+    const double allowance =
+        settings.limits(key).memory.threshold * static_cast<double>(services_.physicalMemory);
     for (const Breach& breach : watch.breaches()) {
         if (breach.key == BreachKey{key, Resource::memory} && breach.lastValue <= allowance) {
             watch.pipeline().endBreach(breach.key);
@@ -136,8 +136,8 @@ void EntityCommands::setBowl(Bowl bowl, const EntityKey& key) {
 }
 
 void EntityCommands::snooze(const EntityKey& key, SnoozeDuration duration) {
-    services_.watch.settings().snooze(
-        key, until(duration, services_.clock.now(), *services_.calendar));
+    services_.watch.settings().snooze(key,
+                                      until(duration, services_.clock.now(), *services_.calendar));
     services_.history.note(HistoryEventKind::snooze, key, std::string(toString(duration)));
     services_.watch.reevaluate();
 }

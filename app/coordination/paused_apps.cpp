@@ -4,15 +4,15 @@
 
 namespace yipp {
 
-void PausedApps::listenTo(PauseKeeper& keeper, std::shared_ptr<PausedApps> apps,
-                          QObject* context) {
+void PausedApps::listenTo(PauseKeeper& keeper, std::shared_ptr<PausedApps> apps, QObject* context) {
     keeper.onPausedChanged([apps = std::move(apps), context](Map paused) {
         if (!context) {
             apps->take(std::move(paused));
             return;
         }
         QMetaObject::invokeMethod(
-            context, [apps, paused = std::move(paused)]() mutable { apps->take(std::move(paused)); },
+            context,
+            [apps, paused = std::move(paused)]() mutable { apps->take(std::move(paused)); },
             Qt::QueuedConnection);
     });
 }

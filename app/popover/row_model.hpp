@@ -17,11 +17,11 @@ namespace yipp {
 
 // How an app's row tells of pausing it.
 struct RowPause {
-    bool canPause = false;                 // the pauser is there
+    bool canPause = false;  // the pauser is there
     bool paused = false;
-    std::optional<Date> until;             // none while paused: until the user resumes it
+    std::optional<Date> until;  // none while paused: until the user resumes it
     YieldState yield = YieldState::none;
-    std::optional<std::string> note;       // what a pause that did not go through said
+    std::optional<std::string> note;  // what a pause that did not go through said
 
     bool showsAnything() const { return paused || yield != YieldState::none || note; }
 };
@@ -31,14 +31,14 @@ struct RowModel {
     Entity entity;
     std::optional<Breach> breach;  // its strongest active breach
     bool alerting = false;
-    Resource resource = Resource::cpu;  // the breach's, else the sort's
-    std::optional<RowStatus> status;    // the last action on the row itself
+    Resource resource = Resource::cpu;                     // the breach's, else the sort's
+    std::optional<RowStatus> status;                       // the last action on the row itself
     std::unordered_map<int32_t, RowStatus> processStatus;  // by member pid
     Bowl bowl = Bowl::regular;
-    Limits limits;        // for this entity (its bowl counted)
-    Limits sharedLimits;  // for everything, as the bowl menu's titles measure
-    bool strained = false;        // the machine is short of what `resource` measures
-    std::vector<double> series;   // the sparkline, over the limit's window
+    Limits limits;               // for this entity (its bowl counted)
+    Limits sharedLimits;         // for everything, as the bowl menu's titles measure
+    bool strained = false;       // the machine is short of what `resource` measures
+    std::vector<double> series;  // the sparkline, over the limit's window
     RowPause pause;
 };
 
