@@ -1,13 +1,22 @@
 #include "app/coordination/history_writer.hpp"
 
-#include <QSemaphore>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace yipp {
 
+namespace {
+
+// What a write that threw leaves behind: a store that may be fine, told as SQLite's failures are.
+std::optional<HistoryProblem> failedWrite(const std::string&) {
+    return HistoryProblem::failed;
+}
+
+}  // namespace
+
 // The store and its bookkeeping; touched only on the writing thread.
-class HistoryWriter::Worker : public QObject {
+class HistoryWriter::Worker {
 public:
     explicit Worker(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
 
@@ -46,59 +55,41 @@ private:
 };
 
 HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, QObject* parent)
-    : QObject(parent), worker_(new Worker(std::move(file))) {
-    thread_.setObjectName(QStringLiteral("history"));
-    worker_->moveToThread(&thread_);
-    thread_.start(QThread::LowPriority);
-}
+    : HistoryWriter(std::move(file), Logger(makeSystemLogSink(), "history"), parent) {}
+
+HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, Logger log, QObject* parent)
+    : QObject(parent),
+      worker_(std::make_unique<Worker>(std::move(file))),
+      thread_(QStringLiteral("history"), std::move(log), QThread::LowPriority) {}
 
 HistoryWriter::~HistoryWriter() {
-    // Queued behind the writes already handed over, so they all finish first.
-    QMetaObject::invokeMethod(
-        worker_, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    thread_.wait();
-    delete worker_;
+    // The writes already handed over all finish first.
+    thread_.finishQueued();
 }
 
 void HistoryWriter::write(std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events,
                           int64_t keepDays, Date now) {
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, worker = worker_, minute = std::move(minute), events = std::move(events), keepDays,
-         now] {
-            const auto problem = worker->write(minute, events, keepDays, now);
-            QMetaObject::invokeMethod(
+    thread_.run([worker = worker_.get(), minute = std::move(minute), events = std::move(events),
+                 keepDays, now] { return worker->write(minute, events, keepDays, now); },
                 this,
-                [this, problem] {
+                [this](std::optional<HistoryProblem> problem) {
                     report(problem);
                     emit written();
                 },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+                failedWrite);
 }
 
 void HistoryWriter::clear() {
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, worker = worker_] {
-            const auto [succeeded, problem] = worker->clear();
-            QMetaObject::invokeMethod(
-                this,
-                [this, succeeded = succeeded, problem = problem] {
-                    report(problem);
-                    emit cleared(succeeded);
+    thread_.run([worker = worker_.get()] { return worker->clear(); }, this,
+                [this](std::pair<bool, std::optional<HistoryProblem>> answer) {
+                    report(answer.second);
+                    emit cleared(answer.first);
                 },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+                [](const std::string& failure) { return std::pair(false, failedWrite(failure)); });
 }
 
 void HistoryWriter::waitForWrites() {
-    QSemaphore done;
-    QMetaObject::invokeMethod(
-        worker_, [&done] { done.release(); }, Qt::QueuedConnection);
-    done.acquire();
+    thread_.finishQueued();
 }
 
 void HistoryWriter::report(std::optional<HistoryProblem> problem) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/desktop/logger.hpp"
+#include "app/desktop/threads/worker_thread.hpp"
 #include "core/history/history_records.hpp"
 #include "core/history/history_store.hpp"
 
@@ -20,7 +22,9 @@ public:
     static constexpr double pruneInterval = 3600;  // seconds
 
     // `file` none: there is nowhere to keep history, and it says so.
+    // Logs what goes wrong on its thread to the system log.
     explicit HistoryWriter(std::optional<std::filesystem::path> file, QObject* parent = nullptr);
+    HistoryWriter(std::optional<std::filesystem::path> file, Logger log, QObject* parent = nullptr);
     // Waits for the writes handed over so far.
     ~HistoryWriter() override;
 
@@ -44,8 +48,8 @@ private:
 
     void report(std::optional<HistoryProblem> problem);
 
-    QThread thread_;
-    Worker* worker_ = nullptr;  // lives on thread_; deleted once it has stopped
+    std::unique_ptr<Worker> worker_;  // touched only on thread_
+    WorkerThread thread_;             // stopped before the worker goes
     std::optional<HistoryProblem> problem_;
 };
 

@@ -1,92 +1,80 @@
 #include "app/coordination/threaded_pauser.hpp"
 
-#include <QMetaObject>
-#include <QPointer>
-#include <exception>
+#include <utility>
 
 namespace yipp {
+namespace {
+
+// What a call that threw answers: the keeper is left as the exception found it.
+PauseOutcome failedOutcome(const std::string& failure) {
+    return PauseOutcome{PauseOutcome::Kind::failed, std::nullopt, failure};
+}
+
+}  // namespace
 
 ThreadedPauser::ThreadedPauser(std::unique_ptr<PauseKeeper> keeper, QObject* parent)
-    : QObject(parent), keeper_(std::move(keeper)), worker_(new QObject) {
-    worker_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.setObjectName(QStringLiteral("pauser"));
-    thread_.start();
-}
+    : ThreadedPauser(std::move(keeper), Logger(makeSystemLogSink(), "pauser"), parent) {}
 
-ThreadedPauser::~ThreadedPauser() {
-    thread_.quit();
-    thread_.wait();
-}
-
-template <typename Result>
-void ThreadedPauser::run(std::function<Result(PauseKeeper&)> work,
-                         std::function<void(Result)> done) {
-    QPointer<ThreadedPauser> self(this);
-    PauseKeeper* keeper = keeper_.get();
-    QMetaObject::invokeMethod(
-        worker_, [self, keeper, work = std::move(work), done = std::move(done)]() mutable {
-            Result result = work(*keeper);
-            if (!self) return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [done = std::move(done), result = std::move(result)]() mutable {
-                    done(std::move(result));
-                },
-                Qt::QueuedConnection);
-        });
-}
+ThreadedPauser::ThreadedPauser(std::unique_ptr<PauseKeeper> keeper, Logger log, QObject* parent)
+    : QObject(parent),
+      keeper_(std::move(keeper)),
+      thread_(QStringLiteral("pauser"), std::move(log)) {}
 
 void ThreadedPauser::pause(Entity entity, std::optional<Date> until, Done done) {
-    run<PauseOutcome>([entity = std::move(entity),
-                       until](PauseKeeper& keeper) { return keeper.pause(entity, until); },
-                      std::move(done));
+    PauseKeeper* keeper = keeper_.get();
+    thread_.run(
+        [keeper, entity = std::move(entity), until] { return keeper->pause(entity, until); }, this,
+        std::move(done), failedOutcome);
 }
 
 void ThreadedPauser::resume(EntityKey key, Done done) {
-    run<PauseOutcome>([key = std::move(key)](PauseKeeper& keeper) { return keeper.resume(key); },
-                      std::move(done));
+    PauseKeeper* keeper = keeper_.get();
+    thread_.run([keeper, key = std::move(key)] { return keeper->resume(key); }, this,
+                std::move(done), failedOutcome);
 }
 
 void ThreadedPauser::yield(Entity entity, YieldDone done) {
-    const EntityKey key = entity.key;
-    run<std::pair<PauseOutcome, YieldState>>(
-        [entity = std::move(entity), key](PauseKeeper& keeper) {
-            PauseOutcome outcome = keeper.yield(entity);
-            return std::pair(std::move(outcome), keeper.yieldState(key));
-        },
-        [done = std::move(done)](std::pair<PauseOutcome, YieldState> result) {
-            done(std::move(result.first), result.second);
-        });
+    EntityKey key = entity.key;
+    changeYield([entity = std::move(entity)](PauseKeeper& keeper) { return keeper.yield(entity); },
+                std::move(key), std::move(done));
 }
 
 void ThreadedPauser::stopYielding(EntityKey key, YieldDone done) {
-    run<std::pair<PauseOutcome, YieldState>>(
-        [key = std::move(key)](PauseKeeper& keeper) {
-            PauseOutcome outcome = keeper.stopYielding(key);
-            return std::pair(std::move(outcome), keeper.yieldState(key));
+    changeYield([key](PauseKeeper& keeper) { return keeper.stopYielding(key); }, key,
+                std::move(done));
+}
+
+void ThreadedPauser::changeYield(std::function<PauseOutcome(PauseKeeper&)> change, EntityKey key,
+                                 YieldDone done) {
+    using Answer = std::pair<PauseOutcome, YieldState>;
+    PauseKeeper* keeper = keeper_.get();
+    thread_.run(
+        [keeper, change = std::move(change), key = std::move(key)] {
+            PauseOutcome outcome = change(*keeper);
+            return Answer(std::move(outcome), keeper->yieldState(key));
         },
-        [done = std::move(done)](std::pair<PauseOutcome, YieldState> result) {
-            done(std::move(result.first), result.second);
+        this,
+        [done = std::move(done)](Answer answer) { done(std::move(answer.first), answer.second); },
+        [](const std::string& failure) {
+            return Answer(failedOutcome(failure), YieldState::none);
         });
 }
 
 void ThreadedPauser::resumeLeftovers(std::function<void(std::vector<std::string>)> done) {
-    run<std::vector<std::string>>([](PauseKeeper& keeper) { return keeper.resumeLeftovers(); },
-                                  std::move(done));
+    PauseKeeper* keeper = keeper_.get();
+    thread_.run([keeper] { return keeper->resumeLeftovers(); }, this, std::move(done),
+                [](const std::string& failure) { return std::vector<std::string>{failure}; });
 }
 
 void ThreadedPauser::resumeAllNow() {
     PauseKeeper* keeper = keeper_.get();
     // Behind whatever is queued, so a pause asked for just before the end is thawed too.
-    QMetaObject::invokeMethod(
-        worker_, [keeper] { keeper->resumeAll(); }, Qt::BlockingQueuedConnection);
+    thread_.runAndWait([keeper] { keeper->resumeAll(); });
 }
 
 void ThreadedPauser::findTrayHost(std::function<std::optional<int32_t>()> find) {
     PauseKeeper* keeper = keeper_.get();
-    QMetaObject::invokeMethod(worker_,
-                              [keeper, find = std::move(find)] { keeper->setTrayHost(find()); });
+    thread_.post([keeper, find = std::move(find)] { keeper->setTrayHost(find()); });
 }
 
 }  // namespace yipp

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <memory>
 
 #include "app/coordination/async_pauser.hpp"
+#include "app/desktop/logger.hpp"
+#include "app/desktop/threads/worker_thread.hpp"
 
 namespace yipp {
 
@@ -12,8 +13,9 @@ namespace yipp {
 // answers back on the thread that owns this object.
 class ThreadedPauser : public QObject, public AsyncPauser {
 public:
+    // Logs what goes wrong on its thread to the system log.
     explicit ThreadedPauser(std::unique_ptr<PauseKeeper> keeper, QObject* parent = nullptr);
-    ~ThreadedPauser() override;
+    ThreadedPauser(std::unique_ptr<PauseKeeper> keeper, Logger log, QObject* parent = nullptr);
 
     void pause(Entity entity, std::optional<Date> until, Done done) override;
     void resume(EntityKey key, Done done) override;
@@ -25,12 +27,11 @@ public:
     void findTrayHost(std::function<std::optional<int32_t>()> find);
 
 private:
-    template <typename Result>
-    void run(std::function<Result(PauseKeeper&)> work, std::function<void(Result)> done);
+    void changeYield(std::function<PauseOutcome(PauseKeeper&)> change, EntityKey key,
+                     YieldDone done);
 
     std::unique_ptr<PauseKeeper> keeper_;
-    QThread thread_;
-    QObject* worker_;  // lives on thread_; runs the calls in order
+    WorkerThread thread_;  // stopped before the keeper goes
 };
 
 }  // namespace yipp

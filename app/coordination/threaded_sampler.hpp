@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <memory>
 
 #include "app/coordination/async_sampler.hpp"
+#include "app/desktop/logger.hpp"
+#include "app/desktop/threads/worker_thread.hpp"
 
 namespace yipp {
 
@@ -12,16 +13,17 @@ namespace yipp {
 // back on the thread that owns this object. The main thread never waits for a sample.
 class ThreadedSampler : public QObject, public AsyncSampler {
 public:
+    // Logs what goes wrong on its thread to the system log.
     explicit ThreadedSampler(std::unique_ptr<Sampler> sampler, QObject* parent = nullptr);
-    ~ThreadedSampler() override;
+    ThreadedSampler(std::unique_ptr<Sampler> sampler, Logger log, QObject* parent = nullptr);
 
     void sample(double now, SampleDone done) override;
     void reset(std::function<void()> done) override;
 
 private:
     std::unique_ptr<Sampler> sampler_;
-    QThread thread_;
-    QObject* worker_;  // lives on thread_; runs the calls in order
+    // Finishes the call in flight before the sampler goes; answers still due are dropped.
+    WorkerThread thread_;
 };
 
 }  // namespace yipp

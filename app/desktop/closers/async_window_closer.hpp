@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "app/desktop/logger.hpp"
+#include "app/desktop/threads/worker_thread.hpp"
 
 namespace yipp {
 
@@ -17,16 +19,17 @@ public:
     // Runs on the closer's thread.
     using Close = std::function<bool(const std::vector<int32_t>& pids)>;
 
+    // Logs what goes wrong on its thread to the system log.
     explicit AsyncWindowCloser(Close close, QObject* parent = nullptr);
-    // Waits for the request in flight; answers still due are dropped with this object.
-    ~AsyncWindowCloser() override;
+    AsyncWindowCloser(Close close, Logger log, QObject* parent = nullptr);
 
+    // A closer that throws answers false: no window took the request.
     void closeWindowsOf(std::vector<int32_t> pids, std::function<void(bool asked)> done);
 
 private:
     Close close_;
-    QThread thread_;
-    QObject* worker_;  // lives on thread_; runs the requests in order
+    // Waits for the request in flight; answers still due are dropped with this object.
+    WorkerThread thread_;
 };
 
 }  // namespace yipp

@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_machine_state_source.hpp"
 #include "tests/fakes/fake_process_source.hpp"
 #include "tests/fakes/process_builders.hpp"
+#include "tests/fakes/recording_log_sink.hpp"
 #include "tests/support/event_loop.hpp"
 
 namespace yipp {
@@ -20,12 +21,16 @@ struct Rig {
         std::make_shared<testing::FakeProcessSource>();
     std::shared_ptr<testing::FakeMachineStateSource> machine =
         std::make_shared<testing::FakeMachineStateSource>();
+    std::shared_ptr<testing::RecordingLogSink> sink = std::make_shared<testing::RecordingLogSink>();
     std::unique_ptr<ThreadedSampler> sampler;
 
     Rig() {
         source->processes = {testing::rawProcess(10, "/usr/bin/tool", 0, 4096)};
-        sampler = std::make_unique<ThreadedSampler>(std::make_unique<Sampler>(
-            source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()), machine));
+        sampler = std::make_unique<ThreadedSampler>(
+            std::make_unique<Sampler>(
+                source, AppGrouper(1, 501, std::make_shared<testing::FakeAppInfoProvider>()),
+                machine),
+            Logger(sink, "sampler"));
     }
 };
 
@@ -101,6 +106,8 @@ TEST(ThreadedSampler, AThrowingSourceAnswersWithNothingAndWhatWentWrong) {
         ASSERT_TRUE(testing::spinUntil([&] { return answered; }));
         EXPECT_FALSE(answer.has_value());
         EXPECT_EQ(failure, c.failure);
+        ASSERT_EQ(rig.sink->lines.size(), 1u);
+        EXPECT_EQ(rig.sink->lines.front().category, "sampler");
     }
 }
 

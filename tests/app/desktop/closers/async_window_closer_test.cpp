@@ -8,7 +8,9 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "tests/fakes/recording_log_sink.hpp"
 #include "tests/support/event_loop.hpp"
 
 namespace yipp {
@@ -71,6 +73,19 @@ TEST(AsyncWindowCloser, AnAnswerDueAfterTheCloserIsGoneIsDropped) {
     closer.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
+}
+
+TEST(AsyncWindowCloser, ACloserThatThrowsAnswersThatNoWindowWasAskedAndIsLogged) {
+    auto sink = std::make_shared<testing::RecordingLogSink>();
+    AsyncWindowCloser closer(
+        [](const std::vector<int32_t>&) -> bool { throw std::runtime_error("no X server"); },
+        Logger(sink, "closers"));
+    std::optional<bool> answer;
+    closer.closeWindowsOf({10}, [&](bool windowsAsked) { answer = windowsAsked; });
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    ASSERT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(sink->lines.front().category, "closers");
 }
 
 }  // namespace
