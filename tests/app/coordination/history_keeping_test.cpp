@@ -16,13 +16,13 @@ TEST(HistoryKeeping, WhatTheRecorderGathersReachesTheFileByTheWritersThread) {
     testing::ManualClock clock;
     testing::FixtureTree folder;
     const std::filesystem::path file = folder.root() / "history.sqlite3";
-    auto settings = std::make_shared<SettingsStore>(
-        std::make_shared<InMemoryDefaultsStore>(), clock.now());
+    auto settings =
+        std::make_shared<SettingsStore>(std::make_shared<InMemoryDefaultsStore>(), clock.now());
     auto log = std::make_shared<testing::RecordingLogSink>();
     HistoryKeeping keeping(file, settings, clock, Logger(log, "shell"));
 
-    keeping.recorder()->note(HistoryEvent{clock.now(), HistoryEventKind::sleep, std::nullopt, "",
-                                          std::nullopt, ""});
+    keeping.recorder()->note(
+        HistoryEvent{clock.now(), HistoryEventKind::sleep, std::nullopt, "", std::nullopt, ""});
     keeping.finish();
 
     HistoryStore reader(file);
@@ -35,12 +35,12 @@ TEST(HistoryKeeping, WhatTheRecorderGathersReachesTheFileByTheWritersThread) {
 
 TEST(HistoryKeeping, NowhereToKeepHistoryIsLoggedOnce) {
     testing::ManualClock clock;
-    auto settings = std::make_shared<SettingsStore>(
-        std::make_shared<InMemoryDefaultsStore>(), clock.now());
+    auto settings =
+        std::make_shared<SettingsStore>(std::make_shared<InMemoryDefaultsStore>(), clock.now());
     auto log = std::make_shared<testing::RecordingLogSink>();
     HistoryKeeping keeping(std::nullopt, settings, clock, Logger(log, "shell"));
-    keeping.recorder()->note(HistoryEvent{clock.now(), HistoryEventKind::wake, std::nullopt, "",
-                                          std::nullopt, ""});
+    keeping.recorder()->note(
+        HistoryEvent{clock.now(), HistoryEventKind::wake, std::nullopt, "", std::nullopt, ""});
     keeping.finish();
     ASSERT_TRUE(testing::spinUntil([&] { return !log->lines.empty(); }));
     ASSERT_EQ(log->lines.size(), 1u);

@@ -32,7 +32,9 @@ protected:
         commands.quit = [this](const Entity& entity, bool force) {
             sent.push_back((force ? "kill " : "quit ") + entity.key.payload());
         };
-        commands.resumeApp = [this](const EntityKey& key) { sent.push_back("resume " + key.payload()); };
+        commands.resumeApp = [this](const EntityKey& key) {
+            sent.push_back("resume " + key.payload());
+        };
         commands.setBowl = [this](Bowl bowl, const EntityKey& key) {
             sent.push_back(std::string(displayName(bowl)) + " bowl " + key.payload());
         };
@@ -82,8 +84,8 @@ TEST_F(RowModelTest, SendsItsCommands) {
     const std::unique_ptr<QMenu> menu = row.makeMenu();
     find(*menu, QStringLiteral("Resume"))->trigger();
     find(*menu, QStringLiteral("Snooze for 1 hour"))->trigger();
-    EXPECT_EQ(sent, (std::vector<std::string>{"quit hog", "resume hog", "resume hog",
-                                              "snooze hog"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"quit hog", "resume hog", "resume hog", "snooze hog"}));
 }
 
 }  // namespace
