@@ -10,9 +10,9 @@ using testing::appWithMembers;
 using testing::CoordinatorRig;
 
 // A coordinator whose pauses stop the hog's two processes (100 and 101) by signal.
-class CoordinatorPauses : public ::testing::Test {
+class AppPausesTest : public ::testing::Test {
 protected:
-    CoordinatorPauses() : rig(makePauser({0, std::nullopt, {}, 501})) {}
+    AppPausesTest() : rig(makePauser({0, std::nullopt, {}, 501})) {}
 
     std::shared_ptr<testing::FakeAsyncPauser> makePauser(DesktopGuard guard) {
         pauser = std::make_shared<testing::FakeAsyncPauser>(
@@ -42,7 +42,7 @@ protected:
     Entity hog = appWithMembers("hog", {150, 20});
 };
 
-TEST_F(CoordinatorPauses, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTime) {
+TEST_F(AppPausesTest, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTime) {
     rig.pauses->pauseApp(hog, 900);
     EXPECT_EQ(log, (std::vector<std::string>{"STOP 100", "STOP 101"}));
     ASSERT_TRUE(rig.pauses->paused().all().contains(hog.key));
@@ -62,7 +62,20 @@ TEST_F(CoordinatorPauses, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTim
     EXPECT_FALSE(rig.coordinator->breaches().empty());
 }
 
-TEST_F(CoordinatorPauses, PausingEndsTheAppsBreachAtOnce) {
+// When a pause ends is the keeper's to say: a new length for a pause under way moves it.
+TEST_F(AppPausesTest, APauseEndsWhenTheKeeperSays) {
+    rig.pauses->pauseApp(hog, 900);
+    rig.pauses->pauseApp(hog, 1800);
+    EXPECT_EQ(pauser->keeper.pausedUntil(hog.key), rig.clock.now().adding(1800));
+    EXPECT_EQ(rig.pauses->paused().until(hog.key), rig.clock.now().adding(1800));
+    rig.clock.advance(900);
+    EXPECT_TRUE(rig.pauses->paused().contains(hog.key));
+    rig.clock.advance(900);
+    EXPECT_FALSE(rig.pauses->paused().any());
+    EXPECT_FALSE(pauser->keeper.anyPaused());
+}
+
+TEST_F(AppPausesTest, PausingEndsTheAppsBreachAtOnce) {
     rig.clock.advance(15);
     ASSERT_FALSE(rig.coordinator->breaches().empty());
     rig.pauses->pauseApp(hog, std::nullopt);
@@ -70,7 +83,7 @@ TEST_F(CoordinatorPauses, PausingEndsTheAppsBreachAtOnce) {
     EXPECT_EQ(rig.pauses->paused().all().at(hog.key), std::nullopt);
 }
 
-TEST_F(CoordinatorPauses, EveryWayOutResumesEverything) {
+TEST_F(AppPausesTest, EveryWayOutResumesEverything) {
     Entity other = appWithMembers("other", {10});
     other.members[0].process.identity.pid = 300;
     for (const bool atQuit : {false, true}) {
@@ -88,7 +101,7 @@ TEST_F(CoordinatorPauses, EveryWayOutResumesEverything) {
     EXPECT_EQ(pauser->resumedAllNow, 1);
 }
 
-TEST_F(CoordinatorPauses, ARefusalOrAFailureLeavesALineOnTheRow) {
+TEST_F(AppPausesTest, ARefusalOrAFailureLeavesALineOnTheRow) {
     CoordinatorRig guarded(makePauser({0, std::nullopt, {101}, 501}));
     guarded.show({hog});
     guarded.start();
@@ -105,7 +118,7 @@ TEST_F(CoordinatorPauses, ARefusalOrAFailureLeavesALineOnTheRow) {
     EXPECT_EQ(rig.pauses->pauseLine(hog.key), std::nullopt);
 }
 
-TEST_F(CoordinatorPauses, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestarts) {
+TEST_F(AppPausesTest, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestarts) {
     rig.pauses->letOthersGoFirst(hog);
     EXPECT_EQ(log, (std::vector<std::string>{"nice 100", "nice 101"}));
     EXPECT_EQ(rig.pauses->yieldState(hog.key), YieldState::untilRestart);

@@ -190,7 +190,7 @@ TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
     EXPECT_EQ(moods, (std::vector<DogMood>{DogMood::sulking}));
 }
 
-TEST_F(CoordinatorCommands, PauseAndResumePublishAtOnce) {
+TEST_F(CoordinatorCommands, GoingOffDutyAndBackPublishesAtOnce) {
     rig.clock.advance(5);
     ASSERT_NE(rig.coordinator->mood(), DogMood::napping);
     rig.coordinator->goOffDutyFor(1800);

@@ -19,7 +19,7 @@ KillReport firefoxKilled() {
     return report;
 }
 
-TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
+TEST(SystemKillsTest, AKillIsListedNoticedAndAnnouncedOnce) {
     CoordinatorRig rig;
     QStringList announced;
     QObject::connect(rig.kills, &SystemKills::systemStopped,
@@ -57,7 +57,7 @@ TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
+TEST(SystemKillsTest, AKillWithNoNameIsStillAnnounced) {
     CoordinatorRig rig;
     QStringList announced;
     QObject::connect(rig.kills, &SystemKills::systemStopped,
@@ -71,7 +71,7 @@ TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
               "memory=0");
 }
 
-TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
+TEST(SystemKillsTest, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
     CoordinatorRig rig;
     Entity firefox = testing::app("org.mozilla.firefox", 1, 2'040'109'466);
     firefox.displayName = "Firefox";
@@ -98,7 +98,7 @@ TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
         << "a unit no app ran in names nothing";
 }
 
-TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
+TEST(SystemKillsTest, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
     CoordinatorRig rig;
     KillReport kernel = firefoxKilled();
     kernel.unit = "/user.slice/user-0.slice/user@0.service/app.slice/app-firefox-7.scope";
@@ -116,7 +116,7 @@ TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice
     EXPECT_EQ(rig.kills->recentlyStopped().size(), 2u) << "a later end is a new kill";
 }
 
-TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
+TEST(SystemKillsTest, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
     // Firefox's main process (pid 100, named after its executable) and a content process.
     Entity firefox = testing::appWithMembers("org.mozilla.firefox", {2, 1}, 2'040'109'466);
     firefox.displayName = "Firefox";
@@ -157,7 +157,7 @@ TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
     }
 }
 
-TEST(CoordinatorKills, AKillAnnouncedTwiceIsListedOnce) {
+TEST(SystemKillsTest, AKillAnnouncedTwiceIsListedOnce) {
     CoordinatorRig rig;
     rig.show({testing::app("gimp", 1)});
     rig.start();
