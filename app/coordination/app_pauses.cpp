@@ -2,18 +2,30 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 #include "app/coordination/entity_description.hpp"
 #include "app/text/pause_texts.hpp"
 
 namespace yipp {
 
+namespace {
+
+// How long a pause was chosen for, as the history keeps it.
+std::string pauseDetail(std::optional<double> seconds) {
+    return seconds ? std::to_string(std::llround(*seconds)) : std::string("untilResumed");
+}
+
+}  // namespace
+
 AppPauses::AppPauses(Clock& clock, Timers& timers, std::shared_ptr<AsyncPauser> pauser,
-                     std::shared_ptr<PausedApps> paused, std::shared_ptr<LogSink> log)
+                     std::shared_ptr<PausedApps> paused, HistoryEvents& history,
+                     std::shared_ptr<LogSink> log)
     : clock_(clock),
       timers_(timers),
       pauser_(std::move(pauser)),
       paused_(paused ? std::move(paused) : std::make_shared<PausedApps>()),
+      history_(history),
       log_(std::move(log), "coordinator") {
     connect(paused_.get(), &PausedApps::changed, this, [this] {
         scheduleResumeCheck();
@@ -59,13 +71,17 @@ void AppPauses::pauseApp(Entity entity, std::optional<double> seconds) {
     std::optional<Date> until;
     if (seconds) until = clock_.now().adding(*seconds);
     const EntityKey key = entity.key;
-    pauser_->pause(std::move(entity), until, [self = QPointer(this), key](PauseOutcome outcome) {
-        if (!self) return;
-        self->setPauseLine(key, outcome, "pause");
-        const bool held = outcome.kind == PauseOutcome::Kind::done;
-        if (held) self->log_.info("paused " + describe(key));
-        emit self->pauseAnswered(key, held);
-    });
+    pauser_->pause(std::move(entity), until,
+                   [self = QPointer(this), key, seconds](PauseOutcome outcome) {
+                       if (!self) return;
+                       self->setPauseLine(key, outcome, "pause");
+                       const bool held = outcome.kind == PauseOutcome::Kind::done;
+                       if (held) {
+                           self->log_.info("paused " + describe(key));
+                           self->history_.note(HistoryEventKind::pause, key, pauseDetail(seconds));
+                       }
+                       emit self->pauseAnswered(key, held);
+                   });
 }
 
 void AppPauses::resumeApp(const EntityKey& key) {
@@ -73,7 +89,10 @@ void AppPauses::resumeApp(const EntityKey& key) {
     pauser_->resume(key, [self = QPointer(this), key](PauseOutcome outcome) {
         if (!self) return;
         self->setPauseLine(key, outcome, "resume");
-        if (outcome.kind == PauseOutcome::Kind::done) self->log_.info("resumed " + describe(key));
+        if (outcome.kind == PauseOutcome::Kind::done) {
+            self->log_.info("resumed " + describe(key));
+            self->history_.note(HistoryEventKind::resume, key);
+        }
         emit self->changed();
     });
 }
@@ -130,6 +149,8 @@ void AppPauses::letOthersGoFirst(Entity entity) {
                    [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
                        if (!self) return;
                        self->setPauseLine(key, outcome, "calm");
+                       if (outcome.kind == PauseOutcome::Kind::done)
+                           self->history_.note(HistoryEventKind::yield, key, "on");
                        self->setYieldState(key, state);
                    });
 }
@@ -140,6 +161,8 @@ void AppPauses::stopLettingOthersGoFirst(const EntityKey& key) {
                           [self = QPointer(this), key](PauseOutcome outcome, YieldState state) {
                               if (!self) return;
                               self->setPauseLine(key, outcome, "undo the calm of");
+                              if (outcome.kind == PauseOutcome::Kind::done)
+                                  self->history_.note(HistoryEventKind::yield, key, "off");
                               self->setYieldState(key, state);
                           });
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/coordination/async_pauser.hpp"
+#include "app/coordination/history_events.hpp"
 #include "app/coordination/paused_apps.hpp"
 #include "app/desktop/logger.hpp"
 #include "app/desktop/time/clock.hpp"
@@ -21,8 +22,10 @@ class AppPauses : public QObject {
 
 public:
     // `pauser` none: apps cannot be paused here. `paused`: what the pauser's keeper reports.
+    // What went through goes on the history.
     AppPauses(Clock& clock, Timers& timers, std::shared_ptr<AsyncPauser> pauser,
-              std::shared_ptr<PausedApps> paused, std::shared_ptr<LogSink> log);
+              std::shared_ptr<PausedApps> paused, HistoryEvents& history,
+              std::shared_ptr<LogSink> log);
 
     bool canPauseApps() const { return pauser_ != nullptr; }
     const PausedApps& paused() const { return *paused_; }
@@ -58,6 +61,7 @@ private:
     Timers& timers_;
     std::shared_ptr<AsyncPauser> pauser_;
     std::shared_ptr<PausedApps> paused_;
+    HistoryEvents& history_;
     Logger log_;
     std::unordered_map<EntityKey, YieldState> yielding_;
     std::unordered_map<EntityKey, std::string> pauseLines_;

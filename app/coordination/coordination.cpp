@@ -21,7 +21,7 @@ Coordination::Coordination(CoordinationServices services)
     });
     history_->nameAsSeenIn(watch_->entities());
     pauses_ = std::make_unique<AppPauses>(services.clock, services.timers, services.pauser,
-                                          pausedApps_, services.log);
+                                          pausedApps_, *history_, services.log);
     commands_ = std::make_unique<EntityCommands>(EntityCommands::Services{
         .watch = *watch_,
         .clock = services.clock,

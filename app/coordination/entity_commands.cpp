@@ -125,6 +125,7 @@ void EntityCommands::setBowl(Bowl bowl, const EntityKey& key) {
     AppCoordinator& watch = services_.watch;
     SettingsStore& settings = watch.settings();
     settings.setBowl(bowl, key);
+    services_.history.note(HistoryEventKind::bowl, key, std::string(toString(bowl)));
     const double allowance =
         settings.limits(key).memory.threshold * static_cast<double>(services_.physicalMemory);
     for (const Breach& breach : watch.breaches()) {

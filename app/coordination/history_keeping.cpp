@@ -5,13 +5,10 @@
 namespace yipp {
 
 HistoryKeeping::HistoryKeeping(std::optional<std::filesystem::path> file,
-                               std::shared_ptr<SettingsStore> settings, Clock& clock, Logger log)
-    : writer_(std::make_unique<HistoryWriter>(std::move(file))) {
+                               std::shared_ptr<SettingsStore> settings, Clock& clock,
+                               Timers& timers, Logger log)
+    : writer_(std::make_unique<HistoryWriter>(std::move(file), clock, timers, std::move(log))) {
     HistoryWriter* writer = writer_.get();
-    QObject::connect(writer, &HistoryWriter::problemChanged, writer, [writer, log] {
-        if (const auto problem = writer->problem())
-            log.error("history stopped: " + std::string(toString(*problem)));
-    });
     const double minute = settings->historyMinute();
     recorder_ = std::make_shared<HistoryRecorder>(
         [weak = QPointer(writer), settings = std::move(settings), &clock](

@@ -16,9 +16,10 @@ namespace yipp {
 // hands each to the writer's thread with the days the settings keep.
 class HistoryKeeping {
 public:
-    // `file` none: there is nowhere to keep history.
+    // `file` none: there is nowhere to keep history. The writer logs its troubles to `log`.
     HistoryKeeping(std::optional<std::filesystem::path> file,
-                   std::shared_ptr<SettingsStore> settings, Clock& clock, Logger log);
+                   std::shared_ptr<SettingsStore> settings, Clock& clock, Timers& timers,
+                   Logger log);
 
     HistoryWriter& writer() const { return *writer_; }
     const std::shared_ptr<HistoryRecorder>& recorder() const { return recorder_; }

@@ -1,5 +1,6 @@
 #include "app/coordination/history_writer.hpp"
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,94 +9,135 @@ namespace yipp {
 
 namespace {
 
-// What a write that threw leaves behind: a store that may be fine, told as SQLite's failures are.
-std::optional<HistoryProblem> failedWrite(const std::string&) {
-    return HistoryProblem::failed;
+// A store over the file, or none where there is nowhere to keep history.
+HistoryKeeper::MakeStore storeMaker(std::optional<std::filesystem::path> file) {
+    if (!file) return nullptr;
+    return [file = std::move(*file)] { return std::make_unique<HistoryStore>(file); };
 }
 
 }  // namespace
 
-// The store and its bookkeeping; touched only on the writing thread.
-class HistoryWriter::Worker {
-public:
-    explicit Worker(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
+HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, Clock& clock,
+                             Timers& timers, QObject* parent)
+    : HistoryWriter(std::move(file), clock, timers, Logger(makeSystemLogSink(), "history"),
+                    parent) {}
 
-    std::optional<HistoryProblem> write(const std::optional<HistoryMinute>& minute,
-                                        const std::vector<HistoryEvent>& events, int64_t keepDays,
-                                        Date now) {
-        HistoryStore* store = opened();
-        if (!store) return HistoryProblem::unwritable;
-        const bool written = minute ? store->write(*minute, events) : store->writeEvents(events);
-        if (written && (!lastPrune_ || now.secondsSince(*lastPrune_) >= pruneInterval)) {
-            store->prune(now.adding(-86400.0 * static_cast<double>(keepDays)));
-            lastPrune_ = now;
-        }
-        return store->problem();
-    }
+HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, Clock& clock,
+                             Timers& timers, Logger log, QObject* parent)
+    : HistoryWriter(storeMaker(std::move(file)), clock, timers, std::move(log), parent) {}
 
-    // Clearing also starts over after a failure: the user may have made room meanwhile.
-    std::pair<bool, std::optional<HistoryProblem>> clear() {
-        store_.reset();
-        HistoryStore* store = opened();
-        if (!store) return {false, HistoryProblem::unwritable};
-        const bool cleared = store->clear();
-        return {cleared, store->problem()};
-    }
-
-private:
-    HistoryStore* opened() {
-        if (!file_) return nullptr;
-        if (!store_) store_ = std::make_unique<HistoryStore>(*file_);
-        return store_.get();
-    }
-
-    std::optional<std::filesystem::path> file_;
-    std::unique_ptr<HistoryStore> store_;
-    std::optional<Date> lastPrune_;
-};
-
-HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, QObject* parent)
-    : HistoryWriter(std::move(file), Logger(makeSystemLogSink(), "history"), parent) {}
-
-HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> file, Logger log, QObject* parent)
+HistoryWriter::HistoryWriter(HistoryKeeper::MakeStore makeStore, Clock& clock, Timers& timers,
+                             Logger log, QObject* parent)
     : QObject(parent),
-      worker_(std::make_unique<Worker>(std::move(file))),
+      clock_(clock),
+      timers_(timers),
+      log_(log),
+      canRetry_(makeStore != nullptr),
+      keeper_(std::make_unique<HistoryKeeper>(std::move(makeStore))),
       thread_(QStringLiteral("history"), std::move(log), QThread::LowPriority) {}
 
 HistoryWriter::~HistoryWriter() {
+    cancelRetry();
     // The writes already handed over all finish first.
     thread_.finishQueued();
 }
 
+// What a job that threw leaves behind: a store that may be fine, told as SQLite's failures are.
+HistoryWriter::State HistoryWriter::failedJob(const std::string& failure) {
+    return State{HistoryProblem::failed, failure};
+}
+
+HistoryWriter::State HistoryWriter::stateOf(HistoryKeeper& keeper) {
+    return State{keeper.problem(), keeper.problemDetail(), keeper.takeDropped()};
+}
+
 void HistoryWriter::write(std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events,
                           int64_t keepDays, Date now) {
-    thread_.run([worker = worker_.get(), minute = std::move(minute), events = std::move(events),
-                 keepDays, now] { return worker->write(minute, events, keepDays, now); },
-                this,
-                [this](std::optional<HistoryProblem> problem) {
-                    report(problem);
-                    emit written();
-                },
-                failedWrite);
+    thread_.run(
+        [keeper = keeper_.get(), minute = std::move(minute), events = std::move(events), keepDays,
+         now]() mutable {
+            keeper->write(std::move(minute), std::move(events), keepDays, now);
+            return stateOf(*keeper);
+        },
+        this,
+        [this](const State& state) {
+            report(state);
+            emit written();
+        },
+        failedJob);
 }
 
 void HistoryWriter::clear() {
-    thread_.run([worker = worker_.get()] { return worker->clear(); }, this,
-                [this](std::pair<bool, std::optional<HistoryProblem>> answer) {
-                    report(answer.second);
-                    emit cleared(answer.first);
-                },
-                [](const std::string& failure) { return std::pair(false, failedWrite(failure)); });
+    thread_.run(
+        [keeper = keeper_.get()] {
+            const bool cleared = keeper->clear();
+            return std::pair(cleared, stateOf(*keeper));
+        },
+        this,
+        [this](const std::pair<bool, State>& answer) {
+            report(answer.second);
+            emit cleared(answer.first);
+        },
+        [](const std::string& failure) { return std::pair(false, failedJob(failure)); });
+}
+
+void HistoryWriter::retryNow() {
+    if (!problem_ || !canRetry_) return;
+    cancelRetry();
+    thread_.run(
+        [keeper = keeper_.get(), now = clock_.now()] {
+            keeper->retry(now);
+            return stateOf(*keeper);
+        },
+        this,
+        [this](const State& state) {
+            report(state);
+            if (!state.problem) emit written();
+        },
+        failedJob);
 }
 
 void HistoryWriter::waitForWrites() {
     thread_.finishQueued();
 }
 
-void HistoryWriter::report(std::optional<HistoryProblem> problem) {
-    if (problem == problem_) return;
-    problem_ = problem;
+void HistoryWriter::report(const State& state) {
+    if (state.dropped > 0) {
+        log_.error("history held too much while paused: the oldest " +
+                   std::to_string(state.dropped) + " minutes are lost");
+    }
+    if (state.problem && canRetry_ && !retryTimer_) scheduleRetry();
+    if (!state.problem) cancelRetry();
+    if (state.problem == problem_) return;
+    logChange(state);
+    problem_ = state.problem;
     emit problemChanged();
+}
+
+void HistoryWriter::logChange(const State& state) const {
+    if (!state.problem) {
+        log_.info("history resumed");
+        return;
+    }
+    std::string line = "history paused: " + std::string(describe(*state.problem));
+    if (!state.detail.empty()) line += " (" + state.detail + ")";
+    if (canRetry_) line += "; trying again every minute";
+    log_.error(line);
+}
+
+void HistoryWriter::scheduleRetry() {
+    QPointer<HistoryWriter> self(this);
+    retryTimer_ = timers_.schedule(retryInterval, retryInterval / 10, [self] {
+        if (!self) return;
+        self->retryTimer_.reset();
+        self->retryNow();
+    });
+}
+
+void HistoryWriter::cancelRetry() {
+    if (!retryTimer_) return;
+    timers_.cancel(*retryTimer_);
+    retryTimer_.reset();
 }
 
 }  // namespace yipp

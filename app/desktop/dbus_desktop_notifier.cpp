@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/desktop/session/resource_paths.hpp"
+#include "app/widgets/display_text.hpp"
 
 namespace yipp {
 namespace {
@@ -31,6 +32,44 @@ void DbusDesktopNotifier::notify(const DesktopNotification& notification) {
         failed(QStringLiteral("no session bus"));
         return;
     }
+    if (markup_) {
+        send(notification);
+        return;
+    }
+    waiting_.append(notification);
+    if (asking_) return;
+    askCapabilities();
+}
+
+void DbusDesktopNotifier::askCapabilities() {
+    asking_ = true;
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                asking_ = false;
+                const QDBusPendingReply<QStringList> reply = *finished;
+                // A server that would not say is sent plain text, and asked again next time.
+                if (!reply.isError()) {
+                    markup_ = reply.value().contains(QStringLiteral("body-markup"));
+                }
+                const QList<DesktopNotification> waiting = std::exchange(waiting_, {});
+                for (const DesktopNotification& notification : waiting) send(notification);
+            });
+}
+
+QString DbusDesktopNotifier::titleFor(const QString& title) {
+    return DisplayText::sanitized(title.toStdString());
+}
+
+QString DbusDesktopNotifier::bodyFor(const QString& body, bool markup) {
+    const QString plain = DisplayText::sanitized(body.toStdString());
+    return markup ? plain.toHtmlEscaped() : plain;
+}
+
+void DbusDesktopNotifier::send(const DesktopNotification& notification) {
     QStringList actions;
     for (const NotificationAction& action : notification.actions)
         actions << action.key << action.label;
@@ -38,8 +77,9 @@ void DbusDesktopNotifier::notify(const DesktopNotification& notification) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << QStringLiteral("yippYippCPU") << idByTag_.value(notification.tag, 0u)
-         << QString::fromLatin1(applicationId) << notification.title << notification.body << actions
-         << hints << serverDefaultTimeout;
+         << QString::fromLatin1(applicationId) << titleFor(notification.title)
+         << bodyFor(notification.body, markup_.value_or(false)) << actions << hints
+         << serverDefaultTimeout;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, tag = notification.tag](QDBusPendingCallWatcher* finished) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/desktop/log_text.hpp"
+
 namespace yipp {
 
 enum class LogLevel { debug, info, error };
@@ -26,8 +28,9 @@ public:
     void error(std::string_view message) const { write(LogLevel::error, message); }
 
 private:
+    // Every line is made safe here, whatever names it holds.
     void write(LogLevel level, std::string_view message) const {
-        if (sink_) sink_->write(level, category_, message);
+        if (sink_) sink_->write(level, category_, safeLogText(message));
     }
 
     std::shared_ptr<LogSink> sink_;

@@ -58,14 +58,19 @@ QFileInfo finalTarget(const QString& path) {
     return info;
 }
 
-// A file far too large to be real would stall the start and be rewritten whole on every change.
-const QString& setAsideIfDamaged(const QString& filePath, const Logger& log) {
-    const QFileInfo info(filePath);
-    if (!info.isFile() || info.size() <= QSettingsDefaultsStore::maxFileBytes) return filePath;
+void setAside(const QString& filePath, const QString& why, const Logger& log) {
     const QString aside = QSettingsDefaultsStore::damagedPath(filePath);
     QFile::remove(aside);
     if (QFile::rename(filePath, aside)) {
-        log.error(("settings file too large, set aside as " + aside).toStdString());
+        log.error(("settings file " + why + ", set aside as " + aside).toStdString());
+    }
+}
+
+// A file far too large to be real would stall the start and be rewritten whole on every change.
+const QString& setAsideIfTooLarge(const QString& filePath, const Logger& log) {
+    const QFileInfo info(filePath);
+    if (info.isFile() && info.size() > QSettingsDefaultsStore::maxFileBytes) {
+        setAside(filePath, QStringLiteral("too large"), log);
     }
     return filePath;
 }
@@ -77,7 +82,15 @@ QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& filePath,
     : path_(filePath),
       log_(std::move(log), "settings"),
       settings_(
-          std::make_unique<QSettings>(setAsideIfDamaged(filePath, log_), QSettings::IniFormat)) {}
+          std::make_unique<QSettings>(setAsideIfTooLarge(filePath, log_), QSettings::IniFormat)) {
+    // QSettings keeps the first error it met for good: a file it could not parse would make
+    // every later write look failed, though each is written. Such a file is set aside instead.
+    settings_->allKeys();
+    if (settings_->status() != QSettings::FormatError) return;
+    settings_.reset();
+    setAside(filePath, QStringLiteral("unreadable"), log_);
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
 
 QString QSettingsDefaultsStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

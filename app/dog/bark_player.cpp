@@ -17,8 +17,8 @@ BarkPlayer::BarkPlayer(std::shared_ptr<SoundOutput> output, SoundResolver resolv
 BarkOutcome BarkPlayer::play(const std::string& name) {
     const SoundID id = nextID_++;
     BarkOutcome outcome = BarkOutcome::bundledSound;
-    if (!playBundled(id, name)) {
-        log_.debug("bark sound " + name + ".wav not bundled; using " + fallbackSound);
+    if (const std::optional<std::string> problem = playBundled(id, name)) {
+        log_.debug("bark sound " + *problem + "; using " + fallbackSound);
         if (!output_->playThemeSound(id, fallbackSound)) {
             log_.error("no bark sound available");
             return BarkOutcome::silence;
@@ -30,9 +30,12 @@ BarkOutcome BarkPlayer::play(const std::string& name) {
     return outcome;
 }
 
-bool BarkPlayer::playBundled(SoundID id, const std::string& name) {
-    const std::optional<std::string> path = resolver_ ? resolver_(name + ".wav") : std::nullopt;
-    return path && output_->playFile(id, *path);
+std::optional<std::string> BarkPlayer::playBundled(SoundID id, const std::string& name) {
+    const std::string fileName = name + ".wav";
+    const std::optional<std::string> path = resolver_ ? resolver_(fileName) : std::nullopt;
+    if (!path) return fileName + " not bundled";
+    if (!output_->playFile(id, *path)) return *path + " could not be played";
+    return std::nullopt;
 }
 
 }  // namespace yipp

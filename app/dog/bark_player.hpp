@@ -29,7 +29,8 @@ public:
     std::optional<SoundID> current() const { return current_; }
 
 private:
-    bool playBundled(SoundID id, const std::string& name);
+    // Why the bundled file did not start, or nothing when it plays.
+    std::optional<std::string> playBundled(SoundID id, const std::string& name);
 
     Logger log_;
     std::optional<SoundID> current_;

@@ -1,12 +1,17 @@
 #include "app/history/history_chart.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAreaSeries>
 #include <QChart>
 #include <QCursor>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -44,21 +49,40 @@ std::optional<std::size_t> nearest(const Items& items, double x, TimeOf timeOf) 
     return index;
 }
 
-}  // namespace
+// A chart tells assistive technology that it is one, with its name and the chosen mark; its
+// drawing area and scroll bars are no controls of their own.
+class ChartAccessible : public QAccessibleWidget {
+public:
+    explicit ChartAccessible(QWidget* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
 
-QColor HistoryChart::seriesColor(std::size_t index) {
-    static const std::array<QColor, 5> colors{QColor(0x3b, 0x82, 0xf6), QColor(0xf5, 0x9e, 0x0b),
-                                              QColor(0x10, 0xb9, 0x81), QColor(0xec, 0x48, 0x99),
-                                              QColor(0x8b, 0x5c, 0xf6)};
-    return colors[index % colors.size()];
+QAccessibleInterface* chartAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(HistoryChart::staticMetaObject.className())) return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new ChartAccessible(widget) : nullptr;
 }
 
+}  // namespace
+
 HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kind_(kind) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(chartAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setRenderHint(QPainter::Antialiasing);
     setObjectName(kind == Kind::cpu ? "cpuChart" : "memoryChart");
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(4, 4, 4, 4));
-    setMinimumHeight(200);
+    // Small enough for two charts and the table on a 768-pixel screen at twice the scale.
+    setMinimumHeight(80);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(kind == Kind::cpu ? QStringLiteral("CPU chart")
+                                        : QStringLiteral("Memory chart"));
+    setAccessibleDescription(QStringLiteral("Left and Right step through the marks"));
     applyPalette();
 }
 
@@ -66,6 +90,8 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
     data_ = view;
     cores_ = std::max(cores, 1);
     QChart* target = chart();
+    marks_ = nullptr;
+    selectedMark_.reset();
     target->removeAllSeries();
     for (QAbstractAxis* axis : target->axes()) {
         target->removeAxis(axis);
@@ -74,7 +100,7 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
     double top = 100;
     if (kind_ == Kind::memory) {
         double peak = 0;
-        for (const auto& series : data_.series) {
+        for (const auto& series : data_.memorySeries) {
             for (const auto& point : series.points) {
                 peak = std::max(peak, static_cast<double>(point.usage.meanMemoryBytes));
             }
@@ -129,8 +155,7 @@ void HistoryChart::addMachine() {
 }
 
 void HistoryChart::addEntities() {
-    for (std::size_t index = 0; index < data_.series.size(); ++index) {
-        const HistorySeries& series = data_.series[index];
+    for (const HistorySeries& series : data_.series(resource())) {
         auto* line = new QLineSeries;
         line->setName(QString::fromStdString(series.displayName));
         auto point = series.points.begin();
@@ -145,7 +170,7 @@ void HistoryChart::addEntities() {
                     : static_cast<double>(point->usage.meanMemoryBytes) / bytesPerGB;
             line->append(millis(minute.start), value);
         }
-        QPen pen(seriesColor(index));
+        QPen pen(data_.colors.color(series.key));
         pen.setWidthF(2);
         line->setPen(pen);
         attach(line);
@@ -160,13 +185,18 @@ void HistoryChart::addEvents(double top) {
     marks->setMarkerSize(9);
     marks->setColor(QColor(0xdc, 0x26, 0x26));
     marks->setBorderColor(palette().color(QPalette::Base));
-    for (const HistoryEvent& event : data_.events) {
+    markEvents_.clear();
+    for (std::size_t index = 0; index < data_.events.size(); ++index) {
+        const HistoryEvent& event = data_.events[index];
         const bool shown = kind_ == Kind::cpu || event.kind == HistoryEventKind::systemKill ||
                            event.resource == Resource::memory;
-        if (shown) marks->append(millis(event.time), top * 0.97);
+        if (!shown) continue;
+        marks->append(millis(event.time), top * 0.97);
+        markEvents_.push_back(index);
     }
     attach(marks);
     connectHover(marks);
+    marks_ = marks;
 }
 
 void HistoryChart::addAxes(double top) {
@@ -178,6 +208,7 @@ void HistoryChart::addAxes(double top) {
                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.to))));
     auto* values = new QValueAxis;
     values->setRange(0, top);
+    values->setTickCount(valueTicks());
     values->setLabelFormat(kind_ == Kind::cpu ? QStringLiteral("%d%%") : QStringLiteral("%.1f GB"));
     chart()->addAxis(time, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
@@ -198,10 +229,114 @@ void HistoryChart::connectHover(QXYSeries* series) {
     });
 }
 
-void HistoryChart::showHover(const QString& text) {
+void HistoryChart::showHover(const QString& text, std::optional<QPoint> at) {
     lastHoverText_ = text;
-    QToolTip::showText(QCursor::pos(), text, this);
+    QToolTip::showText(at.value_or(QCursor::pos()), text, this);
     emit hoverTextChanged(text);
+}
+
+QPointF HistoryChart::markPosition(int index) const {
+    if (!marks_ || index < 0 || index >= marks_->count()) return {};
+    const QPointF inChart = chart()->mapToPosition(marks_->at(index), marks_);
+    return mapFromScene(chart()->mapToScene(inChart));
+}
+
+std::vector<int> HistoryChart::marksNear(const QPointF& position) const {
+    std::vector<int> near;
+    if (!marks_) return near;
+    for (int index = 0; index < marks_->count(); ++index) {
+        const QPointF offset = markPosition(index) - position;
+        if (std::max(std::abs(offset.x()), std::abs(offset.y())) <= markReach) {
+            near.push_back(index);
+        }
+    }
+    return near;
+}
+
+QString HistoryChart::markText(int index) const {
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    const HistoryEvent& event = data_.events[markEvents_[static_cast<std::size_t>(index)]];
+    return HistoryTexts::time(event.time, QLocale(), week) + QStringLiteral(" ") +
+           HistoryTexts::event(event);
+}
+
+// Marks that overlap at this scale are all told, oldest first.
+void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    const std::vector<int> near = marksNear(event->position());
+    if (near.empty()) return;
+    QStringList lines;
+    for (const int index : near) lines << markText(index);
+    showHover(lines.join(QLatin1Char('\n')), mapToGlobal(event->position().toPoint()));
+}
+
+void HistoryChart::selectMark(int index) {
+    selectedMark_ = index;
+    const QString text = markText(index);
+    showHover(text, mapToGlobal(markPosition(index).toPoint()));
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void HistoryChart::keyPressEvent(QKeyEvent* event) {
+    const int count = marks_ ? marks_->count() : 0;
+    if (count == 0) {
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    const int current = selectedMark_.value_or(-1);
+    switch (event->key()) {
+        case Qt::Key_Right:
+            selectMark(std::min(current + 1, count - 1));
+            break;
+        case Qt::Key_Left:
+            selectMark(current < 0 ? count - 1 : std::max(current - 1, 0));
+            break;
+        case Qt::Key_Home:
+            selectMark(0);
+            break;
+        case Qt::Key_End:
+            selectMark(count - 1);
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void HistoryChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    chart()->legend()->setVisible(height() >= legendHeight);
+    for (QAbstractAxis* axis : chart()->axes(Qt::Vertical)) {
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setTickCount(valueTicks());
+    }
+}
+
+// A short chart has room for the labels of its ends and middle only.
+int HistoryChart::valueTicks() const {
+    return height() >= legendHeight ? 5 : 3;
+}
+
+void HistoryChart::focusOutEvent(QFocusEvent* event) {
+    QChartView::focusOutEvent(event);
+    viewport()->update();
+}
+
+// The focus as a frame inside the edge, the chosen mark as a ring around it.
+void HistoryChart::paintEvent(QPaintEvent* event) {
+    QChartView::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidthF(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    if (selectedMark_) {
+        painter.drawEllipse(markPosition(*selectedMark_), markReach, markReach);
+    }
 }
 
 QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point) const {
@@ -230,7 +365,7 @@ QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point)
         return HistoryTexts::time(minute.start, locale, week) + QStringLiteral(" ") +
                HistoryTexts::machine(minute);
     }
-    for (const HistorySeries& series : data_.series) {
+    for (const HistorySeries& series : data_.series(resource())) {
         if (QString::fromStdString(series.displayName) == seriesName) {
             return entityText(series, point);
         }
@@ -245,8 +380,7 @@ QString HistoryChart::entityText(const HistorySeries& series, const QPointF& poi
     if (!index) return {};
     const HistoryPoint& nearestPoint = series.points[*index];
     return HistoryTexts::time(nearestPoint.start, QLocale(), week) + QStringLiteral(" ") +
-           HistoryTexts::usage(nearestPoint.usage,
-                               kind_ == Kind::cpu ? Resource::cpu : Resource::memory);
+           HistoryTexts::usage(nearestPoint.usage, resource());
 }
 
 void HistoryChart::changeEvent(QEvent* event) {

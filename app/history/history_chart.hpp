@@ -3,24 +3,31 @@
 #include <QChartView>
 #include <QPalette>
 #include <QString>
+#include <optional>
+#include <vector>
 
 #include "app/history/history_view_data.hpp"
 
+class QScatterSeries;
 class QXYSeries;
 
 namespace yipp {
 
 // One chart of the history window: the CPU (the machine as an area, the charted entities as
 // lines) or memory (the entities' lines); strain shaded behind, events marked along the top.
-// Hovering a line, the area or a mark shows its exact text.
+// Hovering a line, the area or a mark (within a few pixels) shows its exact text; with the
+// keyboard focus, Left and Right (Home, End) step through the marks and tell each.
 class HistoryChart : public QChartView {
     Q_OBJECT
 
 public:
     enum class Kind { cpu, memory };
 
-    // Fixed colours that read on light and dark backgrounds alike, one per charted entity.
-    static QColor seriesColor(std::size_t index);
+    // How far from a mark's centre the pointer may be and still tell it.
+    static constexpr double markReach = 8;  // pixels
+    // Below this height the legend gives its room to the plot; the table's swatches name the
+    // lines then.
+    static constexpr int legendHeight = 200;  // pixels
 
     explicit HistoryChart(Kind kind, QWidget* parent = nullptr);
 
@@ -32,13 +39,27 @@ public:
     // The hover text for a point of the series named `seriesName`, as a hover would show it.
     QString hoverText(const QString& seriesName, const QPointF& point) const;
 
+    // Where the mark at `index` of the shown marks sits, in the view's pixels.
+    QPointF markPosition(int index) const;
+    // The mark chosen with the keyboard, if any.
+    std::optional<int> selectedMark() const { return selectedMark_; }
+
 signals:
     void hoverTextChanged(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    std::vector<int> marksNear(const QPointF& position) const;
+    int valueTicks() const;
+    QString markText(int index) const;
+    void selectMark(int index);
     void applyPalette();
     void addStrain(double top);
     void addMachine();
@@ -47,13 +68,17 @@ private:
     void addAxes(double top);
     void attach(QAbstractSeries* series);
     void connectHover(QXYSeries* series);
-    void showHover(const QString& text);
+    void showHover(const QString& text, std::optional<QPoint> at = std::nullopt);
+    Resource resource() const { return kind_ == Kind::cpu ? Resource::cpu : Resource::memory; }
     QString entityText(const HistorySeries& series, const QPointF& point) const;
 
     Kind kind_;
     HistoryViewData data_;
     int cores_ = 1;
     QString lastHoverText_;
+    QScatterSeries* marks_ = nullptr;
+    std::vector<std::size_t> markEvents_;  // the event each mark tells, by the mark's index
+    std::optional<int> selectedMark_;
 };
 
 }  // namespace yipp

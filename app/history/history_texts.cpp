@@ -1,10 +1,12 @@
 #include "app/history/history_texts.hpp"
 
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 
 #include "app/desktop/time/clock_text.hpp"
 #include "app/text/formatting.hpp"
+#include "core/judgement/bowl.hpp"
 
 namespace yipp {
 
@@ -27,6 +29,22 @@ QString barkText(const HistoryEvent& event) {
         event.resource == Resource::memory ? QStringLiteral("memory") : QStringLiteral("CPU");
     if (event.detail == "runaway") what += QStringLiteral(", a runaway process");
     return QStringLiteral("Barked at %1 (%2)").arg(name(event), what);
+}
+
+// A pause's detail is its length in seconds, or "untilResumed".
+QString pauseLength(const std::string& detail) {
+    double seconds = 0;
+    const auto [end, error] =
+        std::from_chars(detail.data(), detail.data() + detail.size(), seconds);
+    if (error != std::errc() || end != detail.data() + detail.size()) {
+        return QStringLiteral("until resumed");
+    }
+    return QStringLiteral("for %1").arg(QString::fromStdString(Formatting::duration(seconds)));
+}
+
+QString bowlName(const std::string& detail) {
+    const auto bowl = bowlFromString(detail);
+    return bowl ? QString::fromStdString(displayName(*bowl)) : QString::fromStdString(detail);
 }
 
 }  // namespace
@@ -59,6 +77,16 @@ QString HistoryTexts::event(const HistoryEvent& event) {
             return QStringLiteral("The computer went to sleep");
         case HistoryEventKind::wake:
             return QStringLiteral("The computer woke up");
+        case HistoryEventKind::pause:
+            return QStringLiteral("Paused %1 %2").arg(who, pauseLength(event.detail));
+        case HistoryEventKind::resume:
+            return QStringLiteral("Resumed %1").arg(who);
+        case HistoryEventKind::bowl:
+            return QStringLiteral("Gave %1 the %2 bowl").arg(who, bowlName(event.detail));
+        case HistoryEventKind::yield:
+            return event.detail == "off"
+                       ? QStringLiteral("%1 no longer lets others go first").arg(who)
+                       : QStringLiteral("%1 lets others go first").arg(who);
     }
     return {};
 }

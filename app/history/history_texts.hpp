@@ -11,7 +11,8 @@ namespace yipp {
 struct HistoryTexts {
     // "Tue 14:05" in the locale's short clock form, with the weekday when `withDay`.
     static QString time(Date date, const QLocale& locale, bool withDay);
-    // "Barked at Firefox (CPU)", "The system stopped Firefox (kernel)", "The computer woke up".
+    // "Barked at Firefox (CPU)", "The system stopped Firefox (kernel)", "Paused Firefox for
+    // 15m", "Gave Firefox the Big bowl", "The computer woke up".
     static QString event(const HistoryEvent& event);
     // "Firefox: 120% CPU, peak 180%" or "Firefox: 1.5 GB, peak 2 GB".
     static QString usage(const HistoryUsage& usage, Resource resource);

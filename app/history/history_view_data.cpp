@@ -55,23 +55,32 @@ HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now,
     data.minuteSeconds = smallestSpacing(data.machine);
     data.totals = store.topTotals(data.from, data.to, HistoryViewData::tableRows);
     data.events = store.events(data.from, data.to);
-    std::vector<std::pair<EntityKey, std::string>> charted;
+    const auto chart = [&](const std::vector<HistoryTotal>& leaders) {
+        std::vector<HistorySeries> series;
+        for (const HistoryTotal& leader : leaders) {
+            series.push_back(HistorySeries{leader.key, leader.displayName,
+                                           store.points(leader.key, data.from, data.to)});
+        }
+        return series;
+    };
     if (alone) {
         const auto total =
             std::find_if(data.totals.begin(), data.totals.end(),
                          [&](const HistoryTotal& each) { return each.key == *alone; });
-        charted.emplace_back(*alone,
-                             total != data.totals.end() ? total->displayName : alone->payload());
+        HistoryTotal one{*alone, alone->payload()};
+        if (total != data.totals.end()) one = *total;
+        data.cpuSeries = chart({one});
+        data.memorySeries = data.cpuSeries;
     } else {
-        for (std::size_t i = 0; i < data.totals.size() && i < HistoryViewData::chartedEntities;
-             ++i) {
-            charted.emplace_back(data.totals[i].key, data.totals[i].displayName);
-        }
+        const std::size_t shown = HistoryViewData::chartedEntities;
+        data.cpuSeries = chart(leadersBy(data.totals, HistoryMeasure::cpuTime, shown));
+        data.memorySeries = chart(leadersBy(data.totals, HistoryMeasure::peakMemory, shown));
     }
-    for (auto& [key, name] : charted) {
-        data.series.push_back(
-            HistorySeries{key, std::move(name), store.points(key, data.from, data.to)});
+    std::vector<EntityKey> charted;
+    for (const auto* list : {&data.cpuSeries, &data.memorySeries}) {
+        for (const HistorySeries& series : *list) charted.push_back(series.key);
     }
+    data.colors = HistoryColors(std::move(charted));
     return data;
 }
 

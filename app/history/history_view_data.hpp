@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history/history_colors.hpp"
 #include "core/history/history_records.hpp"
 
 namespace yipp {
@@ -38,10 +39,17 @@ struct HistoryViewData {
     Date to;
     bool readable = false;  // the file was there to read
     std::vector<HistoryMinute> machine;
-    std::vector<HistoryTotal> totals;   // the span's heaviest, most CPU time first
-    std::vector<HistorySeries> series;  // the charted ones: the top few, or the one alone
-    std::vector<HistoryEvent> events;   // in time order
-    double minuteSeconds = 60;          // the spacing of the minutes, for shading
+    std::vector<HistoryTotal> totals;  // the span's heaviest by CPU and memory, most CPU first
+    // The charted ones, the top few by CPU time and by peak memory, or the one alone.
+    std::vector<HistorySeries> cpuSeries;
+    std::vector<HistorySeries> memorySeries;
+    std::vector<HistoryEvent> events;  // in time order
+    double minuteSeconds = 60;         // the spacing of the minutes, for shading
+    HistoryColors colors;              // of the charted ones, in the charts and the table
+
+    const std::vector<HistorySeries>& series(Resource resource) const {
+        return resource == Resource::cpu ? cpuSeries : memorySeries;
+    }
 
     friend bool operator==(const HistoryViewData&, const HistoryViewData&) = default;
 };

@@ -3,12 +3,17 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -18,6 +23,7 @@
 #include "app/history/history_chart.hpp"
 #include "app/history/history_texts.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/window_keys.hpp"
 #include "core/common/atomic_file.hpp"
 #include "core/history/history_csv.hpp"
 #include "core/history/history_store.hpp"
@@ -26,10 +32,39 @@ namespace yipp {
 
 namespace {
 
-enum Column { nameColumn, cpuColumn, memoryColumn, barksColumn, killsColumn, columnCount };
+enum Column {
+    nameColumn,
+    cpuColumn,
+    peakMemoryColumn,
+    meanMemoryColumn,
+    barksColumn,
+    killsColumn,
+    columnCount
+};
 
 // One part of the splitter's height, in pixels, when the window first opens.
 constexpr int chartShare = 70;
+// Room left around the window for its frame and title bar, which it cannot measure before it
+// is shown.
+constexpr QSize frameAllowance{16, 48};
+constexpr int swatchSize = 10;  // pixels
+constexpr int iconSide = 16;    // pixels
+constexpr QSize nameDecoration{swatchSize + 4 + iconSide, iconSide};
+
+// A charted app's colour beside its icon, so a row names its lines in the charts.
+QIcon withSwatch(const QIcon& icon, const QColor& color) {
+    const int side = iconSide;
+    QPixmap picture(nameDecoration);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(0, (side - swatchSize) / 2.0, swatchSize, swatchSize), 2, 2);
+    icon.paint(&painter, QRect(swatchSize + 4, 0, side, side));
+    painter.end();
+    return QIcon(picture);
+}
 
 // Sorts by the number behind the text, not by the text.
 class NumberItem : public QTableWidgetItem {
@@ -52,7 +87,8 @@ std::optional<std::string> exportCSV(const std::filesystem::path& file, Date fro
     HistoryStore store(file);
     store.openForReading();
     return writeFileAtomically(target,
-                               historyCSV(store.allPoints(from, to), store.events(from, to)));
+                               historyCSV(store.machineMinutes(from, to), store.allPoints(from, to),
+                                          store.events(from, to)));
 }
 
 }  // namespace
@@ -61,12 +97,14 @@ HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     setWindowTitle("yippYippCPU History");
     setObjectName("historyWindow");
-    cpuChart_ = new HistoryChart(HistoryChart::Kind::cpu, this);
-    memoryChart_ = new HistoryChart(HistoryChart::Kind::memory, this);
-    makeTable();
+    // Made in reading order, which is the order Tab goes through them.
+    QWidget* toolbar = makeToolbar();
     status_ = new QLabel(this);
     status_->setObjectName("historyStatus");
     status_->setWordWrap(true);
+    cpuChart_ = new HistoryChart(HistoryChart::Kind::cpu, this);
+    memoryChart_ = new HistoryChart(HistoryChart::Kind::memory, this);
+    makeTable();
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(cpuChart_);
@@ -79,10 +117,51 @@ HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({5 * chartShare, 3 * chartShare, 2 * chartShare});
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeToolbar());
+    layout->addWidget(toolbar);
     layout->addWidget(status_);
     layout->addWidget(splitter, 1);
-    resize(900, 760);
+    resize(preferredSize);
+    closeOnEscapeAndCtrlW(this);
+}
+
+HistoryWindow::~HistoryWindow() {
+    if (isVisible()) keepSize();
+}
+
+QSize HistoryWindow::openingSize(const QRect& available, std::optional<QSize> kept, QSize minimum) {
+    const QSize wanted = kept && kept->isValid() ? *kept : preferredSize;
+    const QSize room = (available.size() - frameAllowance).expandedTo(minimum);
+    return wanted.boundedTo(room).expandedTo(minimum);
+}
+
+void HistoryWindow::fitToScreen() {
+    QScreen* target = QGuiApplication::screenAt(QCursor::pos());
+    if (!target) target = screen();
+    if (!target) return;
+    const QRect available = target->availableGeometry();
+    resize(openingSize(available, keptSize(), minimumSizeHint()));
+    move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+std::optional<QSize> HistoryWindow::keptSize() const {
+    if (!services_.defaults) return std::nullopt;
+    const auto width = services_.defaults->integer(widthKey);
+    const auto height = services_.defaults->integer(heightKey);
+    if (!width || !height || *width <= 0 || *height <= 0 || *width > 100'000 || *height > 100'000) {
+        return std::nullopt;
+    }
+    return QSize(static_cast<int>(*width), static_cast<int>(*height));
+}
+
+void HistoryWindow::keepSize() {
+    if (!services_.defaults) return;
+    services_.defaults->setInteger(widthKey, width());
+    services_.defaults->setInteger(heightKey, height());
+}
+
+void HistoryWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) keepSize();
 }
 
 QWidget* HistoryWindow::makeToolbar() {
@@ -92,6 +171,8 @@ QWidget* HistoryWindow::makeToolbar() {
     spans_ = new QButtonGroup(bar);
     for (const HistorySpan span : allHistorySpans) {
         auto* button = new QPushButton(spanLabel(span), bar);
+        button->setObjectName(QStringLiteral("span") + spanLabel(span));
+        button->setAccessibleName(QStringLiteral("Show ") + spanLabel(span));
         button->setCheckable(true);
         button->setChecked(span == span_);
         spans_->addButton(button, static_cast<int>(span));
@@ -101,10 +182,12 @@ QWidget* HistoryWindow::makeToolbar() {
             [this](int id) { showSpan(static_cast<HistorySpan>(id)); });
     allApps_ = new QPushButton("All Apps", bar);
     allApps_->setObjectName("allApps");
+    allApps_->setAccessibleName("Chart all apps");
     allApps_->setVisible(false);
     connect(allApps_, &QPushButton::clicked, this, [this] { showAlone(std::nullopt); });
     export_ = new QPushButton("Export…", bar);
     export_->setObjectName("exportHistory");
+    export_->setAccessibleName("Export as CSV");
     connect(export_, &QPushButton::clicked, this, &HistoryWindow::askExport);
     row->addSpacing(12);
     row->addWidget(allApps_);
@@ -116,8 +199,19 @@ QWidget* HistoryWindow::makeToolbar() {
 void HistoryWindow::makeTable() {
     table_ = new QTableWidget(0, columnCount, this);
     table_->setObjectName("topApps");
+    table_->setAccessibleName("Top apps");
     table_->setHorizontalHeaderLabels(
-        {"App", "CPU time (core-hours)", "Peak memory", "Barks", "Kills"});
+        {"App", "CPU time (core-hours)", "Peak memory", "Mean memory", "Barks", "Kills"});
+    // A first click on a number sorts the most first; on the names, A first.
+    for (int column = 0; column < columnCount; ++column) {
+        table_->horizontalHeaderItem(column)->setData(
+            Qt::InitialSortOrderRole,
+            column == nameColumn ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    table_->setTabKeyNavigation(false);
+    table_->setIconSize(nameDecoration);
+    // The header and two rows, so the window fits a 768-pixel screen at twice the scale.
+    table_->setMinimumHeight(72);
     // The numbers take the width of their header; the name has the rest.
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
@@ -128,6 +222,8 @@ void HistoryWindow::makeTable() {
     // Most CPU time first until the user picks another column.
     table_->horizontalHeader()->setSortIndicator(cpuColumn, Qt::DescendingOrder);
     table_->setSortingEnabled(true);
+    connect(table_, &QTableWidget::cellActivated, this,
+            [this](int row, int column) { emit table_->cellClicked(row, column); });
     connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
         const QTableWidgetItem* name = table_->item(row, nameColumn);
         if (!name) return;
@@ -139,6 +235,10 @@ void HistoryWindow::makeTable() {
 
 void HistoryWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        fitToScreen();
+    }
     reload();
 }
 
@@ -192,20 +292,20 @@ void HistoryWindow::fillTable() {
     table_->setRowCount(static_cast<int>(data_.totals.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const HistoryTotal& total = data_.totals[static_cast<std::size_t>(row)];
-        auto* name =
-            new QTableWidgetItem(iconFor(total.key), QString::fromStdString(total.displayName));
+        const QColor swatch =
+            data_.colors.isCharted(total.key) ? data_.colors.color(total.key) : Qt::transparent;
+        auto* name = new QTableWidgetItem(withSwatch(iconFor(total.key), swatch),
+                                          QString::fromStdString(total.displayName));
         name->setData(Qt::UserRole, keyText(total.key));
         name->setData(Qt::UserRole + 1, total.key.isApp());
+        name->setData(colorRole, swatch);
         name->setToolTip(keyText(total.key));
         table_->setItem(row, nameColumn, name);
         table_->setItem(
             row, cpuColumn,
             new NumberItem(HistoryTexts::coreHours(total.cpuCoreHours), total.cpuCoreHours));
-        const auto peak = static_cast<double>(total.peakMemoryBytes);
-        table_->setItem(
-            row, memoryColumn,
-            new NumberItem(QString::fromStdString(Formatting::value(peak, Resource::memory)),
-                           peak));
+        setMemoryItem(row, peakMemoryColumn, total.peakMemoryBytes);
+        setMemoryItem(row, meanMemoryColumn, total.meanMemoryBytes);
         table_->setItem(
             row, barksColumn,
             new NumberItem(QString::number(total.barks), static_cast<double>(total.barks)));
@@ -214,6 +314,13 @@ void HistoryWindow::fillTable() {
             new NumberItem(QString::number(total.kills), static_cast<double>(total.kills)));
     }
     table_->setSortingEnabled(true);
+}
+
+void HistoryWindow::setMemoryItem(int row, int column, uint64_t bytes) {
+    const auto value = static_cast<double>(bytes);
+    table_->setItem(
+        row, column,
+        new NumberItem(QString::fromStdString(Formatting::value(value, Resource::memory)), value));
 }
 
 QIcon HistoryWindow::iconFor(const EntityKey& key) const {

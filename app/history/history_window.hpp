@@ -4,10 +4,13 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/desktop/time/clock.hpp"
 #include "app/history/history_view_data.hpp"
+#include "core/sampling/system_info.hpp"
+#include "core/settings/defaults_store.hpp"
 
 class QButtonGroup;
 class QLabel;
@@ -22,10 +25,12 @@ class HistoryChart;
 struct HistoryWindowServices {
     std::filesystem::path file;  // the history file, opened for reading only
     Clock& clock;
-    int cores = 1;  // logical cores, to show CPU as a share of the machine
+    // Online cores, as the sampler counts them, to show CPU as a share of the machine.
+    int cores = SystemInfo::logicalCores();
     std::function<QIcon(const EntityKey& key)> icon = {};  // empty: the icon theme's guess
     // Where to export; empty path: cancelled. Empty function: a file dialog.
     std::function<QString(QWidget* parent)> askExportPath = {};
+    std::shared_ptr<DefaultsStore> defaults = {};  // keeps the window's size; none: not kept
 };
 
 // The history: a span's CPU and memory charts with strain, barks, kills and the user's actions
@@ -35,7 +40,18 @@ class HistoryWindow : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr QSize preferredSize{900, 760};
+    static constexpr const char* widthKey = "historyWindowWidth";
+    static constexpr const char* heightKey = "historyWindowHeight";
+    // The table's names hold their app's chart colour (transparent when not charted) here.
+    static constexpr int colorRole = Qt::UserRole + 2;
+
     explicit HistoryWindow(HistoryWindowServices services, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // The size to open at on a screen with `available` room: the kept size, else the
+    // preferred one, made to fit with room for the window's frame, never below `minimum`.
+    static QSize openingSize(const QRect& available, std::optional<QSize> kept, QSize minimum);
 
     void showSpan(HistorySpan span);
     // None: the span's top apps.
@@ -58,12 +74,17 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void fitToScreen();
+    std::optional<QSize> keptSize() const;
+    void keepSize();
     QWidget* makeToolbar();
     void makeTable();
     void display(HistoryViewData view);
     void fillTable();
+    void setMemoryItem(int row, int column, uint64_t bytes);
     void askExport();
     QIcon iconFor(const EntityKey& key) const;
 
@@ -72,6 +93,7 @@ private:
     std::optional<EntityKey> alone_;
     HistoryViewData data_;
     uint64_t generation_ = 0;
+    bool fitted_ = false;
     QButtonGroup* spans_ = nullptr;
     QPushButton* allApps_ = nullptr;
     QPushButton* export_ = nullptr;

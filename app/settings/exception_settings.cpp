@@ -21,6 +21,7 @@
 #include "app/settings/settings_style.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/middle_elided_label.hpp"
+#include "app/widgets/tab_order.hpp"
 
 namespace yipp {
 
@@ -179,12 +180,14 @@ void ExceptionSettings::settingChanged(SettingsField field) {
         default:
             break;
     }
+    orderTabsAsLaidOut(this);
 }
 
 void ExceptionSettings::rebuild() {
     fillBowls();
     fillIgnored();
     fillSnoozed();
+    orderTabsAsLaidOut(this);
 }
 
 QWidget* ExceptionSettings::makeRow(QVBoxLayout* section, const EntityKey& key) {
@@ -264,6 +267,8 @@ void ExceptionSettings::fillIgnored() {
     for (const EntityKey& key : sortedByLabel(std::move(keys), appName_, processName_)) {
         QWidget* row = makeRow(ignoredRows_, key);
         auto* remove = new QPushButton("Remove", row);
+        remove->setAccessibleName("Remove " + qtext(label(key, appName_, processName_)) +
+                                  " from the ignored");
         connect(remove, &QPushButton::clicked, this,
                 [this, key] { settings_->removeFromIgnoreList(key); });
         row->layout()->addWidget(remove);
@@ -289,6 +294,8 @@ void ExceptionSettings::fillSnoozed() {
         end->setObjectName("untilText");
         SettingsStyle::makeSecondary(end);
         auto* cancel = new QPushButton("Cancel", row);
+        cancel->setAccessibleName("Cancel the snooze of " +
+                                  qtext(label(key, appName_, processName_)));
         connect(cancel, &QPushButton::clicked, this, [this, key] { settings_->cancelSnooze(key); });
         row->layout()->addWidget(end);
         row->layout()->addWidget(cancel);
@@ -313,6 +320,8 @@ void ExceptionSettings::askToForget() {
 
 void ExceptionSettings::showEvent(QShowEvent* event) {
     altKey_->start();
+    // Moving into the window's scroll area put the rows' controls back in making order.
+    orderTabsAsLaidOut(this);
     QWidget::showEvent(event);
 }
 
@@ -322,7 +331,10 @@ void ExceptionSettings::hideEvent(QHideEvent* event) {
 }
 
 void ExceptionSettings::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) fillSnoozed();
+    if (event->type() == QEvent::LocaleChange) {
+        fillSnoozed();
+        orderTabsAsLaidOut(this);
+    }
     QWidget::changeEvent(event);
 }
 

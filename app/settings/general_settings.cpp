@@ -179,8 +179,11 @@ void GeneralSettings::addLimitFields(QWidget* advanced) {
 
 QWidget* GeneralSettings::makeHabitsSection() {
     QGroupBox* box = section(this);
+    // Made first as it shows first, so Tab reaches it first.
+    QWidget* pace = makePace();
     rowsShown_ = new QSpinBox(box);
     rowsShown_->setObjectName("rowsShown");
+    rowsShown_->setAccessibleName("Rows shown in popover");
     rowsShown_->setPrefix("Rows shown in popover: ");
     rowsShown_->setRange(static_cast<int>(SettingsStore::rowsShownRange.lower),
                          static_cast<int>(SettingsStore::rowsShownRange.upper));
@@ -198,7 +201,7 @@ QWidget* GeneralSettings::makeHabitsSection() {
     launchAtLogin_->setObjectName("launchAtLogin");
     connect(launchAtLogin_, &QCheckBox::toggled, this, &GeneralSettings::launchAtLoginToggled);
 
-    box->layout()->addWidget(makePace());
+    box->layout()->addWidget(pace);
     box->layout()->addWidget(rowsShown_);
     box->layout()->setAlignment(rowsShown_, Qt::AlignLeft);
     box->layout()->addWidget(muteBark_);

@@ -37,6 +37,12 @@ HistorySettings::HistorySettings(const SettingsServices& services, QWidget* pare
     clear_->setObjectName("clearHistory");
     connect(clear_, &QPushButton::clicked, this, &HistorySettings::askToClear);
 
+    retry_ = new QPushButton("Try Again", this);
+    retry_->setObjectName("retryHistory");
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        if (history_) history_->retryNow();
+    });
+
     status_ = new QLabel(this);
     status_->setObjectName("historyStatus");
     status_->setWordWrap(true);
@@ -49,7 +55,10 @@ HistorySettings::HistorySettings(const SettingsServices& services, QWidget* pare
     row->addWidget(clear_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(status_);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(status_, 1);
+    statusRow->addWidget(retry_, 0, Qt::AlignTop);
+    layout->addLayout(statusRow);
     auto* privacy = new QLabel("History stays on your computer.", this);
     SettingsStyle::makeCaption(privacy);
     SettingsStyle::makeSecondary(privacy);
@@ -73,15 +82,8 @@ HistorySettings::HistorySettings(const SettingsServices& services, QWidget* pare
 QString HistorySettings::statusText(bool hasWriter, const std::optional<HistoryProblem>& problem) {
     if (!hasWriter) return "History is off: there is no folder to keep it in.";
     if (!problem) return {};
-    switch (*problem) {
-        case HistoryProblem::unwritable:
-            return "History is off: its folder cannot be written. Watching goes on.";
-        case HistoryProblem::full:
-            return "History is off: the disk is full. Watching goes on.";
-        case HistoryProblem::failed:
-            return "History is off: its file could not be written. Watching goes on.";
-    }
-    return {};
+    return QString("History is paused: %1. The dog tries again every minute; watching goes on.")
+        .arg(QString::fromUtf8(describe(*problem)));
 }
 
 void HistorySettings::refreshDays() {
@@ -95,6 +97,13 @@ void HistorySettings::refreshStatus() {
     if (text.isEmpty() && clearFailed_) text = "Clearing history failed.";
     status_->setText(text);
     status_->setVisible(!text.isEmpty());
+    retry_->setVisible(history_ && history_->problem().has_value());
+}
+
+void HistorySettings::showEvent(QShowEvent* event) {
+    QGroupBox::showEvent(event);
+    // Whoever opens the settings may just have made room or closed the other program.
+    if (history_) history_->retryNow();
 }
 
 void HistorySettings::askToClear() {

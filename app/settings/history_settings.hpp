@@ -15,7 +15,8 @@ namespace yipp {
 class SettingsNotifier;
 
 // The "History" section: how many days the history keeps, clearing it, and a line when
-// history has stopped (a full disk, a read-only folder) while watching goes on.
+// history is paused (a full disk, a locked file, a read-only folder) while watching goes on,
+// with a button to try again at once. Showing the section tries again too.
 class HistorySettings : public QGroupBox {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ public:
 
     // What the status line says for the writer's state; empty while history is kept.
     static QString statusText(bool hasWriter, const std::optional<HistoryProblem>& problem);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void askToClear();
@@ -36,6 +40,7 @@ private:
     SettingsNotifier* notifier_;
     QSpinBox* keepDays_ = nullptr;
     QPushButton* clear_ = nullptr;
+    QPushButton* retry_ = nullptr;
     QLabel* status_ = nullptr;
     bool confirming_ = false;
     bool clearFailed_ = false;

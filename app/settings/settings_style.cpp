@@ -44,7 +44,8 @@ void makeDestructive(QPushButton* button) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
                        " border-radius: 4px; padding: 4px 14px; }"
-                       "QPushButton:pressed { background: %2; }")
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:focus { border: 2px solid palette(text); }")
             .arg(red.name(), red.darker(130).name()));
 }
 
@@ -53,7 +54,9 @@ void makeSegment(QPushButton* button) {
         "QPushButton { background: palette(button); color: palette(button-text);"
         " border: 1px solid palette(mid); padding: 4px 14px; }"
         "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-        " border: 2px solid palette(highlight); }"));
+        " border: 2px solid palette(highlight); }"
+        // The keyboard focus as a frame of the text colour, on a chosen segment as well.
+        "QPushButton:focus { border: 2px solid palette(text); }"));
 }
 
 }  // namespace yipp::SettingsStyle

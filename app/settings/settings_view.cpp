@@ -15,6 +15,7 @@
 #include "app/settings/dog_settings.hpp"
 #include "app/settings/exception_settings.hpp"
 #include "app/settings/general_settings.hpp"
+#include "app/widgets/window_keys.hpp"
 
 namespace yipp {
 
@@ -61,6 +62,8 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: Tab goes to its controls, and the area scrolls to show each.
+    area->setFocusPolicy(Qt::NoFocus);
     return area;
 }
 
@@ -90,6 +93,7 @@ SettingsView::SettingsView(const SettingsServices& services, QWidget* parent)
     tabs_->addTab(scrolling(dog_, tabs_), tabIcon("", "pawprint", colours), "Dog");
     tabs_->addTab(scrolling(exceptions_, tabs_), tabIcon("view-hidden", "eye.slash", colours),
                   "Exceptions");
+    closeOnEscapeAndCtrlW(this);
 }
 
 SettingsView::~SettingsView() {

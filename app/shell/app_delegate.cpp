@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <algorithm>
 
 #include "app/desktop/watchers/sleep_wake_watcher.hpp"
@@ -55,8 +54,8 @@ void AppDelegate::applyTrayInk() {
 // The coordination room over the sampler, the process actions, the pauser and the killers'
 // watchers, with the history of days written on a thread of its own.
 void AppDelegate::buildCoordination() {
-    history_ =
-        std::make_unique<HistoryKeeping>(services_.historyFile, settings_, services_.clock, log_);
+    history_ = std::make_unique<HistoryKeeping>(services_.historyFile, settings_, services_.clock,
+                                                services_.timers, Logger(services_.log, "history"));
     coordination_ = std::make_unique<Coordination>(CoordinationServices{
         .clock = services_.clock,
         .timers = services_.timers,
@@ -284,7 +283,7 @@ void AppDelegate::showHistory() {
         historyWindow_ = std::make_unique<HistoryWindow>(HistoryWindowServices{
             .file = services_.historyFile.value_or(std::filesystem::path()),
             .clock = services_.clock,
-            .cores = std::max(QThread::idealThreadCount(), 1),
+            .defaults = services_.defaults,
         });
     }
     if (historyWindow_->isVisible()) historyWindow_->reload();

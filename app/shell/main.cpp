@@ -37,10 +37,13 @@
 #include "app/settings/desktop_app_names.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "core/actions/posix_signaller.hpp"
+#include "core/pausing/marking_freezer.hpp"
 #include "core/platform/linux/cgroup_freezers.hpp"
+#include "core/platform/linux/cgroup_pause_marks.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
+#include "core/platform/linux/linux_pid_fate_source.hpp"
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
@@ -91,6 +94,21 @@ std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, const Clock& 
         std::make_shared<LinuxSignalSystem>());
 }
 
+// What each freezer freezes carries a mark on its cgroup, so a start finds it without a journal.
+void markFrozenUnits(PauseControls& controls, const procfs::CgroupCpuMounts& mounts) {
+    const std::string owner = CgroupPauseMarks::ownMark();
+    const auto marked = [&](std::shared_ptr<UnitFreezer>& freezer, PauseMethod method,
+                            const std::optional<std::string>& root) {
+        if (!freezer || !root) return;
+        auto marks = std::make_shared<CgroupPauseMarks>(*root, ::getuid(), owner);
+        freezer = std::make_shared<MarkingFreezer>(freezer, marks);
+        controls.marks.emplace_back(method, std::move(marks));
+    };
+    marked(controls.userManager, PauseMethod::userManager, mounts.unified);
+    marked(controls.unified, PauseMethod::unifiedFreeze, mounts.unified);
+    marked(controls.v1, PauseMethod::v1Freezer, mounts.freezer);
+}
+
 // Pausing apps: the user manager where it can freeze units, else their cgroups, else signals.
 // The keeper's reports of what is paused reach `pausedApps` as its answers do.
 std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> signaller,
@@ -112,6 +130,7 @@ std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> sig
         controls.unifiedWeights = std::make_shared<UnifiedWeigher>(*mounts.unified);
     }
     if (mounts.freezer) controls.v1 = std::make_shared<V1Freezer>(*mounts.freezer);
+    markFrozenUnits(controls, mounts);
     controls.processes = std::make_shared<LinuxProcessHolder>(std::move(signaller));
     const int32_t self = ::getpid();
     auto keeper = std::make_unique<PauseKeeper>(
@@ -196,7 +215,18 @@ int main(int argc, char** argv) {
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;
     UnitOomWatcher unitKills(Logger(log, "kills"));
-    EarlyoomWatcher earlyoomKills;
+    const std::vector<Entity>* lastSeen = nullptr;  // the watch loop's, once it is made
+    EarlyoomWatcher earlyoomKills(Logger(log, "kills"), std::make_shared<LinuxPidFateSource>(),
+                                  [&lastSeen](int32_t pid) -> std::optional<uint64_t> {
+                                      if (!lastSeen) return std::nullopt;
+                                      for (const Entity& entity : *lastSeen) {
+                                          for (const ProcessSample& member : entity.members) {
+                                              if (member.process.pid() == pid)
+                                                  return member.process.identity.startTicks;
+                                          }
+                                      }
+                                      return std::nullopt;
+                                  });
     services.unitKills = &unitKills;
     services.earlyoomKills = &earlyoomKills;
     services.motion = &motion;
@@ -214,6 +244,9 @@ int main(int argc, char** argv) {
     AppDelegate shell(std::move(services));
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
+
+    // The earlyoom watcher checks a pid's start against the last tick's.
+    lastSeen = &shell.coordination()->watch().entities();
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

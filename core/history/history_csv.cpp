@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view header =
     "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,memory_peak_bytes,"
-    "event,resource,detail";
+    "event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,on_battery";
 
 std::string keyText(const EntityKey& key) {
     return (key.isApp() ? "app:" : "process:") + key.payload();
@@ -27,7 +27,31 @@ std::string usageLine(const HistoryPoint& point) {
     return isoTime(point.start) + ",usage," + csvField(usage.displayName) + "," +
            csvField(keyText(usage.key)) + "," + number(usage.meanCpuPercent) + "," +
            number(usage.peakCpuPercent) + "," + std::to_string(usage.meanMemoryBytes) + "," +
-           std::to_string(usage.peakMemoryBytes) + ",,,";
+           std::to_string(usage.peakMemoryBytes) + ",,,,,,,";
+}
+
+std::string_view pressureText(MemoryPressure pressure) {
+    switch (pressure) {
+        case MemoryPressure::normal:
+            return "normal";
+        case MemoryPressure::warning:
+            return "warning";
+        case MemoryPressure::critical:
+            return "critical";
+    }
+    return "normal";
+}
+
+std::string strainText(const Strain& strain) {
+    if (strain.cpu && strain.memory) return "cpu+memory";
+    if (strain.cpu) return "cpu";
+    return strain.memory ? "memory" : "";
+}
+
+std::string machineLine(const HistoryMinute& minute) {
+    return isoTime(minute.start) + ",machine,,,,,,,,,," + number(minute.cpuBusy * 100) + "," +
+           std::string(pressureText(minute.memoryPressure)) + "," + strainText(minute.strain) +
+           "," + (minute.onBattery ? "yes" : "no");
 }
 
 std::string eventLine(const HistoryEvent& event) {
@@ -35,7 +59,7 @@ std::string eventLine(const HistoryEvent& event) {
            (event.entity ? csvField(keyText(*event.entity)) : std::string()) + ",,,,," +
            std::string(toString(event.kind)) + "," +
            (event.resource ? std::string(toString(*event.resource)) : std::string()) + "," +
-           csvField(event.detail);
+           csvField(event.detail) + ",,,,";
 }
 
 }  // namespace
@@ -63,17 +87,31 @@ std::string csvField(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string historyCSV(const std::vector<HistoryPoint>& points,
+std::string historyCSV(const std::vector<HistoryMinute>& machine,
+                       const std::vector<HistoryPoint>& points,
                        const std::vector<HistoryEvent>& events) {
     std::string csv(header);
     csv += "\r\n";
+    auto point = points.begin();
     auto event = events.begin();
-    for (const HistoryPoint& point : points) {
-        for (; event != events.end() && event->time < point.start; ++event) {
+    const auto eventsBefore = [&](Date time) {
+        for (; event != events.end() && event->time < time; ++event) {
             csv += eventLine(*event) + "\r\n";
         }
-        csv += usageLine(point) + "\r\n";
+    };
+    const auto pointsWhile = [&](const auto& keep) {
+        for (; point != points.end() && keep(*point); ++point) {
+            eventsBefore(point->start);
+            csv += usageLine(*point) + "\r\n";
+        }
+    };
+    for (const HistoryMinute& minute : machine) {
+        pointsWhile([&](const HistoryPoint& each) { return each.start < minute.start; });
+        eventsBefore(minute.start);
+        csv += machineLine(minute) + "\r\n";
+        pointsWhile([&](const HistoryPoint& each) { return each.start == minute.start; });
     }
+    pointsWhile([](const HistoryPoint&) { return true; });
     for (; event != events.end(); ++event) csv += eventLine(*event) + "\r\n";
     return csv;
 }

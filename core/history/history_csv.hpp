@@ -8,10 +8,11 @@
 
 namespace yipp {
 
-// A span of history as CSV for spreadsheets: a header, then one row per minute and entity and
-// one per event, in time order (a minute's usage before the events in it). Times are UTC in
-// ISO 8601; lines end in CRLF, as RFC 4180 has it.
-std::string historyCSV(const std::vector<HistoryPoint>& points,
+// A span of history as CSV for spreadsheets: a header, then per minute one row for the machine
+// and one per entity, and one row per event, in time order (a minute's rows before the events
+// in it). Times are UTC in ISO 8601; lines end in CRLF, as RFC 4180 has it.
+std::string historyCSV(const std::vector<HistoryMinute>& machine,
+                       const std::vector<HistoryPoint>& points,
                        const std::vector<HistoryEvent>& events);
 
 // One field, quoted when it holds a comma, a quote or a line break. Text a spreadsheet would

@@ -129,6 +129,7 @@ std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_
     struct Sum {
         uint64_t cpuPerMille = 0;  // per-mille of one core, summed over the minutes
         uint64_t peakMemory = 0;   // KiB
+        uint64_t meanMemory = 0;   // KiB, summed over the minutes
     };
     std::map<int64_t, Sum> sums;
     for (const PackedMinute& minute : minutes) {
@@ -136,13 +137,15 @@ std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_
             Sum& sum = sums[usage.entity];
             sum.cpuPerMille += usage.meanCpu;
             sum.peakMemory = std::max(sum.peakMemory, usage.peakMemory);
+            sum.meanMemory += usage.meanMemory;
         }
     }
     const auto entities = namedEntities(*db_);
     const auto counts = eventCounts(*db_, from, to);
     // A minute at x per-mille of a core is x / 1000 × the minute's seconds of CPU time.
     const double hoursPerPerMille = minuteSeconds(minutes) / 3'600'000.0;
-    std::vector<std::pair<uint64_t, HistoryTotal>> ranked;
+    const uint64_t minuteCount = std::max<uint64_t>(minutes.size(), 1);
+    std::vector<HistoryTotal> all;
     for (const auto& [id, sum] : sums) {
         const auto entity = entities.find(id);
         if (entity == entities.end()) continue;
@@ -150,22 +153,26 @@ std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_
                            entity->second.displayName,
                            static_cast<double>(sum.cpuPerMille) * hoursPerPerMille,
                            packed_usage::bytesFromKiB(sum.peakMemory),
+                           packed_usage::bytesFromKiB(sum.meanMemory / minuteCount),
                            0,
                            0};
         const auto counted =
             counts.find({std::string(history_columns::kindText(total.key)), total.key.payload()});
         if (counted != counts.end()) std::tie(total.barks, total.kills) = counted->second;
-        ranked.emplace_back(sum.cpuPerMille, std::move(total));
+        all.push_back(std::move(total));
     }
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return std::tie(b.first, a.second.displayName) < std::tie(a.first, b.second.displayName);
-    });
-    std::vector<HistoryTotal> totals;
-    for (auto& [cpu, total] : ranked) {
-        if (totals.size() == count) break;
-        totals.push_back(std::move(total));
+    // The leaders by each measure, so an idle app that holds the most memory is among them.
+    std::vector<HistoryTotal> chosen;
+    for (const HistoryMeasure measure : allHistoryMeasures) {
+        for (HistoryTotal& leader : leadersBy(all, measure, count)) {
+            const bool known = std::any_of(chosen.begin(), chosen.end(), [&](const auto& each) {
+                return each.key == leader.key;
+            });
+            if (!known) chosen.push_back(std::move(leader));
+        }
     }
-    return totals;
+    const std::size_t chosenCount = chosen.size();
+    return leadersBy(std::move(chosen), HistoryMeasure::cpuTime, chosenCount);
 }
 
 std::vector<HistoryPoint> HistoryStore::points(const EntityKey& key, Date from, Date to) const {

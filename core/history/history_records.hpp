@@ -39,12 +39,28 @@ struct HistoryMinute {
     friend bool operator==(const HistoryMinute&, const HistoryMinute&) = default;
 };
 
-enum class HistoryEventKind { bark, snooze, ignore, quit, kill, systemKill, sleep, wake };
+// pause and resume are an app's; bowl is a new bowl for an app; yield is "let others go first"
+// (detail "on" or "off").
+enum class HistoryEventKind {
+    bark,
+    snooze,
+    ignore,
+    quit,
+    kill,
+    systemKill,
+    sleep,
+    wake,
+    pause,
+    resume,
+    bowl,
+    yield
+};
 
-inline constexpr std::array<HistoryEventKind, 8> allHistoryEventKinds{
-    HistoryEventKind::bark,  HistoryEventKind::snooze, HistoryEventKind::ignore,
-    HistoryEventKind::quit,  HistoryEventKind::kill,   HistoryEventKind::systemKill,
-    HistoryEventKind::sleep, HistoryEventKind::wake};
+inline constexpr std::array<HistoryEventKind, 12> allHistoryEventKinds{
+    HistoryEventKind::bark,   HistoryEventKind::snooze, HistoryEventKind::ignore,
+    HistoryEventKind::quit,   HistoryEventKind::kill,   HistoryEventKind::systemKill,
+    HistoryEventKind::sleep,  HistoryEventKind::wake,   HistoryEventKind::pause,
+    HistoryEventKind::resume, HistoryEventKind::bowl,   HistoryEventKind::yield};
 
 std::string_view toString(HistoryEventKind kind);
 std::optional<HistoryEventKind> historyEventKindFromString(std::string_view text);
@@ -56,7 +72,7 @@ struct HistoryEvent {
     std::optional<EntityKey> entity;  // absent for sleep, wake and unnamed kills
     std::string displayName;
     std::optional<Resource> resource;  // what a bark was about
-    std::string detail;                // a bark's reason, a snooze's length, a kill's cause
+    std::string detail;  // a bark's reason, a snooze's or pause's length, a kill's cause, a bowl
 
     friend bool operator==(const HistoryEvent&, const HistoryEvent&) = default;
 };
@@ -66,12 +82,23 @@ struct HistoryTotal {
     EntityKey key;
     std::string displayName;
     double cpuCoreHours = 0;       // CPU time used, in hours of one core
-    uint64_t peakMemoryBytes = 0;  // bytes
+    uint64_t peakMemoryBytes = 0;  // bytes, the highest tick
+    uint64_t meanMemoryBytes = 0;  // bytes, over the span's minutes (a minute unseen counts 0)
     int64_t barks = 0;
     int64_t kills = 0;  // the user's and the system's
 
     friend bool operator==(const HistoryTotal&, const HistoryTotal&) = default;
 };
+
+// What the top apps of a span are ranked by.
+enum class HistoryMeasure { cpuTime, peakMemory, meanMemory };
+
+inline constexpr std::array<HistoryMeasure, 3> allHistoryMeasures{
+    HistoryMeasure::cpuTime, HistoryMeasure::peakMemory, HistoryMeasure::meanMemory};
+
+// The first `count` of `totals` by `measure`, most first; equal ones by name.
+std::vector<HistoryTotal> leadersBy(std::vector<HistoryTotal> totals, HistoryMeasure measure,
+                                    std::size_t count);
 
 // One minute of one entity, as read back.
 struct HistoryPoint {

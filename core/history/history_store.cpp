@@ -68,6 +68,8 @@ HistoryProblem problemFor(SqliteFailure failure) {
             return HistoryProblem::full;
         case SqliteFailure::readOnly:
             return HistoryProblem::unwritable;
+        case SqliteFailure::busy:
+            return HistoryProblem::inUse;
         default:
             return HistoryProblem::failed;
     }
@@ -75,20 +77,8 @@ HistoryProblem problemFor(SqliteFailure failure) {
 
 }  // namespace
 
-std::string_view toString(HistoryProblem problem) {
-    switch (problem) {
-        case HistoryProblem::unwritable:
-            return "unwritable";
-        case HistoryProblem::full:
-            return "full";
-        case HistoryProblem::failed:
-            return "failed";
-    }
-    return "failed";
-}
-
-HistoryStore::HistoryStore(std::filesystem::path file, int64_t maxBytes)
-    : file_(std::move(file)), maxBytes_(maxBytes) {}
+HistoryStore::HistoryStore(std::filesystem::path file, int64_t maxBytes, int busyWait)
+    : file_(std::move(file)), maxBytes_(maxBytes), busyWait_(busyWait) {}
 
 HistoryStore::~HistoryStore() = default;
 
@@ -102,11 +92,12 @@ bool HistoryStore::openForWriting() {
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     if (error) {
-        problem_ = HistoryProblem::unwritable;
+        problem_ = error == std::errc::no_space_on_device ? HistoryProblem::full
+                                                          : HistoryProblem::unwritable;
         problemDetail_ = "creating " + file_.parent_path().string() + ": " + error.message();
         return false;
     }
-    db_ = std::make_unique<SqliteDatabase>(file_, true);
+    db_ = std::make_unique<SqliteDatabase>(file_, true, busyWait_);
     switch (check()) {
         case Check::damaged:
             return setAsideAndReopen(damagedPath());
@@ -126,7 +117,7 @@ bool HistoryStore::openForReading() {
     db_.reset();
     std::error_code ignored;
     if (!std::filesystem::exists(file_, ignored)) return false;
-    db_ = std::make_unique<SqliteDatabase>(file_, false);
+    db_ = std::make_unique<SqliteDatabase>(file_, false, busyWait_);
     if (check() != Check::ok) {
         db_.reset();
         return false;
@@ -181,7 +172,7 @@ bool HistoryStore::createSchema() {
 bool HistoryStore::setAsideAndReopen(const std::filesystem::path& aside) {
     db_.reset();
     moveAside(file_, aside);
-    db_ = std::make_unique<SqliteDatabase>(file_, true);
+    db_ = std::make_unique<SqliteDatabase>(file_, true, busyWait_);
     if (check() != Check::ok) return fail();
     return createSchema();
 }

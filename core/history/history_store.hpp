@@ -9,33 +9,29 @@
 #include <vector>
 
 #include "core/history/history_records.hpp"
+#include "core/history/history_writing.hpp"
 
 namespace yipp {
 
 class SqliteDatabase;
 struct SqliteError;
 
-// Why history is not being kept.
-enum class HistoryProblem {
-    unwritable,  // a read-only file or folder
-    full,        // the disk is full
-    failed,      // anything else SQLite reports
-};
-
-std::string_view toString(HistoryProblem problem);
-
 // The usage history of the last days in "yippYippCPU/history.sqlite3" under the per-user state
 // folder: per minute the machine and its heaviest entities, and the events on the same time
 // line. One object per thread; a writer and readers may share the file.
-class HistoryStore {
+class HistoryStore : public HistoryWriting {
 public:
     static constexpr std::string_view relativePath = "yippYippCPU/history.sqlite3";
     static constexpr int64_t schemaVersion = 2;
     // A busy week takes a few megabytes; the cap only stops a file that grows without end.
     static constexpr int64_t defaultMaxBytes = int64_t{256} << 20;
+    // A reader on another thread may hold the file a moment; waiting beats failing.
+    static constexpr int defaultBusyWait = 2000;  // milliseconds
 
-    explicit HistoryStore(std::filesystem::path file, int64_t maxBytes = defaultMaxBytes);
-    ~HistoryStore();
+    // `busyWait`: how long a write waits for another program's lock before it gives up.
+    explicit HistoryStore(std::filesystem::path file, int64_t maxBytes = defaultMaxBytes,
+                          int busyWait = defaultBusyWait);
+    ~HistoryStore() override;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
@@ -46,29 +42,32 @@ public:
     std::filesystem::path olderPath() const { return file_.string() + ".older"; }
 
     // Opens the file for writing, creating it and its folder; a damaged file or one of another
-    // schema is set aside and a new one started. False when history cannot be kept (`problem`).
-    bool openForWriting();
+    // schema is set aside and a new one started. False when history cannot be kept (`problem`);
+    // a later call tries again.
+    bool openForWriting() override;
     // Opens an existing file for queries only; false when there is none to read.
     bool openForReading();
     bool isOpen() const;
-    const std::optional<HistoryProblem>& problem() const { return problem_; }
+    const std::optional<HistoryProblem>& problem() const override { return problem_; }
     // SQLite's own words for the last failure, for the log.
-    const std::string& problemDetail() const { return problemDetail_; }
+    const std::string& problemDetail() const override { return problemDetail_; }
 
     // Adds one minute and the events since the last write, all or nothing. A failure closes
-    // the store and sets `problem`; a damaged file is set aside and the next write starts anew.
-    bool write(const HistoryMinute& minute, const std::vector<HistoryEvent>& events);
+    // the store and sets `problem` until the next `openForWriting`; a damaged file is set aside
+    // and the next write starts anew.
+    bool write(const HistoryMinute& minute, const std::vector<HistoryEvent>& events) override;
     // Events alone, when no minute was watched (while paused, or at the end).
-    bool writeEvents(const std::vector<HistoryEvent>& events);
+    bool writeEvents(const std::vector<HistoryEvent>& events) override;
     // Removes everything older than `before`.
-    bool prune(Date before);
+    bool prune(Date before) override;
     // Removes everything.
-    bool clear();
+    bool clear() override;
 
     // Queries over [from, to): empty when the store is not open.
     // The machine-wide minutes, oldest first (their usage lists empty).
     std::vector<HistoryMinute> machineMinutes(Date from, Date to) const;
-    // The entities that used the most CPU time, most first, at most `count`.
+    // The first `count` entities by CPU time, by peak memory and by mean memory (each at
+    // most once), most CPU time first.
     std::vector<HistoryTotal> topTotals(Date from, Date to, std::size_t count) const;
     // One entity's minutes, oldest first.
     std::vector<HistoryPoint> points(const EntityKey& key, Date from, Date to) const;
@@ -91,6 +90,7 @@ private:
 
     std::filesystem::path file_;
     int64_t maxBytes_ = defaultMaxBytes;
+    int busyWait_ = defaultBusyWait;  // milliseconds
     std::unique_ptr<SqliteDatabase> db_;
     std::optional<HistoryProblem> problem_;
     std::string problemDetail_;

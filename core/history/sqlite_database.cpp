@@ -2,9 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace yipp {
 
-SqliteFailure classify(int sqliteCode) {
+namespace {
+
+// A full disk often reaches SQLite as a failed write, sync or shared-memory grow.
+SqliteFailure classifyErrno(int systemErrno) {
+    switch (systemErrno) {
+        case ENOSPC:
+        case EDQUOT:
+            return SqliteFailure::full;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return SqliteFailure::readOnly;
+        default:
+            return SqliteFailure::other;
+    }
+}
+
+}  // namespace
+
+SqliteFailure classify(int sqliteCode, int systemErrno) {
     switch (sqliteCode & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
@@ -15,6 +36,11 @@ SqliteFailure classify(int sqliteCode) {
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
             return SqliteFailure::readOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return SqliteFailure::busy;
+        case SQLITE_IOERR:
+            return classifyErrno(systemErrno);
         default:
             return SqliteFailure::other;
     }
@@ -119,19 +145,20 @@ bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, bool create) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, bool create, int busyWait) {
     const int flags =
         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) {
-        openError_ = SqliteError{classify(code), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
+        const int systemErrno = db_ ? sqlite3_system_errno(db_) : 0;
+        openError_ = SqliteError{classify(code, systemErrno),
+                                 db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
         sqlite3_close(db_);
         db_ = nullptr;
         return;
     }
     sqlite3_extended_result_codes(db_, 1);
-    // A writer and a reader on another thread may meet; wait a little rather than fail.
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyWait);
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -165,7 +192,8 @@ SqliteError SqliteDatabase::lastError() const {
 
 void SqliteDatabase::noteFailure(int sqliteCode) {
     const char* message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(sqliteCode);
-    lastFailure_ = SqliteError{classify(sqliteCode), message ? message : ""};
+    const int systemErrno = db_ ? sqlite3_system_errno(db_) : 0;
+    lastFailure_ = SqliteError{classify(sqliteCode, systemErrno), message ? message : ""};
 }
 
 }  // namespace yipp

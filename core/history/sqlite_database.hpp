@@ -17,6 +17,7 @@ enum class SqliteFailure {
     damaged,   // not a database, or a corrupt one
     full,      // the disk (or the file's size cap) is full
     readOnly,  // the file or its folder cannot be written
+    busy,      // another connection holds the file's lock
 };
 
 struct SqliteError {
@@ -67,8 +68,9 @@ private:
 // An open connection to one database file. Not shared between threads.
 class SqliteDatabase {
 public:
-    // Opens (creating when `create`) the file; `error()` says why when it did not open.
-    SqliteDatabase(const std::filesystem::path& file, bool create);
+    // Opens (creating when `create`) the file; `error()` says why when it did not open. Where
+    // another connection holds the lock, a statement waits up to `busyWait` milliseconds.
+    SqliteDatabase(const std::filesystem::path& file, bool create, int busyWait = 2000);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -93,6 +95,7 @@ private:
     std::optional<SqliteError> lastFailure_;
 };
 
-SqliteFailure classify(int sqliteCode);
+// `systemErrno` is what the operating system said, where SQLite reports only an I/O error.
+SqliteFailure classify(int sqliteCode, int systemErrno = 0);
 
 }  // namespace yipp

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/kills/kill_report.hpp"
 
 namespace yipp {
 
@@ -16,6 +19,9 @@ public:
     // The kills counted in one memory cgroup (as a process's cgroup file names it); nothing when
     // the cgroup is gone or unreadable. Asked only for new cgroups and after a kernel kill.
     virtual std::optional<uint64_t> unitKills(const std::string& cgroup) = 0;
+    // The kills the kernel's log has told of since the last call, where the user may read that
+    // log; none elsewhere. Asked only after the kernel's counter moved.
+    virtual std::vector<AnnouncedKill> loggedKills() { return {}; }
 };
 
 }  // namespace yipp

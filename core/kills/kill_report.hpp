@@ -15,7 +15,8 @@ enum class KillCause : uint8_t {
     earlyoom = 2,  // earlyoom, which announces its kills on the system bus
 };
 
-// A kill that a user-space out-of-memory killer announced by process id and name.
+// A kill told by process id and name: announced by a user-space out-of-memory killer, or
+// reported in the kernel's own log.
 struct AnnouncedKill {
     int32_t pid = 0;
     std::string name;  // as the killer gave it: the kernel's short name of the process

@@ -32,6 +32,7 @@ void KillWatch::countKills() {
     const std::optional<uint64_t> kernel = source_->kernelKills();
     if (previous_ && kernel && kernelKills_ && *kernel > *kernelKills_) {
         pending_ = evidence(*kernel - *kernelKills_);
+        pending_->logged = source_->loggedKills();
     }
     kernelKills_ = kernel;
 }
@@ -45,7 +46,7 @@ std::vector<KillReport> KillWatch::observe(const std::vector<Entity>& entities) 
         previous_ ? vanishedSince(current) : std::vector<TrackedProcess>{};
     if (pending_) {
         const std::vector<TrackedProcess> pool = candidates(vanished, current, dying);
-        reports = attributeKills(pool, *pending_);
+        reports = attributeKills(pool, *pending_, living(current, dying));
         named = namedBy(reports, pool);
         pending_.reset();
     }
@@ -79,13 +80,17 @@ KillWatch::Tracked KillWatch::track(const std::vector<Entity>& entities, Identit
             const RawProcess& process = member.process;
             TrackedProcess entry{process.identity, entity.key, entity.displayName,
                                  process.memoryBytes, process.memoryCgroup};
+            const TrackedProcess* before = nullptr;
+            if (previous_) {
+                const auto found = previous_->find(process.identity);
+                if (found != previous_->end()) before = &found->second;
+            }
+            entry.grew = before && entry.memoryBytes > before->memoryBytes;
             // A process on its way out reads as empty; its last real size is what it freed.
-            if (entry.memoryBytes == 0 && previous_) {
-                const auto before = previous_->find(process.identity);
-                if (before != previous_->end() && before->second.memoryBytes > 0) {
-                    entry.memoryBytes = before->second.memoryBytes;
-                    dying.insert(process.identity);
-                }
+            if (entry.memoryBytes == 0 && before && before->memoryBytes > 0) {
+                entry.memoryBytes = before->memoryBytes;
+                entry.grew = before->grew;
+                dying.insert(process.identity);
             }
             tracked.emplace(process.identity, std::move(entry));
         }
@@ -128,6 +133,14 @@ std::vector<TrackedProcess> KillWatch::candidates(const std::vector<TrackedProce
     }
     std::sort(pool.begin(), pool.end(), byPid);
     return pool;
+}
+
+std::vector<TrackedProcess> KillWatch::living(const Tracked& current, const Identities& dying) {
+    std::vector<TrackedProcess> alive;
+    for (const auto& [identity, process] : current) {
+        if (!dying.contains(identity)) alive.push_back(process);
+    }
+    return alive;
 }
 
 void KillWatch::rebaseUnits(const Tracked& current) {

@@ -20,6 +20,7 @@ namespace yipp {
 // have gone from the list before the counters' previous read, or may still be on its way out
 // (listed with no memory left): the processes that vanished in the tick before and those on
 // their way out are candidates too.
+// Where the user may read the kernel's log, the kills it tells of name their victims outright.
 // Steady state costs one counter read per tick; cgroup counters are read when a cgroup is first
 // seen and after the kernel's counter moved.
 class KillWatch {
@@ -42,6 +43,7 @@ private:
     std::vector<TrackedProcess> vanishedSince(const Tracked& current) const;
     std::vector<TrackedProcess> candidates(const std::vector<TrackedProcess>& vanished,
                                            const Tracked& current, const Identities& dying) const;
+    static std::vector<TrackedProcess> living(const Tracked& current, const Identities& dying);
     void rebaseUnits(const Tracked& current);
 
     std::shared_ptr<KillCounterSource> source_;

@@ -69,4 +69,48 @@ std::optional<AnnouncedKill> parseEarlyoomKill(std::string_view text) {
     return AnnouncedKill{*pid, std::string(name)};
 }
 
+namespace {
+
+std::optional<AnnouncedKill> killedProcess(std::string_view text) {
+    constexpr std::string_view marker = "Killed process ";
+    const auto found = text.find(marker);
+    if (found == std::string_view::npos) return std::nullopt;
+    std::string_view rest = text.substr(found + marker.size());
+    const auto open = rest.find(" (");
+    if (open == std::string_view::npos) return std::nullopt;
+    const auto pid = linux_text::parseInteger<int32_t>(rest.substr(0, open));
+    rest.remove_prefix(open + 2);
+    // The name may hold ") " itself; the sizes follow the last closing one.
+    auto close = rest.find(") total-vm:");
+    if (close == std::string_view::npos) close = rest.rfind(')');
+    if (!pid || *pid <= 0 || close == std::string_view::npos || close == 0) return std::nullopt;
+    return AnnouncedKill{*pid, std::string(rest.substr(0, close))};
+}
+
+std::optional<AnnouncedKill> summary(std::string_view text) {
+    if (text.find("oom-kill:") == std::string_view::npos) return std::nullopt;
+    const auto task = text.find(",task=");
+    const auto pidField = text.rfind(",pid=");
+    if (task == std::string_view::npos || pidField == std::string_view::npos || pidField < task)
+        return std::nullopt;
+    const std::string_view name = text.substr(task + 6, pidField - task - 6);
+    std::string_view rest = text.substr(pidField + 5);
+    const auto pid = linux_text::parseInteger<int32_t>(rest.substr(0, rest.find(',')));
+    if (!pid || *pid <= 0 || name.empty()) return std::nullopt;
+    return AnnouncedKill{*pid, std::string(name)};
+}
+
+}  // namespace
+
+std::optional<AnnouncedKill> parseKernelOomKill(std::string_view record) {
+    // A kmsg record's header ends at the first ';'; a bare line has none before its text.
+    const auto header = record.find(';');
+    if (header != std::string_view::npos &&
+        record.substr(0, header).find(' ') == std::string_view::npos)
+        record.remove_prefix(header + 1);
+    record = record.substr(0, record.find('\n'));
+    if (auto kill = killedProcess(record)) return kill;
+    return summary(record);
+}
+
 }  // namespace yipp::procfs

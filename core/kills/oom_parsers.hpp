@@ -24,4 +24,10 @@ std::optional<std::string> parseMemoryCgroup(std::string_view cgroupText);
 // bare (to the end of the text) or in double quotes. Nothing for any other text.
 std::optional<AnnouncedKill> parseEarlyoomKill(std::string_view text);
 
+// A kill in the kernel's log, from one /dev/kmsg record ("6,812,93021,-;<text>") or a bare
+// line: "Out of memory: Killed process <pid> (<name>) total-vm:…" (also "Memory cgroup out of
+// memory: …"), or the summary "oom-kill:constraint=…,task=<name>,pid=<pid>,uid=<uid>". Nothing
+// for any other record.
+std::optional<AnnouncedKill> parseKernelOomKill(std::string_view record);
+
 }  // namespace yipp::procfs

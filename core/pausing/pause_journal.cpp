@@ -90,6 +90,57 @@ std::optional<PauseEntry> entryFrom(const nlohmann::json& json, uint32_t uid) {
     }
 }
 
+struct JournalFile {
+    enum class State { missing, damaged, good };
+    State state = State::missing;
+    std::vector<PauseEntry> entries;
+};
+
+constexpr JournalFile damagedFile() {
+    return JournalFile{JournalFile::State::damaged, {}};
+}
+
+JournalFile readJournal(const std::filesystem::path& path, uint32_t uid) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found || error) return {};
+    if (status.type() != std::filesystem::file_type::regular) return damagedFile();
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > PauseJournal::maxFileBytes) return damagedFile();
+    std::ifstream file(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) return damagedFile();
+    auto entries = PauseJournal::decodeJournal(text, uid);
+    if (!entries) return damagedFile();
+    return {JournalFile::State::good, std::move(*entries)};
+}
+
+// Renamed beside itself under a name no earlier damaged file holds; a line for the log.
+std::string setAside(const std::filesystem::path& path) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string aside = path.string() + std::string(PauseJournal::damagedSuffix);
+        if (attempt > 0) aside += "-" + std::to_string(attempt + 1);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) continue;
+        std::filesystem::rename(path, aside, error);
+        if (error) return "setting aside damaged " + path.string() + ": " + error.message();
+        return "damaged " + path.string() + " set aside as " + aside;
+    }
+    return "damaged " + path.string() + " left in place: too many set aside already";
+}
+
+// Nothing to do, and nothing to report, where there is no file: a read-only folder with no
+// journal in it is no failure.
+std::optional<std::string> removeIfThere(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    std::filesystem::remove(path, error);
+    if (error) return "removing " + path.string() + ": " + error.message();
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool isUserAppUnit(std::string_view cgroup, uint32_t uid) {
@@ -123,10 +174,15 @@ std::string PauseJournal::encode(const std::vector<PauseEntry>& entries) {
 }
 
 std::vector<PauseEntry> PauseJournal::decode(std::string_view text, uint32_t uid) {
+    return decodeJournal(text, uid).value_or(std::vector<PauseEntry>{});
+}
+
+std::optional<std::vector<PauseEntry>> PauseJournal::decodeJournal(std::string_view text,
+                                                                   uint32_t uid) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return {};
+    if (json.is_discarded() || !json.is_object()) return std::nullopt;
     const auto list = json.find("paused");
-    if (list == json.end() || !list->is_array() || list->size() > maxEntries) return {};
+    if (list == json.end() || !list->is_array() || list->size() > maxEntries) return std::nullopt;
     std::vector<PauseEntry> entries;
     for (const nlohmann::json& item : *list) {
         if (auto entry = entryFrom(item, uid)) entries.push_back(std::move(*entry));
@@ -134,29 +190,39 @@ std::vector<PauseEntry> PauseJournal::decode(std::string_view text, uint32_t uid
     return entries;
 }
 
-std::vector<PauseEntry> PauseJournal::load() const {
+std::filesystem::path PauseJournal::previousURL() const {
+    return std::filesystem::path(url_.string() + std::string(previousSuffix));
+}
+
+JournalRecovery PauseJournal::recover() const {
     removeStaleTemporaries(url_);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(url_, error)) return {};
-    const auto size = std::filesystem::file_size(url_, error);
-    if (error || size > maxFileBytes) return {};
-    std::ifstream file(url_, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) return {};
-    return decode(text, uid_);
+    removeStaleTemporaries(previousURL());
+    JournalRecovery recovery;
+    for (const std::filesystem::path& path : {url_, previousURL()}) {
+        const JournalFile file = readJournal(path, uid_);
+        if (file.state == JournalFile::State::good) {
+            if (path != url_) recovery.notes.push_back("using " + path.string());
+            recovery.entries = file.entries;
+            return recovery;
+        }
+        if (file.state == JournalFile::State::damaged) recovery.notes.push_back(setAside(path));
+    }
+    return recovery;
 }
 
 std::optional<std::string> PauseJournal::save(const std::vector<PauseEntry>& entries) const {
-    std::error_code error;
     if (entries.empty()) {
-        std::filesystem::remove(url_, error);
-        if (error) return "removing " + url_.string() + ": " + error.message();
-        return std::nullopt;
+        std::optional<std::string> failure = removeIfThere(url_);
+        if (auto previous = removeIfThere(previousURL()); previous && !failure) failure = previous;
+        return failure;
     }
+    std::error_code error;
     std::filesystem::create_directories(url_.parent_path(), error);
     if (error) return "creating " + url_.parent_path().string() + ": " + error.message();
     try {
-        return writeFileAtomically(url_, encode(entries));
+        const std::string text = encode(entries);
+        if (auto failure = writeFileAtomically(url_, text)) return failure;
+        return writeFileAtomically(previousURL(), text);
     } catch (const std::exception& failure) {
         return std::string("encoding: ") + failure.what();
     }

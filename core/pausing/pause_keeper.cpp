@@ -212,8 +212,11 @@ void PauseKeeper::resumeAll() {
 }
 
 std::vector<std::string> PauseKeeper::resumeLeftovers() {
-    std::vector<std::string> failures;
-    for (PauseEntry entry : journal_.load()) {
+    JournalRecovery recovery = journal_.recover();
+    bool anotherDogHolds = false;
+    const std::vector<PauseEntry> entries = leftovers(recovery, anotherDogHolds);
+    std::vector<std::string> failures = std::move(recovery.notes);
+    for (PauseEntry entry : entries) {
         // Only what is still frozen: a unit thawed by hand, or a process continued by hand,
         // stays as it is, and a pid taken by another process is never signalled.
         std::erase_if(entry.units, [&](const HeldUnit& unit) {
@@ -231,8 +234,10 @@ std::vector<std::string> PauseKeeper::resumeLeftovers() {
         const EntityKey key = stuck.key;
         held_[key] = Held{std::move(stuck), std::nullopt};
     }
-    if (auto failure = writeJournal()) failures.push_back(*failure);
     if (!held_.empty()) announce();
+    // A journal another running dog still needs is its own.
+    if (anotherDogHolds) return failures;
+    if (auto failure = writeJournal()) failures.push_back(*failure);
     return failures;
 }
 
@@ -244,6 +249,34 @@ PauseKeeper::PausedApps PauseKeeper::paused() const {
 
 void PauseKeeper::announce() const {
     if (listener_) listener_(paused());
+}
+
+std::vector<PauseEntry> PauseKeeper::leftovers(JournalRecovery& recovery,
+                                               bool& anotherDogHolds) const {
+    std::vector<PauseEntry> entries = std::move(recovery.entries);
+    const auto heldElsewhere = [&](const HeldUnit& unit) {
+        for (const auto& [method, marks] : controls_.marks) {
+            if (method == unit.method && marks->heldByAnotherDog(unit.cgroup)) return true;
+        }
+        return false;
+    };
+    // One journal serves one dog: when a running dog holds any unit it lists, all of it is that
+    // dog's.
+    anotherDogHolds = std::any_of(entries.begin(), entries.end(), [&](const PauseEntry& entry) {
+        return std::any_of(entry.units.begin(), entry.units.end(), heldElsewhere);
+    });
+    if (anotherDogHolds) entries.clear();
+    // Marked units the journal does not list: it was lost, or set aside as damaged.
+    for (const auto& [method, marks] : controls_.marks) {
+        for (const std::string& cgroup : marks->orphaned()) {
+            const HeldUnit unit{method, cgroup};
+            const bool listed = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+                return std::find(e.units.begin(), e.units.end(), unit) != e.units.end();
+            });
+            if (!listed) entries.push_back(PauseEntry{EntityKey::process(cgroup), {unit}, {}});
+        }
+    }
+    return entries;
 }
 
 std::optional<Date> PauseKeeper::pausedUntil(const EntityKey& key) const {

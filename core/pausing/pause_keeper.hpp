@@ -9,6 +9,7 @@
 
 #include "core/common/date.hpp"
 #include "core/pausing/pause_journal.hpp"
+#include "core/pausing/pause_marks.hpp"
 #include "core/pausing/pause_plan.hpp"
 #include "core/pausing/pause_system.hpp"
 #include "core/sampling/entity.hpp"
@@ -23,6 +24,8 @@ struct PauseControls {
     std::shared_ptr<UnitWeigher> userManagerWeights;
     std::shared_ptr<UnitWeigher> unifiedWeights;
     std::shared_ptr<ProcessHolder> processes;
+    // Per freezing method, the marks its freezer leaves on what it froze; none where unmarked.
+    std::vector<std::pair<PauseMethod, std::shared_ptr<PauseMarks>>> marks = {};
 };
 
 // What became of a pause, a resume, a yield or its undoing.
@@ -66,7 +69,8 @@ public:
     // Resumes everything this run paused, as the dog quits.
     void resumeAll();
     // At start: thaws what the journal lists and is still frozen, from a run that ended without
-    // thawing. Answers a line for the log per failure.
+    // thawing, and what the marks say such a run froze. What another running dog holds stays
+    // as it is, and so does its journal. Answers a line for the log per failure.
     std::vector<std::string> resumeLeftovers();
 
     PauseOutcome yield(const Entity& entity);
@@ -100,6 +104,9 @@ private:
     PauseEntry release(const PauseEntry& entry, std::string& detail);
     std::optional<std::string> writeJournal(const std::optional<PauseEntry>& extra = {}) const;
     void announce() const;
+    // The journal's entries (none when another running dog holds what it lists) and the
+    // orphaned marked units it does not list.
+    std::vector<PauseEntry> leftovers(JournalRecovery& recovery, bool& anotherDogHolds) const;
 
     PauseControls controls_;
     PauseJournal journal_;

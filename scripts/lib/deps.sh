@@ -23,7 +23,8 @@ YIPP_PACKAGE_PACKAGES=(
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
 # a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read
 # the screen back, a JavaScript engine to run the KWin script, the SQLite shell to read the
-# history file, and the format checker.
+# history file, the accessibility bus and its reader, the format checker, and a notification
+# server.
 YIPP_TEST_PACKAGES=(
   "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -31,10 +32,14 @@ YIPP_TEST_PACKAGES=(
   weston xwayland qt6-wayland
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35 sqlite3
   clang-format-14
+  # The accessibility bus and a client that reads it as a screen reader does.
+  at-spi2-core python3-pyatspi
   # Tray hosts people use, for the host_*_e2e.sh tests: xfce4-panel (with its settings daemon
   # and window manager), lxqt-panel, tint2 (XEmbed only), and waybar on sway with grim to take
   # the compositor's screenshots.
   xfce4-panel xfconf xfwm4 lxqt-panel tint2 sway waybar grim
+  # A real notification server, to read back the bodies the dog sends.
+  dunst
 )
 
 # Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/kills/kill_counter_source.hpp"
@@ -15,6 +16,7 @@ class FakeKillCounterSource : public KillCounterSource {
 public:
     std::optional<uint64_t> kernel = 0;
     std::unordered_map<std::string, uint64_t> units;  // a missing cgroup reads as gone
+    std::vector<AnnouncedKill> logged;                // handed out once, as the kernel's log would
     int kernelReads = 0;
     std::vector<std::string> unitReads;
 
@@ -28,6 +30,7 @@ public:
         if (found == units.end()) return std::nullopt;
         return found->second;
     }
+    std::vector<AnnouncedKill> loggedKills() override { return std::exchange(logged, {}); }
 };
 
 }  // namespace yipp::testing

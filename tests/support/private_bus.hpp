@@ -13,14 +13,17 @@
 namespace yipp::testing {
 
 // A dbus-daemon of the test's own, standing in for the system bus. Given a folder of service
-// files, it activates services from there alone.
+// files, it activates services from there alone. Open to every user, it lets processes of
+// other users connect, as the system bus does.
 class PrivateBus {
 public:
-    explicit PrivateBus(const QString& servicesFolder = {}) {
+    enum class Users { own, any };
+
+    explicit PrivateBus(const QString& servicesFolder = {}, Users users = Users::own) {
         QStringList arguments{QStringLiteral("--session")};
-        if (!servicesFolder.isEmpty()) {
+        if (!servicesFolder.isEmpty() || users == Users::any) {
             if (!config_.open()) return;
-            config_.write(configWithServices(servicesFolder).toUtf8());
+            config_.write(configWithServices(servicesFolder, users).toUtf8());
             config_.flush();
             arguments = {QStringLiteral("--config-file=") + config_.fileName()};
         }
@@ -38,6 +41,7 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool isRunning() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
 
     // A new connection to this bus under a name unique to the test.
     QDBusConnection connect(const QString& name) {
@@ -57,15 +61,21 @@ public:
     }
 
 private:
-    static QString configWithServices(const QString& folder) {
+    static QString configWithServices(const QString& folder, Users users) {
+        const QString services =
+            folder.isEmpty()
+                ? QString()
+                : QStringLiteral("<servicedir>%1</servicedir>").arg(folder.toHtmlEscaped());
+        const QString anyUser =
+            users == Users::any ? QStringLiteral("<allow user=\"*\"/>") : QString();
         return QStringLiteral(
                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                    "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<servicedir>%1</servicedir><policy context=\"default\">"
+                   "%1<policy context=\"default\">%2"
                    "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-            .arg(folder.toHtmlEscaped());
+            .arg(services, anyUser);
     }
 
     QTemporaryFile config_;

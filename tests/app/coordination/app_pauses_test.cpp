@@ -124,5 +124,33 @@ TEST_F(AppPausesTest, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestarts) 
     EXPECT_EQ(rig.pauses->yieldState(hog.key), YieldState::untilRestart);
 }
 
+// Pauses, resumes, bowls and yields go on the history's time line with what was chosen.
+TEST_F(AppPausesTest, PausesBowlsAndYieldsAreWrittenDown) {
+    rig.pauses->pauseApp(hog, 900);
+    rig.pauses->resumeApp(hog.key);
+    rig.pauses->pauseApp(hog, std::nullopt);
+    rig.pauses->resumeApp(hog.key);
+    rig.commands->setBowl(Bowl::huge, hog.key);
+    rig.pauses->letOthersGoFirst(hog);
+    rig.pauses->stopLettingOthersGoFirst(hog.key);
+    rig.history->flush();
+
+    std::vector<std::pair<HistoryEventKind, std::string>> seen;
+    for (const auto& [minute, batch] : rig.historyWrites) {
+        for (const HistoryEvent& event : batch) {
+            EXPECT_EQ(event.entity, hog.key);
+            EXPECT_EQ(event.displayName, "hog");
+            seen.emplace_back(event.kind, event.detail);
+        }
+    }
+    const std::vector<std::pair<HistoryEventKind, std::string>> expected{
+        {HistoryEventKind::pause, "900"},          {HistoryEventKind::resume, ""},
+        {HistoryEventKind::pause, "untilResumed"}, {HistoryEventKind::resume, ""},
+        {HistoryEventKind::bowl, "huge"},          {HistoryEventKind::yield, "on"},
+        {HistoryEventKind::yield, "off"},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
 }  // namespace
 }  // namespace yipp

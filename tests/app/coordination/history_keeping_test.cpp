@@ -19,7 +19,7 @@ TEST(HistoryKeeping, WhatTheRecorderGathersReachesTheFileByTheWritersThread) {
     auto settings =
         std::make_shared<SettingsStore>(std::make_shared<InMemoryDefaultsStore>(), clock.now());
     auto log = std::make_shared<testing::RecordingLogSink>();
-    HistoryKeeping keeping(file, settings, clock, Logger(log, "shell"));
+    HistoryKeeping keeping(file, settings, clock, clock, Logger(log, "history"));
 
     keeping.recorder()->note(
         HistoryEvent{clock.now(), HistoryEventKind::sleep, std::nullopt, "", std::nullopt, ""});
@@ -33,18 +33,19 @@ TEST(HistoryKeeping, WhatTheRecorderGathersReachesTheFileByTheWritersThread) {
     EXPECT_TRUE(log->lines.empty());
 }
 
+// The writer's troubles reach the log the keeping was given.
 TEST(HistoryKeeping, NowhereToKeepHistoryIsLoggedOnce) {
     testing::ManualClock clock;
     auto settings =
         std::make_shared<SettingsStore>(std::make_shared<InMemoryDefaultsStore>(), clock.now());
     auto log = std::make_shared<testing::RecordingLogSink>();
-    HistoryKeeping keeping(std::nullopt, settings, clock, Logger(log, "shell"));
+    HistoryKeeping keeping(std::nullopt, settings, clock, clock, Logger(log, "history"));
     keeping.recorder()->note(
         HistoryEvent{clock.now(), HistoryEventKind::wake, std::nullopt, "", std::nullopt, ""});
     keeping.finish();
     ASSERT_TRUE(testing::spinUntil([&] { return !log->lines.empty(); }));
     ASSERT_EQ(log->lines.size(), 1u);
-    EXPECT_EQ(log->lines[0].message.rfind("history stopped: ", 0), 0u) << log->lines[0].message;
+    EXPECT_EQ(log->lines[0].level, LogLevel::error) << log->lines[0].message;
 }
 
 }  // namespace

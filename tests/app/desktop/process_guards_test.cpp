@@ -10,14 +10,18 @@
 namespace yipp {
 namespace {
 
+QDBusConnection noBus() {
+    return QDBusConnection(QStringLiteral("no bus"));
+}
+
 TEST(SingleInstance, OnlyOneHolderUntilItLetsGo) {
     testing::FixtureTree folder;
     const QString path = QString::fromStdString(folder.path() + "/yipp.lock");
-    auto first = SingleInstance::claim(path);
+    auto first = SingleInstance::claim({path}, noBus());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(SingleInstance::claim(path), nullptr);
+    EXPECT_EQ(SingleInstance::claim({path}, noBus()), nullptr);
     first.reset();
-    EXPECT_NE(SingleInstance::claim(path), nullptr);
+    EXPECT_NE(SingleInstance::claim({path}, noBus()), nullptr);
 }
 
 TEST(SingleInstance, TheLockSitsWithTheSettingsWhateverTheRuntimeFolder) {
@@ -37,16 +41,17 @@ TEST(SingleInstance, TheLockSitsWithTheSettingsWhateverTheRuntimeFolder) {
     EXPECT_TRUE(paths[0].contains(QString::number(::getuid()))) << "keyed by user";
 
     // The folder is made when missing.
-    auto first = SingleInstance::claim(paths[0]);
+    auto first = SingleInstance::claim({paths[0]}, noBus());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(SingleInstance::claim(paths[0]), nullptr);
+    EXPECT_EQ(SingleInstance::claim({paths[0]}, noBus()), nullptr);
 }
 
 TEST(SingleInstance, NowhereToKeepTheLockStillRuns) {
     testing::FixtureTree folder;
     folder.write("blocker", "a file, not a folder");
-    EXPECT_NE(SingleInstance::claim(QString::fromStdString(folder.path() + "/blocker/x.lock")),
-              nullptr);
+    EXPECT_NE(
+        SingleInstance::claim({QString::fromStdString(folder.path() + "/blocker/x.lock")}, noBus()),
+        nullptr);
 }
 
 TEST(QuitSignals, ATerminationSignalBecomesAQuitRequest) {

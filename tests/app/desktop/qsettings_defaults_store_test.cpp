@@ -173,6 +173,19 @@ TEST_F(QSettingsStoreTest, GarbageReadsAsAbsentAndTheStoreFallsBackToDefaults) {
     EXPECT_FALSE(settings.pausedUntil());
 }
 
+TEST_F(QSettingsStoreTest, AFileThatCannotBeParsedIsSetAsideAndTheFirstSaveSucceeds) {
+    const std::string garbage = "[General\n\x01\xff\xfe=\n[[[]\n=\x80\n";
+    std::ofstream(path.toStdString(), std::ios::binary) << garbage;
+
+    SettingsStore settings(std::make_shared<QSettingsDefaultsStore>(path, log), Date{});
+    settings.setSoundMuted(true);
+    EXPECT_TRUE(settings.soundMuted());
+    EXPECT_FALSE(settings.saveFailed());
+    EXPECT_EQ(QSettingsDefaultsStore(path).boolean("soundMuted"), true);
+    EXPECT_EQ(contents(QSettingsDefaultsStore::damagedPath(path).toStdString()), garbage);
+    EXPECT_EQ(errors().size(), 1u) << "the setting aside, and no failed save";
+}
+
 TEST_F(QSettingsStoreTest, HandWrittenNumbersAreConvertedExplicitly) {
     std::ofstream(path.toStdString())
         << "[General]\nrowsShown=4.0\npollInterval=10\nbig=1e300\nhalf=3.5\n";

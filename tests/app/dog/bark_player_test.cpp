@@ -43,9 +43,18 @@ TEST_F(BarkPlayerTest, ANewBarkCutsOffThePreviousOne) {
     EXPECT_TRUE(sink_->lines.empty());
 }
 
-// A file that is not installed and one that will not play both fall back, and say so on every bark.
+// A file that is not installed and one that will not play both fall back, and say which it was on
+// every bark.
 TEST_F(BarkPlayerTest, FallsBackToTheThemeSoundEveryTime) {
-    for (bool bundled : {false, true}) {
+    const struct {
+        bool bundled;
+        std::string logged;
+    } cases[] = {
+        {false, "bark sound bark-pixel.wav not bundled; using dialog-warning"},
+        {true,
+         std::string("bark sound ") + installedBark + " could not be played; using dialog-warning"},
+    };
+    for (const auto& [bundled, logged] : cases) {
         SCOPED_TRACE(bundled ? "unplayable file" : "missing file");
         output_ = std::make_shared<FakeSoundOutput>();
         sink_->lines.clear();
@@ -56,9 +65,7 @@ TEST_F(BarkPlayerTest, FallsBackToTheThemeSoundEveryTime) {
             ASSERT_TRUE(player.current());
             EXPECT_EQ(output_->playing.at(*player.current()), "theme:dialog-warning");
         }
-        const RecordingLogSink::Line fallback{
-            LogLevel::debug, "sound",
-            "bark sound bark-pixel.wav not bundled; using dialog-warning"};
+        const RecordingLogSink::Line fallback{LogLevel::debug, "sound", logged};
         EXPECT_EQ(sink_->lines, (std::vector<RecordingLogSink::Line>{fallback, fallback}));
     }
 }

@@ -7,6 +7,7 @@
 #include "core/history/history_store.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/manual_clock.hpp"
+#include "tests/support/event_loop.hpp"
 
 namespace yipp::testing {
 
@@ -70,5 +71,16 @@ struct HistoryFixture {
         }
     }
 };
+
+// Does `action` and waits until the window has read what it shows.
+inline bool loadsAfter(HistoryWindow& window, const std::function<void()>& action) {
+    bool loaded = false;
+    const auto connection =
+        QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
+    action();
+    const bool done = spinUntil([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done;
+}
 
 }  // namespace yipp::testing

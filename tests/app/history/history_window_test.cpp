@@ -1,15 +1,20 @@
 #include "app/history/history_window.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTableWidget>
+#include <QTest>
 #include <QXYSeries>
 #include <fstream>
 #include <iterator>
 
 #include "app/history/history_chart.hpp"
+#include "app/history/history_colors.hpp"
 #include "app/history/history_texts.hpp"
 #include "core/history/history_csv.hpp"
 #include "tests/app/history/history_fixture.hpp"
@@ -27,12 +32,7 @@ protected:
     testing::HistoryFixture fixture;
 
     void waitForLoad(HistoryWindow& window, const std::function<void()>& action) {
-        bool loaded = false;
-        const auto connection =
-            QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
-        action();
-        ASSERT_TRUE(spinUntil([&] { return loaded; }));
-        QObject::disconnect(connection);
+        ASSERT_TRUE(testing::loadsAfter(window, action));
     }
 
     std::vector<std::string> column(const QTableWidget& table, int index) {
@@ -60,8 +60,10 @@ TEST_F(HistoryWindowTest, TheTableListsTheSpansHeaviestAndSorts) {
     // make: 180 % of a core for the last 29 minutes is 0.87 core-hours; the editor 5 % for 60.
     EXPECT_EQ(table.item(0, 1)->text(), "0.87");
     EXPECT_EQ(table.item(2, 1)->text(), "0.05");
-    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"0", "1", "0"}));
-    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"1", "0", "0"}));
+    // make's 900 MB over the 29 of the hour's 60 minutes it ran: 435 MB on average.
+    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"414.8 MB", "2.16 GB", "381.5 MB"}));
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"0", "1", "0"}));
+    EXPECT_EQ(column(table, 5), (std::vector<std::string>{"1", "0", "0"}));
 
     table.sortByColumn(2, Qt::DescendingOrder);
     EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Browser", "make", "Editor"}));
@@ -137,11 +139,123 @@ TEST_F(HistoryWindowTest, HoveringAMarkOrALineTellsItsExactText) {
 
     QXYSeries* browser = seriesNamed(chart, "Browser");
     ASSERT_NE(browser, nullptr);
-    const HistoryPoint& point = window.data().series[0].points[60];
+    const HistoryPoint& point = window.data().cpuSeries[0].points[60];
     emit browser->hovered(QPointF(point.start.unixSeconds() * 1000 + 10'000, 0), true);
     EXPECT_EQ(chart.lastHoverText(), HistoryTexts::time(point.start, QLocale(), false) + " " +
                                          HistoryTexts::usage(point.usage, Resource::cpu));
     EXPECT_TRUE(chart.lastHoverText().contains("Browser: 250% CPU, peak 325%"));
+}
+
+// A first click on a number's header puts the most first, as a list of heavy apps should.
+TEST_F(HistoryWindowTest, AClickOnAHeaderSortsTheMostFirst) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] {
+        window.showSpan(HistorySpan::lastHour);
+        window.show();
+    });
+    QTableWidget& table = window.table();
+    QHeaderView& header = *table.horizontalHeader();
+    const auto click = [&](int section) {
+        const QPoint middle(
+            header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+            header.height() / 2);
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    };
+    struct Case {
+        int section;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> clicks{
+        {2, {"Browser", "make", "Editor"}},  // peak memory, the largest first
+        {2, {"Editor", "make", "Browser"}},  // again: the smallest first
+        {3, {"Browser", "make", "Editor"}},  // mean memory
+        {1, {"make", "Browser", "Editor"}},  // CPU time
+        {4, {"Browser", "make", "Editor"}},  // barks, then in the order before
+        {0, {"Browser", "Editor", "make"}},  // names from A
+        {0, {"make", "Editor", "Browser"}},
+    };
+    for (const Case& each : clicks) {
+        click(each.section);
+        EXPECT_EQ(column(table, 0), each.names) << "after a click on column " << each.section;
+    }
+}
+
+// An app has one colour in both charts and the table, and the same one in a new window.
+TEST_F(HistoryWindowTest, AnAppHasOneColourInEveryViewAndEveryOpening) {
+    fixture.writeDay(120);
+    std::map<std::string, QColor> first;
+    for (int opening = 0; opening < 2; ++opening) {
+        HistoryWindow window(fixture.services());
+        waitForLoad(window, [&] { window.showSpan(HistorySpan::lastDay); });
+        for (int row = 0; row < window.table().rowCount(); ++row) {
+            const QTableWidgetItem& name = *window.table().item(row, 0);
+            const std::string app = name.text().toStdString();
+            const QColor swatch = name.data(HistoryWindow::colorRole).value<QColor>();
+            for (const HistoryChart* chart : {&window.cpuChart(), &window.memoryChart()}) {
+                const QXYSeries* line = seriesNamed(*chart, name.text());
+                ASSERT_NE(line, nullptr) << app;
+                EXPECT_EQ(line->pen().color(), swatch) << app;
+            }
+            if (opening == 0) first[app] = swatch;
+            EXPECT_EQ(first[app], swatch) << app;
+        }
+        EXPECT_EQ(first.size(), 3u);
+        EXPECT_NE(first["Browser"], first["make"]);
+        EXPECT_NE(first["make"], first["Editor"]);
+        EXPECT_NE(first["Browser"], first["Editor"]);
+    }
+}
+
+TEST_F(HistoryWindowTest, MarksTellTheirTextNearThePointerAndByKeyboard) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    window.resize(900, 700);
+    waitForLoad(window, [&] {
+        window.showSpan(HistorySpan::lastDay);
+        window.show();
+    });
+    HistoryChart& chart = window.cpuChart();
+    const auto& events = window.data().events;
+    const QString bark =
+        HistoryTexts::time(events[0].time, QLocale(), false) + " " + HistoryTexts::event(events[0]);
+
+    const QPoint mark = chart.markPosition(0).toPoint();
+    QTest::mouseMove(chart.viewport(), mark + QPoint(0, 40));
+    EXPECT_FALSE(chart.lastHoverText().contains("Barked")) << "too far from the mark";
+    QTest::mouseMove(chart.viewport(), mark + QPoint(5, -4));
+    EXPECT_TRUE(chart.lastHoverText().startsWith(bark)) << chart.lastHoverText().toStdString();
+
+    chart.setFocus();
+    QTest::keyClick(&chart, Qt::Key_Right);
+    EXPECT_EQ(chart.selectedMark(), 0);
+    EXPECT_TRUE(chart.lastHoverText().startsWith(bark));
+    EXPECT_EQ(chart.accessibleDescription(), chart.lastHoverText());
+    QTest::keyClick(&chart, Qt::Key_End);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("The system stopped make to free memory (kernel)"));
+    QTest::keyClick(&chart, Qt::Key_Right);
+    EXPECT_EQ(chart.selectedMark(), 2) << "the last stays chosen";
+    QTest::keyClick(&chart, Qt::Key_Left);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("Snoozed Browser (1 hour)"));
+}
+
+// CPU is a share of the online cores, however few of them this process may run on.
+TEST_F(HistoryWindowTest, CoresAreTheOnlineOnesNotTheProcesssOwn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const HistoryWindowServices services{.file = fixture.file, .clock = fixture.clock};
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(services.cores, SystemInfo::logicalCores());
+    EXPECT_EQ(services.cores, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
@@ -162,17 +276,19 @@ TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
     const std::string written{std::istreambuf_iterator<char>(file), {}};
     const std::string header =
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
-        "memory_peak_bytes,event,resource,detail\r\n";
+        "memory_peak_bytes,event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,"
+        "on_battery\r\n";
     ASSERT_TRUE(written.starts_with(header));
-    // Three minutes of the browser and the editor, and the bark and snooze in the last one;
-    // memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 2 + 2);
+    // Three minutes of the machine, the browser and the editor, and the bark and snooze in the
+    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 3 + 2);
+    EXPECT_NE(written.find("2023-11-15T01:13:00Z,machine,,,,,,,,,,"), std::string::npos);
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
-                           "5.00,12.00,400000000,419999744,,,\r\n"
+                           "5.00,12.00,400000000,419999744,,,,,,,\r\n"
                            "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,bark,cpu,strain\r\n"
+                           ",,,,bark,cpu,strain,,,,\r\n"
                            "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,snooze,,oneHour\r\n"),
+                           ",,,,snooze,,oneHour,,,,\r\n"),
               std::string::npos)
         << written;
 

@@ -6,6 +6,7 @@
 
 #include "tests/app/settings/settings_window_fixture.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/fakes/fake_history_store.hpp"
 #include "tests/support/event_loop.hpp"
 
 namespace yipp {
@@ -29,7 +30,7 @@ TEST_F(HistorySettingsTest, KeepDaysFollowsTheStoreBothWays) {
 
 TEST_F(HistorySettingsTest, ClearingAsksFirstAndThenEmptiesTheHistory) {
     const auto file = folder.root() / "history.sqlite3";
-    HistoryWriter writer(file);
+    HistoryWriter writer(file, clock, clock);
     history = &writer;
     HistoryMinute minute;
     minute.start = Date::fromUnix(1'700'000'040);
@@ -48,17 +49,28 @@ TEST_F(HistorySettingsTest, ClearingAsksFirstAndThenEmptiesTheHistory) {
 }
 
 TEST_F(HistorySettingsTest, AStoppedHistoryGetsALine) {
-    HistoryWriter writer(std::filesystem::path("/sys/yippYippCPU-history-test/h.sqlite3"));
+    HistoryWriter writer(std::filesystem::path("/sys/yippYippCPU-history-test/h.sqlite3"), clock,
+                         clock);
     history = &writer;
     HistorySettings section(services());
     auto* status = child<QLabel>(section, "historyStatus");
+    auto* retry = child<QPushButton>(section, "retryHistory");
     EXPECT_TRUE(status->isHidden());
+    EXPECT_TRUE(retry->isHidden());
     writer.write(HistoryMinute{}, {}, 7, start);
     ASSERT_TRUE(testing::spinUntil([&] { return !status->isHidden(); }));
-    EXPECT_EQ(status->text(), "History is off: its folder cannot be written. Watching goes on.");
+    EXPECT_EQ(status->text(),
+              "History is paused: its folder cannot be written. The dog tries again every "
+              "minute; watching goes on.");
+    EXPECT_FALSE(retry->isHidden());
 
     const std::pair<std::optional<HistoryProblem>, QString> lines[] = {
-        {HistoryProblem::full, "History is off: the disk is full. Watching goes on."},
+        {HistoryProblem::full,
+         "History is paused: the disk is full. The dog tries again every minute; watching goes "
+         "on."},
+        {HistoryProblem::inUse,
+         "History is paused: the file is in use. The dog tries again every minute; watching "
+         "goes on."},
         {std::nullopt, ""},
     };
     for (const auto& [problem, line] : lines) {
@@ -66,6 +78,28 @@ TEST_F(HistorySettingsTest, AStoppedHistoryGetsALine) {
     }
     EXPECT_EQ(HistorySettings::statusText(false, std::nullopt),
               "History is off: there is no folder to keep it in.");
+}
+
+// The section's button, and showing the section, try again at once rather than at the minute.
+TEST_F(HistorySettingsTest, TryAgainAndOpeningTheSectionRetryAtOnce) {
+    auto fake = std::make_shared<testing::FakeHistoryStore::State>();
+    fake->failWith(HistoryProblem::full);
+    HistoryWriter writer([fake] { return std::make_unique<testing::FakeHistoryStore>(fake); },
+                         clock, clock, Logger(nullptr, "history"));
+    history = &writer;
+    writer.write(HistoryMinute{}, {}, 7, start);
+    ASSERT_TRUE(testing::spinUntil([&] { return writer.problem().has_value(); }));
+    HistorySettings section(services());
+    auto* status = child<QLabel>(section, "historyStatus");
+
+    section.show();
+    writer.waitForWrites();
+    EXPECT_EQ(fake->openCount(), 1) << "showing the section tried again";
+    fake->failWith(std::nullopt);
+    child<QPushButton>(section, "retryHistory")->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return status->isHidden(); }));
+    EXPECT_EQ(fake->minuteCount(), 1u);
+    EXPECT_TRUE(child<QPushButton>(section, "retryHistory")->isHidden());
 }
 
 }  // namespace

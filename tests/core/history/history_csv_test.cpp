@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace yipp {
 namespace {
 
 const Date minute = Date::fromUnix(1'700'000'040);  // 2023-11-14T22:14:00Z
 
-TEST(HistoryCSV, WritesUsageAndEventsInTimeOrder) {
+TEST(HistoryCSV, WritesTheMachineUsageAndEventsInTimeOrder) {
     const EntityKey browser = EntityKey::app("org.example.Browser.desktop");
+    const std::vector<HistoryMinute> machine{
+        {minute, 0.255, MemoryPressure::warning, Strain{true, false}, true, {}},
+        {minute.adding(60), 0.5, MemoryPressure::normal, Strain{true, true}, false, {}},
+    };
     const std::vector<HistoryPoint> points{
         {minute, {browser, "Browser, Web", 120.5, 180, 2'000'000, 2'500'000}},
         {minute, {EntityKey::process("/usr/bin/tool"), "=tool", 3, 4.25, 100, 200}},
@@ -23,17 +29,46 @@ TEST(HistoryCSV, WritesUsageAndEventsInTimeOrder) {
     };
     const std::string expected =
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
-        "memory_peak_bytes,event,resource,detail\r\n"
-        "2023-11-14T22:13:59Z,event,,,,,,,wake,,\r\n"
+        "memory_peak_bytes,event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,"
+        "on_battery\r\n"
+        "2023-11-14T22:13:59Z,event,,,,,,,wake,,,,,,\r\n"
+        "2023-11-14T22:14:00Z,machine,,,,,,,,,,25.50,warning,memory,yes\r\n"
         "2023-11-14T22:14:00Z,usage,\"Browser, Web\",app:org.example.Browser.desktop,120.50,"
-        "180.00,2000000,2500000,,,\r\n"
-        "2023-11-14T22:14:00Z,usage,'=tool,process:/usr/bin/tool,3.00,4.25,100,200,,,\r\n"
+        "180.00,2000000,2500000,,,,,,,\r\n"
+        "2023-11-14T22:14:00Z,usage,'=tool,process:/usr/bin/tool,3.00,4.25,100,200,,,,,,,\r\n"
         "2023-11-14T22:14:30Z,event,\"Browser, Web\",app:org.example.Browser.desktop,,,,,bark,"
-        "cpu,strain\r\n"
+        "cpu,strain,,,,\r\n"
+        "2023-11-14T22:15:00Z,machine,,,,,,,,,,50.00,normal,cpu+memory,no\r\n"
         "2023-11-14T22:15:00Z,usage,\"Browser, Web\",app:org.example.Browser.desktop,10.00,"
-        "20.00,1000,3000,,,\r\n"
-        "2023-11-14T22:15:01Z,event,,,,,,,systemKill,,\"say \"\"kernel\"\"\"\r\n";
-    EXPECT_EQ(historyCSV(points, events), expected);
+        "20.00,1000,3000,,,,,,,\r\n"
+        "2023-11-14T22:15:01Z,event,,,,,,,systemKill,,\"say \"\"kernel\"\"\",,,,\r\n";
+    EXPECT_EQ(historyCSV(machine, points, events), expected);
+}
+
+// Every row has the header's number of fields, whatever kind of event it tells.
+TEST(HistoryCSV, EveryKindOfEventHasItsRow) {
+    const EntityKey app = EntityKey::app("org.example.App.desktop");
+    std::vector<HistoryEvent> events;
+    for (const HistoryEventKind kind : allHistoryEventKinds) {
+        events.push_back(HistoryEvent{minute, kind, app, "App", std::nullopt, "detail"});
+    }
+    const std::string csv = historyCSV({}, {}, events);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end = 0; (end = csv.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(csv.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 1 + allHistoryEventKinds.size());
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',') + 1;
+    };
+    for (std::size_t i = 0; i < allHistoryEventKinds.size(); ++i) {
+        const std::string kind(toString(allHistoryEventKinds[i]));
+        EXPECT_EQ(lines[i + 1], "2023-11-14T22:14:00Z,event,App,app:org.example.App.desktop,,,,," +
+                                    kind + ",,detail,,,,");
+        EXPECT_EQ(fields(lines[i + 1]), fields(lines[0])) << kind;
+        EXPECT_EQ(historyEventKindFromString(kind), allHistoryEventKinds[i]);
+    }
 }
 
 TEST(HistoryCSV, QuotesOnlyWhatNeedsIt) {

@@ -1,7 +1,9 @@
 #include "core/history/history_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
@@ -120,11 +122,12 @@ TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
 
     const auto totals = store.topTotals(minute(0), minute(3), 10);
     ASSERT_EQ(totals.size(), 3u);
-    // 120 % and 60 % of a core for a minute each: 1.8 core-minutes; 30 % and 90 %: 1.2.
+    // 120 % and 60 % of a core for a minute each: 1.8 core-minutes; 30 % and 90 %: 1.2. Mean
+    // memory over the span's three minutes, a minute unseen counting nothing.
     const std::pair<HistoryTotal, double> expected[] = {
-        {HistoryTotal{browser, "Browser", 0, 3001 * 1024, 1, 1}, 1.8 / 60},
-        {HistoryTotal{tool, "tool", 0, 201 * 1024, 0, 1}, 1.2 / 60},
-        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 0, 0}, 0.15 / 60},
+        {HistoryTotal{browser, "Browser", 0, 3001 * 1024, 5000 / 3 * 1024, 1, 1}, 1.8 / 60},
+        {HistoryTotal{tool, "tool", 0, 201 * 1024, 100 * 1024, 0, 1}, 1.2 / 60},
+        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 400 * 1024, 0, 0}, 0.15 / 60},
     };
     for (std::size_t i = 0; i < totals.size(); ++i) {
         SCOPED_TRACE(totals[i].displayName);
@@ -134,6 +137,74 @@ TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
         EXPECT_EQ(withoutHours, expected[i].first);
     }
     EXPECT_EQ(store.topTotals(minute(0), minute(3), 1).size(), 1u);
+}
+
+// Three minutes: a spinner with little memory, an idle app holding 1.5 GB throughout, an app
+// that reaches 3 GB for one minute, an editor in between, and 25 small busy tools.
+void writeMemoryFixture(HistoryStore& store) {
+    constexpr uint64_t mib = 1024;  // KiB
+    for (int index = 0; index < 3; ++index) {
+        HistoryMinute each{minute(index), 0.5, MemoryPressure::normal, Strain{}, false, {}};
+        each.usage.push_back(use(tool, "spinner", 300, 100 * mib));
+        each.usage.push_back(use(EntityKey::app("idle.desktop"), "idle hog", 0, 1536 * mib));
+        if (index == 1) {
+            each.usage.push_back(use(EntityKey::app("spike.desktop"), "spike", 10, 3072 * mib));
+        }
+        each.usage.push_back(use(editor, "Editor", 20, 400 * mib));
+        for (int small = 0; small < 25; ++small) {
+            const std::string name = "small" + std::to_string(10 + small);
+            each.usage.push_back(
+                use(EntityKey::process("/usr/bin/" + name), name, 30 + small, 10 * mib));
+        }
+        ASSERT_TRUE(store.write(each, {})) << store.problemDetail();
+    }
+}
+
+TEST_F(HistoryStoreTest, TopAppsByCpuTimeAndByPeakAndMeanMemory) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeMemoryFixture(store);
+
+    struct Case {
+        HistoryMeasure measure;
+        std::size_t count;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {HistoryMeasure::cpuTime, 3, {"spinner", "small34", "small33"}},
+        {HistoryMeasure::peakMemory, 3, {"spike", "idle hog", "Editor"}},
+        // The spike's 3 GB over one of three minutes is 1 GB; the idle app holds 1.5 GB.
+        {HistoryMeasure::meanMemory, 3, {"idle hog", "spike", "Editor"}},
+        {HistoryMeasure::meanMemory, 1, {"idle hog"}},
+        {HistoryMeasure::peakMemory, 1, {"spike"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(each.measure)) + " top " +
+                     std::to_string(each.count));
+        std::vector<std::string> names;
+        for (const HistoryTotal& total : leadersBy(
+                 store.topTotals(minute(0), minute(3), each.count), each.measure, each.count)) {
+            names.push_back(total.displayName);
+        }
+        EXPECT_EQ(names, each.names);
+    }
+}
+
+// The top apps hold the memory leaders too, an idle one among 25 busier, most CPU first.
+TEST_F(HistoryStoreTest, TheTopAppsHoldTheMemoryLeadersBesideTheBusiest) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeMemoryFixture(store);
+
+    std::vector<std::string> names;
+    for (const HistoryTotal& total : store.topTotals(minute(0), minute(3), 2)) {
+        names.push_back(total.displayName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"spinner", "small34", "spike", "idle hog"}));
+    const auto twenty = store.topTotals(minute(0), minute(3), 20);
+    ASSERT_EQ(twenty.size(), 29u) << "the 20 busiest, the 20 largest: every one of them";
+    EXPECT_EQ(twenty.back().displayName, "idle hog");
+    EXPECT_EQ(twenty.back().meanMemoryBytes, 1536u * 1024 * 1024);
 }
 
 TEST_F(HistoryStoreTest, OneEntityAloneComesBackMinuteByMinute) {
@@ -310,6 +381,68 @@ TEST_F(HistoryStoreTest, AWriteFailingHalfWayLeavesNothingOfIt) {
               2u * static_cast<std::size_t>(written));
     SqliteDatabase raw(file, false);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM entities"), 2 + 40 * written);
+}
+
+// Another program holding the file's lock pauses the history; once the lock is gone the same
+// store opens again and writes, and what was committed before is all still there.
+TEST_F(HistoryStoreTest, ALockHeldByAnotherConnectionIsTheFileInUse) {
+    HistoryStore store(file, HistoryStore::defaultMaxBytes, 0);
+    ASSERT_TRUE(store.openForWriting());
+    ASSERT_TRUE(store.write(fixtureMinutes()[0], fixtureEvents()[0]));
+
+    SqliteDatabase other(file, false);
+    ASSERT_FALSE(other.execute("BEGIN EXCLUSIVE"));
+    EXPECT_FALSE(store.write(fixtureMinutes()[1], fixtureEvents()[1]));
+    EXPECT_EQ(store.problem(), HistoryProblem::inUse) << store.problemDetail();
+    HistoryStore second(file, HistoryStore::defaultMaxBytes, 0);
+    EXPECT_FALSE(second.openForWriting());
+    EXPECT_EQ(second.problem(), HistoryProblem::inUse) << second.problemDetail();
+
+    ASSERT_FALSE(other.execute("COMMIT"));
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_EQ(store.problem(), std::nullopt);
+    ASSERT_TRUE(store.write(fixtureMinutes()[1], fixtureEvents()[1]));
+    EXPECT_EQ(store.machineMinutes(minute(0), minute(3)).size(), 2u);
+    EXPECT_EQ(store.events(minute(0), minute(3)).size(), 4u);
+}
+
+TEST(SqliteFailures, AreToldApartByCodeAndBySystemError) {
+    struct Case {
+        int code;
+        int systemErrno;
+        SqliteFailure failure;
+    };
+    const Case cases[] = {
+        {SQLITE_BUSY, 0, SqliteFailure::busy},
+        {SQLITE_BUSY_SNAPSHOT, 0, SqliteFailure::busy},
+        {SQLITE_LOCKED, 0, SqliteFailure::busy},
+        {SQLITE_FULL, 0, SqliteFailure::full},
+        {SQLITE_IOERR_WRITE, ENOSPC, SqliteFailure::full},
+        {SQLITE_IOERR_SHMSIZE, ENOSPC, SqliteFailure::full},
+        {SQLITE_IOERR_FSYNC, EDQUOT, SqliteFailure::full},
+        {SQLITE_IOERR_WRITE, EROFS, SqliteFailure::readOnly},
+        {SQLITE_IOERR_WRITE, EIO, SqliteFailure::other},
+        {SQLITE_READONLY, 0, SqliteFailure::readOnly},
+        {SQLITE_CANTOPEN, EACCES, SqliteFailure::readOnly},
+        {SQLITE_PERM, 0, SqliteFailure::readOnly},
+        {SQLITE_CORRUPT, 0, SqliteFailure::damaged},
+        {SQLITE_NOTADB, 0, SqliteFailure::damaged},
+        {SQLITE_ERROR, 0, SqliteFailure::other},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(classify(each.code, each.systemErrno), each.failure)
+            << each.code << " with errno " << each.systemErrno;
+    }
+}
+
+TEST(HistoryProblems, HaveTheUsersWords) {
+    const std::pair<HistoryProblem, std::string_view> words[] = {
+        {HistoryProblem::full, "the disk is full"},
+        {HistoryProblem::inUse, "the file is in use"},
+        {HistoryProblem::unwritable, "its folder cannot be written"},
+        {HistoryProblem::failed, "its file could not be written"},
+    };
+    for (const auto& [problem, text] : words) EXPECT_EQ(describe(problem), text);
 }
 
 TEST(HistoryStateFolder, FollowsTheXdgRule) {

@@ -93,6 +93,7 @@ struct Step {
     uint64_t kernel = 0;
     uint64_t unit = 0;  // the counter of "/oom.scope"
     std::vector<Entity> entities;
+    std::vector<AnnouncedKill> logged = {};  // by the kernel since the step before
 };
 
 struct Scenario {
@@ -112,11 +113,19 @@ TEST_F(KillWatchTest, NamesTheVictimWhereverItsExitFallsAroundTheCounters) {
         {"the victim vanished a tick before the counters moved",
          {{0, 0, {tail, gimp}}, {0, 0, {gimp}}, {1, 1, {gimp}}},
          {{"tail", 50 * MB}}},
+        // A normal exit beside the kill leaves the counters two candidates, whatever their
+        // sizes; the kernel's log tells them apart.
         {"a small process of the same cgroup vanished a tick before the killed one",
          {{0, 0, {tail, sleep}}, {0, 0, {tail}}, {1, 1, {}}},
+         {{"", 0}}},
+        {"the same, with the kernel's log naming the victim",
+         {{0, 0, {tail, sleep}}, {0, 0, {tail}}, {1, 1, {}, {{30, "tail"}}}},
          {{"tail", 50 * MB}}},
         {"a small process of the same cgroup vanished while the killed one was on its way out",
          {{0, 0, {tail, sleep}}, {1, 1, {tailOnItsWayOut}}},
+         {{"", 0}}},
+        {"the same, with the kernel's log naming the victim",
+         {{0, 0, {tail, sleep}}, {1, 1, {tailOnItsWayOut}, {{30, "tail"}}}},
          {{"tail", 50 * MB}}},
         {"a victim named on its way out is not named again for a later kill as it goes",
          {{0, 0, {tail, gimp}}, {1, 1, {tailOnItsWayOut, gimp}}, {2, 2, {gimp}}},
@@ -131,6 +140,7 @@ TEST_F(KillWatchTest, NamesTheVictimWhereverItsExitFallsAroundTheCounters) {
         for (const Step& step : scenario.steps) {
             counters->kernel = step.kernel;
             counters->units = {{"/oom.scope", step.unit}, {"/app-gimp.scope", 0}};
+            counters->logged = step.logged;
             fresh.countKills();
             reports = fresh.observe(step.entities);
         }

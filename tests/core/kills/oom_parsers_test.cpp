@@ -72,5 +72,39 @@ TEST(OomParsers, ReadEarlyoomsAnnouncementOfAKill) {
         << "a name longer than any process name";
 }
 
+TEST(OomParsers, ReadTheKernelsOwnReportOfAKill) {
+    const struct {
+        const char* name;
+        const char* record;
+        std::optional<AnnouncedKill> expected;
+    } cases[] = {
+        {"a kmsg record",
+         "3,1912,93104511,-;Out of memory: Killed process 1234 (hog) total-vm:90112kB, "
+         "anon-rss:81920kB, file-rss:0kB, shmem-rss:0kB, UID:0 pgtables:200kB oom_score_adj:0",
+         AnnouncedKill{1234, "hog"}},
+        {"a memory cgroup's kill, as dmesg prints it",
+         "[ 93.104511] Memory cgroup out of memory: Killed process 77 (cc1) total-vm:1kB",
+         AnnouncedKill{77, "cc1"}},
+        {"a name holding a bracket and a space",
+         "3,5,6,-;Out of memory: Killed process 9 (Web (x) y) total-vm:5kB, anon-rss:1kB",
+         AnnouncedKill{9, "Web (x) y"}},
+        {"the summary line",
+         "6,1911,93104490,-;oom-kill:constraint=CONSTRAINT_MEMCG,nodemask=(null),cpuset=/,"
+         "mems_allowed=0,oom_memcg=/box,task_memcg=/box,task=hog,pid=1234,uid=0",
+         AnnouncedKill{1234, "hog"}},
+        {"a summary whose name holds a comma",
+         "oom-kill:constraint=CONSTRAINT_NONE,task=a,b,pid=5,uid=1", AnnouncedKill{5, "a,b"}},
+        {"the reaper's line",
+         "6,1913,93104600,-;oom_reaper: reaped process 1234 (hog), now "
+         "anon-rss:0kB",
+         std::nullopt},
+        {"an unrelated record", "6,1,2,-;usb 1-1: new high-speed USB device", std::nullopt},
+        {"no pid", "3,1,2,-;Out of memory: Killed process (hog) total-vm:1kB", std::nullopt},
+        {"pid zero", "3,1,2,-;Out of memory: Killed process 0 (x) total-vm:1kB", std::nullopt},
+        {"a summary without a pid", "oom-kill:constraint=CONSTRAINT_NONE,task=hog", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseKernelOomKill(c.record), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace yipp::procfs

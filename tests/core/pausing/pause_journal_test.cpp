@@ -106,8 +106,60 @@ TEST(PauseJournal, AFileFarTooLargeIsNotRead) {
     testing::FixtureTree folder;
     const PauseJournal journal(folder.root(), me);
     ASSERT_EQ(journal.save({entry()}), std::nullopt);
+    fs::remove(journal.previousURL());
     std::ofstream(journal.url(), std::ios::app) << std::string(PauseJournal::maxFileBytes, ' ');
     EXPECT_TRUE(journal.load().empty());
+    EXPECT_GT(fs::file_size(journal.url().string() + ".damaged"), PauseJournal::maxFileBytes);
+}
+
+TEST(PauseJournal, ADamagedOrMissingJournalFallsBackToItsGoodCopyAndIsSetAside) {
+    const struct {
+        const char* name;
+        std::optional<std::string> journal;  // none: removed
+    } cases[] = {{"garbage", "\x01garbage{"}, {"not a journal", R"({"paused":7})"}, {"gone", {}}};
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        testing::FixtureTree folder;
+        const PauseJournal journal(folder.root(), me);
+        ASSERT_EQ(journal.save({entry()}), std::nullopt);
+        if (damage) {
+            std::ofstream(journal.url(), std::ios::binary) << *damage;
+        } else {
+            fs::remove(journal.url());
+        }
+
+        const JournalRecovery recovery = journal.recover();
+        EXPECT_EQ(recovery.entries, std::vector<PauseEntry>{entry()});
+        const std::string aside = journal.url().string() + ".damaged";
+        EXPECT_EQ(fs::exists(aside), damage.has_value());
+        EXPECT_EQ(recovery.notes.size(), damage ? 2u : 1u) << "set aside, and the copy used";
+    }
+}
+
+TEST(PauseJournal, SettingAsideNeverReplacesAnEarlierDamagedFile) {
+    testing::FixtureTree folder;
+    const PauseJournal journal(folder.root(), me);
+    fs::create_directories(journal.url().parent_path());
+    for (const char* garbage : {"first", "second"}) {
+        std::ofstream(journal.url().string()) << garbage;
+        EXPECT_TRUE(journal.recover().entries.empty());
+    }
+    std::ifstream first(journal.url().string() + ".damaged");
+    std::ifstream second(journal.url().string() + ".damaged-2");
+    std::string text;
+    EXPECT_TRUE(first >> text && text == "first");
+    EXPECT_TRUE(second >> text && text == "second");
+}
+
+TEST(PauseJournal, AnEmptyListInAReadOnlyFolderWithNoJournalIsNoFailure) {
+    testing::FixtureTree folder;
+    fs::create_directories(folder.root() / "yippYippCPU");
+    const PauseJournal journal(folder.root(), me);
+    // A folder that is a file's child cannot be written even by root; neither file exists.
+    const PauseJournal unreachable(folder.root() / "yippYippCPU" / "plain", me);
+    std::ofstream((folder.root() / "yippYippCPU" / "plain").string()) << "a file";
+    EXPECT_EQ(unreachable.save({}), std::nullopt);
+    EXPECT_EQ(journal.save({}), std::nullopt);
 }
 
 TEST(PauseJournal, TheStateFolderFollowsXdg) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/fakes/fake_pause_marks.hpp"
 #include "tests/fakes/fake_pause_system.hpp"
 #include "tests/fakes/process_builders.hpp"
 
@@ -45,7 +46,13 @@ struct PauseFakes {
         return PauseKeeper(controls(), PauseJournal(folder.root(), me), guard);
     }
     PauseControls controls() const {
-        return {userManager, unified, v1, umWeights, unifiedWeights, processes};
+        return {userManager,
+                unified,
+                v1,
+                umWeights,
+                unifiedWeights,
+                processes,
+                {{PauseMethod::unifiedFreeze, marks}}};
     }
     std::vector<PauseEntry> journal() const { return PauseJournal(folder.root(), me).load(); }
 
@@ -57,6 +64,7 @@ struct PauseFakes {
     std::shared_ptr<FakeUnitWeigher> umWeights = std::make_shared<FakeUnitWeigher>("um", &log);
     std::shared_ptr<FakeUnitWeigher> unifiedWeights = std::make_shared<FakeUnitWeigher>("v2", &log);
     std::shared_ptr<FakeProcessHolder> processes = std::make_shared<FakeProcessHolder>(&log);
+    std::shared_ptr<testing::FakePauseMarks> marks = std::make_shared<testing::FakePauseMarks>();
 };
 
 class PauseKeeperTest : public ::testing::Test, protected PauseFakes {};
@@ -255,6 +263,30 @@ TEST_F(PauseKeeperTest, TheNextStartThawsOnlyWhatACrashLeftFrozen) {
     EXPECT_TRUE(processes->isStopped(stranger));
     EXPECT_FALSE(next.anyPaused());
     EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(PauseKeeperTest, AStartThawsWhatTheMarksSayAGoneDogFroze) {
+    unified->usable = {unitA, unitB};
+    unified->frozen = {unitA, unitB};
+    marks->ofGoneDogs = {unitA};  // unitB was frozen by someone else, with no mark
+
+    PauseKeeper next = keeper();
+    EXPECT_TRUE(next.resumeLeftovers().empty());
+    EXPECT_EQ(log, Log{"v2 thaw " + unitA});
+    EXPECT_FALSE(next.anyPaused());
+}
+
+TEST_F(PauseKeeperTest, AnotherRunningDogsPauseAndJournalAreLeftAlone) {
+    unified->usable = {unitA};
+    PauseKeeper first = keeper();
+    ASSERT_EQ(first.pause(entity({member(10, 1), member(20, 1)}), std::nullopt).kind, Kind::done);
+    marks->ofRunningDogs = {unitA};
+    log.clear();
+
+    PauseKeeper second = keeper();
+    EXPECT_TRUE(second.resumeLeftovers().empty());
+    EXPECT_TRUE(log.empty()) << "neither its unit nor its stopped process is touched";
+    EXPECT_EQ(journal().size(), 1u) << "its journal is kept";
 }
 
 TEST_F(PauseKeeperTest, ALeftoverThatWillNotThawStaysNotedForTheNextTry) {

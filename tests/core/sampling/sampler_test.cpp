@@ -56,9 +56,11 @@ TEST_F(SamplerTest, CountsKillsBeforeTakingTheProcessList) {
     watching.sample(1.0);
 
     source->processes = {tail};
+    // The sizes and the timing leave two candidates; the kernel's log names the victim.
     source->onSnapshot = [&] {
         counters->kernel = 1;
         counters->units["/oom.scope"] = 1;
+        counters->logged = {{30, "tail"}};
     };
     EXPECT_TRUE(watching.sample(2.0).kills.empty()) << "the kill came after the counters' read";
 

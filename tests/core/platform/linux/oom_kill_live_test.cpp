@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/platform/linux/kernel_log_reader.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
@@ -175,12 +176,64 @@ TEST(LiveOomKill, TheKernelKillsAChildAndTheSamplerNamesIt) {
     const auto named = std::find_if(kills.begin(), kills.end(), [](const KillReport& kill) {
         return kill.displayName == "memory-hog";
     });
-    ASSERT_NE(named, kills.end()) << "reports: " << kills.size();
+    std::string told;
+    for (const KillReport& kill : kills)
+        told += "[" + kill.displayName + " x" + std::to_string(kill.count) + "]";
+    ASSERT_NE(named, kills.end()) << "reports: " << told;
     EXPECT_EQ(named->cause, KillCause::kernel);
     EXPECT_EQ(named->count, 1u);
     EXPECT_GE(named->memoryBytes, 20 * megabyte) << "its last known size";
     ASSERT_TRUE(named->unit);
     EXPECT_TRUE(named->unit->ends_with("/yipp-oom-" + std::to_string(::getpid()))) << *named->unit;
+}
+
+// Another app of the same cgroup ends normally in the same tick as the one killed: its timing
+// never makes it the victim.
+TEST(LiveOomKill, ANormalExitBesideTheKillIsNeverNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a memory cgroup";
+    LimitedCgroup cgroup;
+    if (!cgroup.usable()) GTEST_SKIP() << "no memory controller that can be written here";
+    // Another program, so that it is an app of its own: a shell that ends when its input does.
+    int exitPipe[2];
+    ASSERT_EQ(::pipe(exitPipe), 0);
+    const pid_t innocent = ::fork();
+    if (innocent == 0) {
+        ::dup2(exitPipe[0], STDIN_FILENO);
+        ::close(exitPipe[1]);
+        ::execl("/bin/sh", "sh", "-c", "read y", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    ::close(exitPipe[0]);
+    ASSERT_GT(innocent, 0);
+    ASSERT_TRUE(cgroup.add(innocent));
+    MemoryHog hog;
+    ASSERT_TRUE(cgroup.add(hog.pid()));
+    ASSERT_TRUE(hog.step());
+
+    Sampler sampler(std::make_shared<ProcfsProcessSource>(),
+                    AppGrouper(::getpid(), ::getuid(), std::make_shared<LinuxAppInfoProvider>()),
+                    std::make_shared<LinuxMachineStateSource>(),
+                    KillWatch(std::make_shared<LinuxKillCounterSource>()));
+    sampler.sample(monotonicSeconds());
+    sampler.sample(monotonicSeconds());
+
+    // Between two ticks the hog grows into the limit and the shell exits by itself (its input
+    // ends only once the hog, which shares the pipe, is gone).
+    ASSERT_TRUE(hog.killedWhileTouching());
+    ::close(exitPipe[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(innocent, &status, 0), innocent);
+    EXPECT_TRUE(WIFEXITED(status));
+    const std::vector<KillReport> kills = sampler.sample(monotonicSeconds()).kills;
+
+    ASSERT_FALSE(kills.empty());
+    for (const KillReport& kill : kills) EXPECT_NE(kill.displayName, "sh");
+    // Where the kernel's log can be read, it names the one it killed.
+    if (KernelLogReader("/dev/kmsg").isOpen()) {
+        EXPECT_TRUE(std::any_of(kills.begin(), kills.end(), [](const KillReport& kill) {
+            return kill.displayName == "memory-hog";
+        }));
+    }
 }
 
 }  // namespace

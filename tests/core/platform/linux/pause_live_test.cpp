@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,9 +13,11 @@
 #include <thread>
 
 #include "core/actions/posix_signaller.hpp"
+#include "core/pausing/marking_freezer.hpp"
 #include "core/pausing/pause_keeper.hpp"
 #include "core/platform/linux/cgroup_cpu_parsers.hpp"
 #include "core/platform/linux/cgroup_freezers.hpp"
+#include "core/platform/linux/cgroup_pause_marks.hpp"
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
@@ -138,8 +141,16 @@ PauseControls liveControls() {
     return controls;
 }
 
-PauseKeeper liveKeeper(const FixtureTree& state) {
-    return PauseKeeper(liveControls(), PauseJournal(state.root(), ::getuid()),
+PauseKeeper liveKeeper(const FixtureTree& state, bool marked = false) {
+    PauseControls controls = liveControls();
+    const auto found = mounts();
+    if (marked && found.unified && controls.unified) {
+        auto marks = std::make_shared<CgroupPauseMarks>(*found.unified, ::getuid(),
+                                                        CgroupPauseMarks::ownMark());
+        controls.unified = std::make_shared<MarkingFreezer>(controls.unified, marks);
+        controls.marks.emplace_back(PauseMethod::unifiedFreeze, marks);
+    }
+    return PauseKeeper(std::move(controls), PauseJournal(state.root(), ::getuid()),
                        DesktopGuard{::getpid(), std::nullopt, {}, ::getuid()});
 }
 
@@ -235,6 +246,71 @@ TEST_F(PauseLive, TheNextStartThawsWhatAKilledDogLeftFrozen) {
     EXPECT_TRUE(next.resumeLeftovers().empty());
     EXPECT_TRUE(runsAgain(child.pid()));
     EXPECT_FALSE(fs::exists(PauseJournal(state.root(), ::getuid()).url()));
+}
+
+// A busy app in a unit of its own, paused by a dog of its own that marks what it froze.
+class MarkedPause {
+public:
+    explicit MarkedPause(const std::string& unifiedRoot)
+        : child(busyChild()),
+          unit({unifiedRoot}, child.waitUntilReady() ? child.pid() : -1),
+          app(entityOf(child.pid(), "org.example.YippPause")),
+          dog([this](const std::function<void()>& ready) {
+              PauseKeeper keeper = liveKeeper(state, true);
+              if (keeper.pause(app, std::nullopt).kind == PauseOutcome::Kind::done) ready();
+              for (;;) ::pause();
+          }),
+          folder(unifiedRoot + unit.cgroup()) {}
+
+    bool paused() const { return unit.ready() && dog.waitUntilReady(); }
+    bool marked() const {
+        char mark[64] = {};
+        return ::getxattr(folder.c_str(), CgroupPauseMarks::attribute, mark, sizeof mark) > 0;
+    }
+
+    ChildProcess child;
+    LiveUnit unit;
+    FixtureTree state;
+    Entity app;
+    ChildProcess dog;
+    std::string folder;  // the unit's cgroup
+};
+
+// The journal and its copy are gone, or damaged beyond use: the mark on the unit's cgroup
+// still tells the next start what the killed dog froze.
+TEST_F(PauseLive, WithNoJournalLeftTheMarkOnTheCgroupStillThawsIt) {
+    const auto found = mounts();
+    if (!found.unified) GTEST_SKIP() << "no cgroup v2 hierarchy";
+    MarkedPause pause(*found.unified);
+    ASSERT_TRUE(pause.paused());
+    if (!pause.marked()) GTEST_SKIP() << "this cgroup file system takes no user attributes";
+    ::kill(pause.dog.pid(), SIGKILL);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(pause.dog.pid()), &info, WEXITED | WNOWAIT);
+    const PauseJournal journal(pause.state.root(), ::getuid());
+    std::ofstream(journal.url()) << "garbage";
+    fs::remove(journal.previousURL());
+    EXPECT_TRUE(staysStill(pause.child.pid()));
+
+    PauseKeeper next = liveKeeper(pause.state, true);
+    EXPECT_EQ(next.resumeLeftovers().size(), 1u) << "the damaged journal set aside";
+    EXPECT_TRUE(runsAgain(pause.child.pid()));
+    EXPECT_FALSE(pause.marked()) << "the mark went with the thaw";
+}
+
+// A running dog's mark makes its pause its own: a second dog neither thaws it nor drops the
+// journal.
+TEST_F(PauseLive, ASecondDogLeavesARunningDogsFrozenUnitAndJournalAlone) {
+    const auto found = mounts();
+    if (!found.unified) GTEST_SKIP() << "no cgroup v2 hierarchy";
+    MarkedPause pause(*found.unified);
+    ASSERT_TRUE(pause.paused());
+    if (!pause.marked()) GTEST_SKIP() << "this cgroup file system takes no user attributes";
+
+    PauseKeeper second = liveKeeper(pause.state, true);
+    EXPECT_TRUE(second.resumeLeftovers().empty());
+    EXPECT_TRUE(staysStill(pause.child.pid()));
+    EXPECT_TRUE(fs::exists(PauseJournal(pause.state.root(), ::getuid()).url()));
 }
 
 }  // namespace
