@@ -45,6 +45,7 @@
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
+#include "core/platform/linux/open_file_limit.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/system_info.hpp"
 
@@ -61,7 +62,8 @@ std::optional<std::string> environmentVariable(const char* name) {
 std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
                                      std::shared_ptr<AppInfoProvider> appInfo) {
     return std::make_unique<Sampler>(
-        std::make_shared<ProcfsProcessSource>(),
+        std::make_shared<ProcfsProcessSource>(
+            "/proc", ::getuid(), open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard())),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
         std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
         KillWatch(std::make_shared<LinuxKillCounterSource>()),
