@@ -61,11 +61,15 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
                                      std::shared_ptr<AppInfoProvider> appInfo) {
+    // The process pass and the machine state read one /proc/meminfo a tick between them.
+    auto meminfo = SharedMeminfo::fromProc("/proc");
+    const std::size_t keptFiles =
+        open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard());
     return std::make_unique<Sampler>(
-        std::make_shared<ProcfsProcessSource>(
-            "/proc", ::getuid(), open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard())),
+        std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
-        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
+        std::make_shared<LinuxMachineStateSource>(
+            std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, powerProfiles.flag()),
         KillWatch(std::make_shared<LinuxKillCounterSource>()),
         LinuxUnitCpuSource::fromMountTable());
 }

@@ -40,8 +40,8 @@ std::optional<std::size_t> readFromStart(int fd, std::string& bytes) {
     if (bytes.size() < OpenFile::firstReadSize) bytes.resize(OpenFile::firstReadSize);
     std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::pread(fd, bytes.data() + filled, bytes.size() - filled,
-                                    static_cast<off_t>(filled));
+        const ssize_t got =
+            ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
         filled += static_cast<std::size_t>(got);

@@ -33,11 +33,13 @@ const char* ProcfsProcessSource::Scratch::file(int32_t pid, const char* name) {
 }
 
 ProcfsProcessSource::ProcfsProcessSource(const std::string& procRoot, uint32_t uid,
-                                         std::size_t keptFileBound)
+                                         std::size_t keptFileBound,
+                                         std::shared_ptr<SharedMeminfo> meminfo)
     : proc_(procRoot),
       uid_(uid),
       clockTicksPerSecond_(procfs::clockTicksPerSecond()),
       pageSize_(positiveSysconf(_SC_PAGESIZE, 4096)),
+      meminfo_(meminfo ? std::move(meminfo) : SharedMeminfo::fromProc(procRoot)),
       keptFileBound_(keptFileBound) {
     std::string text;
     if (proc_.read("stat", text)) bootTimeSeconds_ = procfs::parseBootTime(text).value_or(0);
@@ -52,6 +54,7 @@ std::vector<RawProcess> ProcfsProcessSource::snapshot() {
 void ProcfsProcessSource::snapshotInto(std::vector<RawProcess>& records) {
     Scratch& scratch = scratch_;
     scratch.swapInUse.reset();
+    meminfo_->startProcessPass();
     spare_.clear();
     proc_.numericEntries(scratch.pids);
     std::size_t count = 0;
@@ -215,8 +218,7 @@ bool ProcfsProcessSource::readPidFile(Seen& now, PidFile kind, std::optional<uid
         kept.close();
         --keptFiles_;
     }
-    OpenFile file =
-        proc_.open(scratch.file(now.pid, pidFileNames[static_cast<std::size_t>(kind)]));
+    OpenFile file = proc_.open(scratch.file(now.pid, pidFileNames[static_cast<std::size_t>(kind)]));
     if (owner) {
         *owner = file.owner();
         if (!*owner || (**owner != uid_ && **owner != 0)) return false;
@@ -264,8 +266,7 @@ std::optional<std::string> ProcfsProcessSource::readAppID(int32_t pid, Known& kn
 
 bool ProcfsProcessSource::swapInUse(Scratch& scratch) const {
     if (!scratch.swapInUse) {
-        std::string text;
-        const auto info = proc_.read("meminfo", text) ? procfs::parseMeminfo(text) : std::nullopt;
+        const auto info = meminfo_->forProcessPass();
         scratch.swapInUse = info && info->swapTotal > info->swapFree;
     }
     return *scratch.swapInUse;

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
+#include "core/platform/linux/shared_meminfo.hpp"
 #include "core/sampling/process_source.hpp"
 
 namespace yipp {
@@ -40,9 +42,11 @@ namespace yipp {
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
-    // `keptFileBound` is how many files may stay open between ticks (0: none).
+    // `keptFileBound` is how many files may stay open between ticks (0: none). `meminfo`, where
+    // given, is shared with the machine state, which then takes what this pass read.
     explicit ProcfsProcessSource(const std::string& procRoot = "/proc", uint32_t uid = ::getuid(),
-                                 std::size_t keptFileBound = 0);
+                                 std::size_t keptFileBound = 0,
+                                 std::shared_ptr<SharedMeminfo> meminfo = nullptr);
 
     std::vector<RawProcess> snapshot() override;
     void snapshotInto(std::vector<RawProcess>& records) override;
@@ -114,6 +118,7 @@ private:
     uint64_t clockTicksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
 
+    std::shared_ptr<SharedMeminfo> meminfo_;
     std::size_t keptFileBound_ = 0;
     std::size_t keptFiles_ = 0;
     SeenList seen_;

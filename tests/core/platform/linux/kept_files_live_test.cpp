@@ -48,11 +48,11 @@ std::string check(bool held, const std::string& what, const std::vector<RawProce
 }
 
 // Runs `scenario` in its namespace, skipping the test where namespaces cannot be made.
-#define RUN_IN_PID_NAMESPACE(scenario)                                                    \
-    do {                                                                                  \
-        const auto failure = inPidNamespace(scenario);                                    \
-        if (!failure) GTEST_SKIP() << "a pid namespace of its own needs root";            \
-        EXPECT_EQ(*failure, "");                                                          \
+#define RUN_IN_PID_NAMESPACE(scenario)                                         \
+    do {                                                                       \
+        const auto failure = inPidNamespace(scenario);                         \
+        if (!failure) GTEST_SKIP() << "a pid namespace of its own needs root"; \
+        EXPECT_EQ(*failure, "");                                               \
     } while (false)
 
 TEST(KeptFilesLive, AFileKeptForAProcessThatExitedIsClosedAndThePidLeftOut) {
@@ -165,9 +165,9 @@ TEST(KeptFilesLive, ALeaderThatExitedWhileItsThreadsLiveReadsAsAFreshOpenReadsIt
         const auto opened = fresh.snapshot();
         const RawProcess* a = find(throughKept, child.pid());
         const RawProcess* b = find(opened, child.pid());
-        const bool same = (!a && !b) || (a && b && a->name == b->name &&
-                                         a->cpuTimeNanos == b->cpuTimeNanos &&
-                                         a->memoryBytes == b->memoryBytes);
+        const bool same =
+            (!a && !b) || (a && b && a->name == b->name && a->cpuTimeNanos == b->cpuTimeNanos &&
+                           a->memoryBytes == b->memoryBytes);
         return check(same && a, "the kept file reads what a fresh open reads", throughKept);
     });
 }
@@ -182,16 +182,16 @@ TEST(KeptFilesLive, PastTheBoundFilesAreOpenedForEachRead) {
         const pid_t firstPID = first->pid();
         for (int tick = 0; tick < 2; ++tick) {
             const auto records = source.snapshot();
-            if (!find(records, firstPID) || !find(records, second.pid()) ||
-                records.size() != 3 || source.keptFiles() != 1) {
+            if (!find(records, firstPID) || !find(records, second.pid()) || records.size() != 3 ||
+                source.keptFiles() != 1) {
                 return check(false, "all three listed, one file kept", records);
             }
         }
         first.reset();
         const auto records = source.snapshot();
-        return check(!find(records, firstPID) && find(records, second.pid()) &&
-                         source.keptFiles() == 1,
-                     "the one left is still read", records);
+        return check(
+            !find(records, firstPID) && find(records, second.pid()) && source.keptFiles() == 1,
+            "the one left is still read", records);
     });
 }
 
