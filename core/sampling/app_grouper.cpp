@@ -31,15 +31,29 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
     const DesktopAppRules desktopApps(appInfo_.get());
     std::unordered_map<EntityKey, std::size_t> indexByKey;
     std::vector<Group> groups;
+    const auto slotOf = [&](GroupCandidate candidate) {
+        const auto [slot, isNew] = indexByKey.try_emplace(candidate.key, groups.size());
+        if (isNew) groups.push_back(Group{std::move(candidate), {}});
+        return slot->second;
+    };
+    // The desktop's details of an app are asked once a tick, not once for every member.
+    std::unordered_map<std::string_view, std::optional<std::size_t>> slotByAppID;
     for (const ProcessSample& sample : samples) {
         const RawProcess& process = sample.process;
         if (process.pid() == selfPID_ || process.pid() == 0) continue;
-        auto candidate = bundles.candidate(process);
-        if (!candidate) candidate = desktopApps.candidate(process);
-        if (!candidate) candidate = loneProcess(process);
-        const auto [slot, isNew] = indexByKey.try_emplace(candidate->key, groups.size());
-        if (isNew) groups.push_back(Group{std::move(*candidate), {}});
-        groups[slot->second].members.push_back(sample);
+        std::optional<std::size_t> slot;
+        if (auto bundle = bundles.candidate(process)) {
+            slot = slotOf(std::move(*bundle));
+        } else if (process.appID && !process.onPseudoTerminal) {
+            const auto [known, isNew] = slotByAppID.try_emplace(*process.appID);
+            if (isNew) {
+                if (auto desktop = desktopApps.candidate(process))
+                    known->second = slotOf(std::move(*desktop));
+            }
+            slot = known->second;
+        }
+        if (!slot) slot = slotOf(loneProcess(process));
+        groups[*slot].members.push_back(sample);
     }
 
     std::vector<Entity> entities;

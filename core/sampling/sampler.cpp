@@ -22,10 +22,10 @@ Snapshot Sampler::sample(double now) {
     // Kills are counted before the process list is taken, so each one's victim is already gone
     // from it (or on its way out) and never matched against what vanished before the kill.
     if (kills_) kills_->countKills();
-    const std::vector<RawProcess> records = source_->snapshot();
-    const std::vector<ProcessSample> samples = calculator_.samples(records, now);
+    source_->snapshotInto(records_);
+    calculator_.samplesInto(records_, now, samples_);
     Snapshot snapshot;
-    snapshot.entities = grouper_.group(samples);
+    snapshot.entities = grouper_.group(samples_);
     finished_.credit(snapshot.entities, now);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();

@@ -46,6 +46,9 @@ private:
     std::shared_ptr<UnitCpuSource> units_;
     FinishedCpuCalculator finished_;
     std::optional<KillWatch> kills_;
+    // Kept from tick to tick and assigned over, so steady processes cost no allocation here.
+    std::vector<RawProcess> records_;
+    std::vector<ProcessSample> samples_;
 };
 
 }  // namespace yipp

@@ -32,15 +32,15 @@ public:
         text = found->second;
         return true;
     }
-    std::vector<std::string> list(Root root, const char* folder,
-                                  std::string_view prefix) override {
+    std::vector<std::string> list(Root root, const char* folder, std::string_view prefix) override {
         ++listings[folder];
         const std::string below = std::string(folder) + "/";
         std::vector<std::string> names;
         for (const auto& [key, text] : files) {
             const std::string& path = key.second;
             if (key.first != root || !path.starts_with(below)) continue;
-            std::string name = path.substr(below.size(), path.find('/', below.size()) - below.size());
+            std::string name =
+                path.substr(below.size(), path.find('/', below.size()) - below.size());
             if (name.starts_with(prefix) && (names.empty() || names.back() != name))
                 names.push_back(std::move(name));
         }

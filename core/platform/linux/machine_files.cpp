@@ -16,6 +16,8 @@ std::vector<std::string> RootedMachineFiles::list(Root root, const char* folder,
     return at(root).entriesStartingWith(folder, prefix);
 }
 
-int RootedMachineFiles::onlineCores() { return SystemInfo::logicalCores(); }
+int RootedMachineFiles::onlineCores() {
+    return SystemInfo::logicalCores();
+}
 
 }  // namespace yipp

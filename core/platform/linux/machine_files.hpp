@@ -28,8 +28,7 @@ public:
     RootedMachineFiles(const std::string& procRoot, const std::string& sysRoot);
 
     bool read(Root root, const char* path, std::string& text) override;
-    std::vector<std::string> list(Root root, const char* folder,
-                                  std::string_view prefix) override;
+    std::vector<std::string> list(Root root, const char* folder, std::string_view prefix) override;
     int onlineCores() override;
 
 private:
