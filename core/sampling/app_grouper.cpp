@@ -36,8 +36,10 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
         if (isNew) groups.push_back(Group{std::move(candidate), {}});
         return slot->second;
     };
-    // The desktop's details of an app are asked once a tick, not once for every member.
+    // The desktop's details of an app are asked once a tick, not once for every member; a lone
+    // process's entity is found by its path without making its key again.
     std::unordered_map<std::string_view, std::optional<std::size_t>> slotByAppID;
+    std::unordered_map<std::string_view, std::size_t> slotByLonePath;
     for (const ProcessSample& sample : samples) {
         const RawProcess& process = sample.process;
         if (process.pid() == selfPID_ || process.pid() == 0) continue;
@@ -52,7 +54,12 @@ std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples)
             }
             slot = known->second;
         }
-        if (!slot) slot = slotOf(loneProcess(process));
+        if (!slot) {
+            const std::string_view path = process.path ? *process.path : process.name;
+            const auto [known, isNew] = slotByLonePath.try_emplace(path);
+            if (isNew) known->second = slotOf(loneProcess(process));
+            slot = known->second;
+        }
         groups[*slot].members.push_back(sample);
     }
 

@@ -40,7 +40,9 @@ private:
     std::optional<std::string> bundleOf(const RawProcess& process) const;
     std::optional<std::string> responsibleBundle(const RawProcess& process) const;
 
-    std::unordered_map<int32_t, const RawProcess*> byPID_;
+    const std::vector<ProcessSample>& samples_;
+    // Built on first need: only a bundle service with a responsible process asks.
+    mutable std::unordered_map<int32_t, const RawProcess*> byPID_;
     AppInfoProvider* appInfo_;
 };
 
