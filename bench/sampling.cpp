@@ -178,14 +178,20 @@ Sampler appSampler(std::size_t keptFiles) {
 
 std::size_t keptFileBound = 0;  // as the shell finds it, set in main
 
-void timeTicks(benchmark::State& state, std::size_t keptFiles) {
+// `handBack`: each tick fills the snapshot of the tick before, as a caller that returns it does;
+// else each tick makes a new one, as the app takes it today.
+void timeTicks(benchmark::State& state, std::size_t keptFiles, bool handBack) {
     Sampler sampler = appSampler(keptFiles);
     // The first two ticks look up every process's app; the steady state is timed.
-    for (int warmUp = 0; warmUp < 2; ++warmUp) sampler.sample(seconds());
+    Snapshot snapshot;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) sampler.sampleInto(seconds(), snapshot);
     std::size_t processes = 0;
     const uint64_t allocationsBefore = heapAllocations.load();
     for (auto _ : state) {
-        const Snapshot snapshot = sampler.sample(seconds());
+        if (handBack)
+            sampler.sampleInto(seconds(), snapshot);
+        else
+            snapshot = sampler.sample(seconds());
         processes = 0;
         for (const Entity& entity : snapshot.entities) processes += entity.members.size();
         benchmark::DoNotOptimize(snapshot);
@@ -196,13 +202,17 @@ void timeTicks(benchmark::State& state, std::size_t keptFiles) {
                            benchmark::Counter::kAvgIterations);
 }
 
-// The tick with every stat file kept open, as the app runs it.
+// The tick with every stat file kept open, its snapshot handed back.
 void liveTick(benchmark::State& state) {
-    timeTicks(state, keptFileBound);
+    timeTicks(state, keptFileBound, true);
 }
-// The same with no file kept open: every stat opened, read and closed each tick.
+// The same with a new snapshot each tick, as the app's main thread takes it today.
+void newSnapshotTick(benchmark::State& state) {
+    timeTicks(state, keptFileBound, false);
+}
+// With no file kept open: every stat opened, read and closed each tick; a new snapshot each tick.
 void openingTick(benchmark::State& state) {
-    timeTicks(state, 0);
+    timeTicks(state, 0, false);
 }
 
 void firstTick(benchmark::State& state) {
@@ -282,6 +292,7 @@ int pacedFloor(double pace, double seconds) {
 }
 
 BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(newSnapshotTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(openingTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -304,6 +315,7 @@ public:
     void printRatio(int extraChildren, int units = 0) const {
         const double tick = time("liveTick");
         const double opening = time("openingTick");
+        const double fresh = time("newSnapshotTick");
         const double floor = time("statFloor");
         const double pread = time("preadFloor");
         if (tick <= 0 || floor <= 0 || pread <= 0) return;
@@ -311,9 +323,12 @@ public:
             "extra children %-5d app units %-3d processes %.0f\n"
             "  tick %.3f ms CPU (%.0f allocations), open-read-close floor %.3f ms, pread floor "
             "%.3f ms: tick / floor = %.2f, tick / pread floor = %.2f\n"
+            "  tick with a new snapshot %.3f ms (%.0f allocations): / floor = %.2f, / pread "
+            "floor = %.2f\n"
             "  tick with no file kept %.3f ms (%.0f allocations): / floor = %.2f\n",
             extraChildren, units, counter("liveTick.processes"), tick,
-            counter("liveTick.allocations"), floor, pread, tick / floor, tick / pread, opening,
+            counter("liveTick.allocations"), floor, pread, tick / floor, tick / pread, fresh,
+            counter("newSnapshotTick.allocations"), fresh / floor, fresh / pread, opening,
             counter("openingTick.allocations"), opening / floor);
         if (const double first = time("firstTick"); first > 0)
             std::printf("  first tick %.3f ms, first tick / floor = %.2f\n", first, first / floor);

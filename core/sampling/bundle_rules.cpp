@@ -61,18 +61,18 @@ std::optional<std::string> BundleRules::responsibleBundle(const RawProcess& proc
     return outermostApp(*responsible->second->path);
 }
 
-std::optional<int32_t> BundleRules::mainPID(const std::vector<ProcessSample>& members,
+std::optional<int32_t> BundleRules::mainPID(const std::vector<const ProcessSample*>& members,
                                             const std::string& bundlePath,
                                             const std::optional<std::string>& executableName) {
     const std::string prefix = bundlePath + "/Contents/MacOS/";
     std::optional<int32_t> firstCandidate;
-    for (const ProcessSample& member : members) {
-        const auto& path = member.process.path;
+    for (const ProcessSample* member : members) {
+        const auto& path = member->process.path;
         if (!path || !path->starts_with(prefix)) continue;
         const std::string_view rest = std::string_view(*path).substr(prefix.size());
         if (rest.find('/') != std::string_view::npos) continue;
-        if (executableName && rest == *executableName) return member.process.pid();
-        if (!firstCandidate) firstCandidate = member.process.pid();
+        if (executableName && rest == *executableName) return member->process.pid();
+        if (!firstCandidate) firstCandidate = member->process.pid();
     }
     return firstCandidate;
 }

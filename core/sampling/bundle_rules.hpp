@@ -26,7 +26,7 @@ public:
 
     // The member running directly in the bundle's Contents/MacOS folder, preferably the named
     // executable.
-    static std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
+    static std::optional<int32_t> mainPID(const std::vector<const ProcessSample*>& members,
                                           const std::string& bundlePath,
                                           const std::optional<std::string>& executableName);
 

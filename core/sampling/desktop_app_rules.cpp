@@ -18,15 +18,15 @@ std::optional<GroupCandidate> DesktopAppRules::candidate(const RawProcess& proce
                           .launched = true};
 }
 
-std::optional<int32_t> DesktopAppRules::mainPID(const std::vector<ProcessSample>& members,
+std::optional<int32_t> DesktopAppRules::mainPID(const std::vector<const ProcessSample*>& members,
                                                 const std::optional<std::string>& executableName) {
     std::vector<int32_t> pids;
     pids.reserve(members.size());
-    for (const ProcessSample& member : members) pids.push_back(member.process.pid());
+    for (const ProcessSample* member : members) pids.push_back(member->process.pid());
     std::sort(pids.begin(), pids.end());
     std::optional<int32_t> firstRoot;
-    for (const ProcessSample& member : members) {
-        const RawProcess& process = member.process;
+    for (const ProcessSample* member : members) {
+        const RawProcess& process = member->process;
         if (std::binary_search(pids.begin(), pids.end(), process.ppid)) continue;
         const std::string_view program =
             process.path ? lastPathComponent(*process.path) : process.name;

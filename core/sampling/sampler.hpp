@@ -36,6 +36,9 @@ public:
 
     // `now` is seconds on the caller's monotonic clock.
     Snapshot sample(double now);
+    // The same into `snapshot`, reusing its storage: a caller that hands back the snapshot of
+    // an earlier tick gets this one without an allocation per steady process.
+    void sampleInto(double now, Snapshot& snapshot);
     void reset();
 
 private:
