@@ -48,6 +48,7 @@
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
+#include "core/platform/linux/open_file_limit.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/system_info.hpp"
 
@@ -63,10 +64,15 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
                                      std::shared_ptr<AppInfoProvider> appInfo) {
+    // The process pass and the machine state read one /proc/meminfo a tick between them.
+    auto meminfo = SharedMeminfo::fromProc("/proc");
+    const std::size_t keptFiles =
+        open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard());
     return std::make_unique<Sampler>(
-        std::make_shared<ProcfsProcessSource>(),
+        std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
-        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
+        std::make_shared<LinuxMachineStateSource>(
+            std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, powerProfiles.flag()),
         KillWatch(std::make_shared<LinuxKillCounterSource>()),
         LinuxUnitCpuSource::fromMountTable());
 }
