@@ -86,7 +86,9 @@ bool ProcfsProcessSource::readProcess(int32_t pid, Seen* lastLook, Scratch& scra
     if (!stat) return false;
     Seen& entry = spare_.back();
     const bool seenBefore = entry.known.has_value();
-    if (!seenBefore) entry.known.emplace();
+    // Not emplace(): clang cannot tell yet that a nested struct with member initialisers is
+    // default-constructible, and the fuzz build compiles the core with clang.
+    if (!seenBefore) entry.known = Known{};
     Known& known = *entry.known;
 
     const uint64_t faults = stat->minflt + stat->majflt;
