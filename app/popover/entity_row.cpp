@@ -11,6 +11,7 @@
 
 #include "app/listing/pause_choices.hpp"
 #include "app/popover/popover_style.hpp"
+#include "app/popover/popover_texts.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/display_text.hpp"
 
@@ -285,8 +286,8 @@ std::string EntityRow::subtitleText() const {
         const Bowl bowl = coordinator_.settings().bowl(entity_.key);
         if (bowl != Bowl::regular) text += separator + displayName(bowl) + " bowl";
     }
-    if (breach_)
-        text += separator + std::string("over for ") + Formatting::duration(breach_->overTime);
+    const std::string over = breach_ ? PopoverTexts::overText(*breach_) : std::string();
+    if (!over.empty()) text += separator + over;
     return text;
 }
 

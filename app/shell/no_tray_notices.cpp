@@ -87,8 +87,9 @@ QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
     const QString amount = breach.key.resource == Resource::cpu
                                ? QStringLiteral("%1 CPU").arg(value)
                                : QStringLiteral("%1 of memory").arg(value);
+    // A runaway is one process spinning a core: steady, not growing.
     if (breach.reason == BreachReason::runaway)
-        return QStringLiteral("%1 keeps growing: %2 now.").arg(appName, amount);
+        return QStringLiteral("%1 is stuck spinning one core: %2 now.").arg(appName, amount);
     return QStringLiteral("%1 is using %2, over its limit.").arg(appName, amount);
 }
 

@@ -125,9 +125,12 @@ TEST(NoTrayNotices, BodiesNameTheAppTheAmountAndTheReason) {
     };
     const Case cases[] = {
         {Resource::cpu, BreachReason::strain, 150, "Burner is using 150% CPU, over its limit."},
-        {Resource::cpu, BreachReason::runaway, 95, "Burner keeps growing: 95% CPU now."},
-        {Resource::memory, BreachReason::runaway, 3.0 * 1024 * 1024 * 1024,
-         "Burner keeps growing: 3 GB of memory now."},
+        {Resource::cpu, BreachReason::runaway, 95,
+         "Burner is stuck spinning one core: 95% CPU now."},
+        {Resource::cpu, BreachReason::runaway, 100,
+         "Burner is stuck spinning one core: 100% CPU now."},
+        {Resource::memory, BreachReason::strain, 3.0 * 1024 * 1024 * 1024,
+         "Burner is using 3 GB of memory, over its limit."},
     };
     for (const Case& c : cases) {
         Breach breach = cpuBreach("org.burner", c.value);
