@@ -201,6 +201,14 @@ void AppDelegate::wireNoTrayNotices() {
             &NoTrayNotices::systemStopped);
     connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
             [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
+
+    // With a tray too, when the user asks for it in the Dog tab.
+    notices->setBarkNotices(settings_->barkNotifications());
+    connect(settingsNotifier_.get(), &SettingsNotifier::changed, notices,
+            [this](SettingsField field) {
+                if (field == SettingsField::barkNotifications)
+                    noTrayNotices_->setBarkNotices(settings_->barkNotifications());
+            });
 }
 
 // Qt picks the kind of tray once, at start: a StatusNotifierItem host that starts later (the
@@ -359,8 +367,10 @@ void AppDelegate::refreshDog() {
 
 void AppDelegate::playBark() {
     if (!coordinator_ || settings_->soundMuted()) return;
-    if (bark_->play(std::string(currentSkin()->barkSoundName())) == BarkOutcome::silence)
-        QApplication::beep();
+    const BarkOutcome outcome = bark_->play(std::string(currentSkin()->barkSoundName()));
+    // A bark nobody can hear comes as a notification too.
+    if (noTrayNotices_) noTrayNotices_->setBarksSilent(outcome == BarkOutcome::silence);
+    if (outcome == BarkOutcome::silence) QApplication::beep();
 }
 
 void AppDelegate::scheduleReminders() {

@@ -50,7 +50,8 @@ void NoTrayNotices::tellAboutTray() {
 
 void NoTrayNotices::alerted(const std::vector<Alert>& alerts) {
     for (const Alert& alert : alerts) {
-        if (notified_.insert(alert.breach.key.entity).second && trayMissing_) notifyAlert(alert);
+        if (notified_.insert(alert.breach.key.entity).second && notifiesAlerts())
+            notifyAlert(alert);
     }
 }
 

@@ -1,7 +1,7 @@
 // What a row says about how long its app has been over.
-#include <gtest/gtest.h>
-
 #include "app/popover/popover_texts.hpp"
+
+#include <gtest/gtest.h>
 
 namespace yipp {
 namespace {
