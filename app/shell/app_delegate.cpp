@@ -275,6 +275,14 @@ std::shared_ptr<Skin> AppDelegate::currentSkin() const {
     return skins_->skin(settings_->skinID());
 }
 
+// While watching is paused the tray dog is off duty, which must not look like a nap.
+std::shared_ptr<Skin> AppDelegate::trayLook() {
+    const std::shared_ptr<Skin> skin = currentSkin();
+    if (!settings_->isPaused(services_.clock.now())) return skin;
+    if (!offDuty_ || offDuty_->inner() != skin) offDuty_ = std::make_shared<OffDutySkin>(skin);
+    return offDuty_;
+}
+
 void AppDelegate::leftClick() {
     popover_->toggle([self = QPointer(this)] {
         if (!self) return;
@@ -357,12 +365,13 @@ void AppDelegate::refreshDog() {
     if (!animator_ || !coordinator_) return;
     const DogMood mood = coordinator_->mood();
     const std::shared_ptr<Skin> skin = currentSkin();
-    animator_->update(mood, skin);
+    animator_->update(mood, trayLook());
     iconUpdater_.apply(*skin);
     std::optional<std::string> barkingAt;
     if (const auto headline = coordinator_->headlineEntity())
         barkingAt = headline->first.displayName;
-    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt)));
+    const bool offDuty = settings_->isPaused(services_.clock.now());
+    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt, offDuty)));
 }
 
 void AppDelegate::playBark() {
@@ -384,7 +393,7 @@ void AppDelegate::observeSkin() {
             if (field == SettingsField::skinID) refreshDog();
             if (field == SettingsField::trayInk) {
                 applyTrayInk();
-                if (animator_) animator_->redraw(currentSkin());
+                if (animator_) animator_->redraw(trayLook());
             }
         },
         Qt::QueuedConnection);
@@ -395,7 +404,7 @@ void AppDelegate::observeSkin() {
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && animator_) {
         applyTrayInk();
-        animator_->redraw(currentSkin());
+        animator_->redraw(trayLook());
         iconUpdater_.apply(*currentSkin());
     }
     return QObject::eventFilter(watched, event);

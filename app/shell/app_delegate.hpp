@@ -19,6 +19,7 @@
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
+#include "app/dog/off_duty_skin.hpp"
 #include "app/dog/status_item_controller.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/settings/settings_services.hpp"
@@ -120,6 +121,7 @@ private:
     void applyTrayInk();
     void showAbout();
     std::shared_ptr<Skin> currentSkin() const;
+    std::shared_ptr<Skin> trayLook();
 
     ShellServices services_;
     Logger log_;
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<HistoryWindow> historyWindow_;
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
+    std::shared_ptr<OffDutySkin> offDuty_;
     AppIconUpdater iconUpdater_;
     std::unique_ptr<AltKeyMonitor> altKey_;
     std::unique_ptr<PopoverController> popover_;

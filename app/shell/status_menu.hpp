@@ -28,7 +28,9 @@ struct StatusMenuActions {
 void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
                     bool appsPaused = false);
 
-// The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood.
-std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt);
+// The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood;
+// while watching is paused the dog is off duty, whatever its mood.
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt,
+                           bool offDuty = false);
 
 }  // namespace yipp
