@@ -65,15 +65,16 @@ std::optional<QColor> OffDutySkin::inkOf(const QImage& image) {
     // Only pixels inside the drawing: a halo around a template's ink borders the clear.
     for (int y = 0; y < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
-            if (isOpaque(x, y) && isOpaque(x - 1, y) && isOpaque(x + 1, y) &&
-                isOpaque(x, y - 1) && isOpaque(x, y + 1))
+            if (isOpaque(x, y) && isOpaque(x - 1, y) && isOpaque(x + 1, y) && isOpaque(x, y - 1) &&
+                isOpaque(x, y + 1))
                 ++counts[plain.pixel(x, y)];
         }
     }
     if (counts.empty()) return std::nullopt;
-    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-        return a.second < b.second || (a.second == b.second && a.first < b.first);
-    });
+    const auto most =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second || (a.second == b.second && a.first < b.first);
+        });
     return QColor::fromRgba(most->first);
 }
 

@@ -372,6 +372,12 @@ void AppDelegate::refreshDog() {
         barkingAt = headline->first.displayName;
     const bool offDuty = settings_->isPaused(services_.clock.now());
     status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt, offDuty)));
+    // Filled before it opens, so that it opens at its full size.
+    const StatusMenuShape shape{offDuty, settings_->soundMuted(), coordinator_->anyAppPaused()};
+    if (shape != menuShape_) {
+        menuShape_ = shape;
+        status_->menuChanged();
+    }
 }
 
 void AppDelegate::playBark() {

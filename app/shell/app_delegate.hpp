@@ -25,6 +25,7 @@
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "app/shell/no_tray_notices.hpp"
+#include "app/shell/status_menu.hpp"
 #include "core/actions/process_signaller.hpp"
 #include "core/settings/defaults_store.hpp"
 
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
     std::shared_ptr<OffDutySkin> offDuty_;
+    StatusMenuShape menuShape_;
     AppIconUpdater iconUpdater_;
     std::unique_ptr<AltKeyMonitor> altKey_;
     std::unique_ptr<PopoverController> popover_;

@@ -23,6 +23,15 @@ struct StatusMenuActions {
     std::function<void()> quit;
 };
 
+// What decides the items of the status menu; when it changes, the menu is filled again at once.
+struct StatusMenuShape {
+    bool paused = false;
+    bool muted = false;
+    bool appsPaused = false;
+
+    friend bool operator==(const StatusMenuShape&, const StatusMenuShape&) = default;
+};
+
 // Refills `menu` for the current state: built afresh each time it opens. While any app is
 // paused (`appsPaused`) it offers to resume them all.
 void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
