@@ -41,6 +41,13 @@ protected:
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
 
+    // A controller that sits in a StatusNotifierItem host on `privateBus`.
+    std::unique_ptr<StatusItemController> makeItemController(testing::PrivateBus& privateBus) {
+        bus = privateBus.connect(QStringLiteral("tray"));
+        statusNotifierHost = true;
+        return makeController();
+    }
+
     SkinImage frame() { return skins.skin("pixel")->frames(DogMood::napping).front(); }
 
     testing::ManualClock clock;
@@ -132,9 +139,7 @@ TEST_F(StatusItemControllerTest, AChangedMenuIsFilledAndSizedBeforeItOpens) {
 TEST_F(StatusItemControllerTest, AChangedMenuReachesAStatusNotifierHostAtOnce) {
     testing::PrivateBus privateBus;
     ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
+    auto controller = makeItemController(privateBus);
     int items = 1;
     controller->setMenuProvider([&](QMenu& menu) {
         for (int i = 0; i < items; ++i) menu.addAction(QStringLiteral("Item %1").arg(i));
@@ -186,9 +191,7 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
 TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTheyCanBe) {
     testing::PrivateBus privateBus;
     ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
+    auto controller = makeItemController(privateBus);
     int leftClicks = 0;
     QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
     controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
