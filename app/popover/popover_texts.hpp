@@ -9,7 +9,7 @@
 
 namespace yipp {
 
-// What the dog says at the top of the popover, worked out from the coordinator's published
+// What the dog says at the top of the popover, worked out from the watch loop's published
 // state, the settings and the time. Names are made safe for a sentence before they go in.
 struct PopoverTexts {
     struct SecondLine {

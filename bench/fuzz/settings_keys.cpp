@@ -1,4 +1,4 @@
-// Loads the settings from a store whose nine keys hold fuzzed values of fuzzed types, then
+// Loads the settings from a store whose keys hold fuzzed values of fuzzed types, then
 // checks what every load must guarantee and that everything written back loads back equal.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/settings/settings_store.hpp"
@@ -17,24 +18,30 @@ using yipp::Date;
 using yipp::InMemoryDefaultsStore;
 using yipp::SettingsStore;
 
-constexpr std::array<const char*, 9> keys{"limitsSetting", "rowsShown",    "skinID",
-                                          "soundMuted",    "pollInterval", "ignoreList",
-                                          "snoozes",       "bowls",        "pausedUntil"};
+constexpr std::array<const char*, 12> keys{
+    "limitsSetting", "rowsShown", "skinID",      "soundMuted",      "pollInterval",  "ignoreList",
+    "snoozes",       "bowls",     "pausedUntil", "historyKeepDays", "historyMinute", "trayInk"};
 
+// Writes to the in-memory store always succeed, so their answers are not looked at.
 void plant(FuzzedDataProvider& input, InMemoryDefaultsStore& store, const std::string& key) {
     switch (input.ConsumeIntegralInRange<int>(0, 5)) {
         case 0:
-            return store.setInteger(key, input.ConsumeIntegral<int64_t>());
+            store.setInteger(key, input.ConsumeIntegral<int64_t>());
+            break;
         case 1:
-            return store.setNumber(key, input.ConsumeFloatingPoint<double>());
+            store.setNumber(key, input.ConsumeFloatingPoint<double>());
+            break;
         case 2:
-            return store.setText(key, input.ConsumeRandomLengthString(256));
+            store.setText(key, input.ConsumeRandomLengthString(256));
+            break;
         case 3:
-            return store.setBoolean(key, input.ConsumeBool());
+            store.setBoolean(key, input.ConsumeBool());
+            break;
         case 4:
-            return store.setData(key, input.ConsumeRandomLengthString(4096));
+            store.setData(key, input.ConsumeRandomLengthString(4096));
+            break;
         default:
-            return;  // absent
+            break;  // absent
     }
 }
 
@@ -48,6 +55,8 @@ void checkLoaded(const SettingsStore& store, Date now) {
     require(std::find(SettingsStore::pollIntervalChoices.begin(),
                       SettingsStore::pollIntervalChoices.end(),
                       store.pollInterval()) != SettingsStore::pollIntervalChoices.end());
+    require(store.historyKeepDays() >= SettingsStore::historyKeepDaysRange.lower &&
+            store.historyKeepDays() <= SettingsStore::historyKeepDaysRange.upper);
     for (const auto& [key, until] : store.snoozes()) require(until > now);
 }
 
@@ -62,6 +71,9 @@ void checkRoundTrip(const std::shared_ptr<InMemoryDefaultsStore>& defaults, Date
     store.setIgnoreList(store.ignoreList());
     store.setSnoozes(store.snoozes());
     store.setBowls(store.bowls());
+    store.setHistoryKeepDays(store.historyKeepDays());
+    store.setHistoryMinute(store.historyMinute());
+    store.setTrayInk(store.trayInk());
     const SettingsStore reloaded(defaults, now);
     require(reloaded.rowsShown() == store.rowsShown());
     require(reloaded.skinID() == store.skinID());
@@ -70,6 +82,9 @@ void checkRoundTrip(const std::shared_ptr<InMemoryDefaultsStore>& defaults, Date
     require(reloaded.snoozes() == store.snoozes());
     require(reloaded.bowls() == store.bowls());
     require(reloaded.pausedUntil() == store.pausedUntil());
+    require(reloaded.historyKeepDays() == store.historyKeepDays());
+    require(reloaded.historyMinute() == store.historyMinute());
+    require(reloaded.trayInk() == store.trayInk());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ YIPP_PACKAGE_PACKAGES=(
 # Everything the tests and benchmarks need beyond that: test frameworks, a window manager and
 # a session bus for the desktop tests, a headless Wayland compositor with XWayland, OCR to read
 # the screen back, a JavaScript engine to run the KWin script, the SQLite shell to read the
-# history file, the accessibility bus and its reader, the format checker, and a notification
-# server.
+# history file, the accessibility bus and its reader, the format checker, a notification
+# server, and clang with its libFuzzer and sanitizer runtimes for the fuzz targets.
 YIPP_TEST_PACKAGES=(
   "${YIPP_PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -32,6 +32,7 @@ YIPP_TEST_PACKAGES=(
   weston xwayland qt6-wayland
   tesseract-ocr tesseract-ocr-eng fonts-urw-base35 sqlite3
   clang-format-14
+  clang libclang-rt-14-dev
   # The accessibility bus and a client that reads it as a screen reader does.
   at-spi2-core python3-pyatspi
   # Tray hosts people use, for the host_*_e2e.sh tests: xfce4-panel (with its settings daemon
@@ -40,6 +41,9 @@ YIPP_TEST_PACKAGES=(
   xfce4-panel xfconf xfwm4 lxqt-panel tint2 sway waybar grim
   # A real notification server, to read back the bodies the dog sends.
   dunst
+  # KDE Plasma's tray (plasmashell on kwin_x11, kded5 owning the tray's watcher) and MATE's
+  # notification area applet in mate-panel.
+  plasma-workspace plasma-desktop kwin-x11 mate-panel
 )
 
 # Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);

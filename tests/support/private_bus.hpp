@@ -84,6 +84,16 @@ private:
     QStringList names_;
 };
 
+// Returns once the bus daemon has handled everything `connection` sent before, its match rules
+// included: Qt sends a signal connection's AddMatch without waiting for the answer, so a signal
+// sent right after connect() could pass the bus before the rule that lets it through.
+inline bool roundTrip(const QDBusConnection& connection) {
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return connection.call(ping).type() == QDBusMessage::ReplyMessage;
+}
+
 // The signal a service sends when properties of the object at `path` change.
 inline QDBusMessage propertiesChanged(const QString& path, const QString& interface,
                                       const QVariantMap& changed) {

@@ -90,7 +90,7 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
     MachineState battery = calm();
     battery.onBattery = true;
     popover.rig.show({appWithMembers("spinner", {95, 5})}, battery);
-    popover.rig.coordinator->start();
+    popover.rig.start();
     popover.open();
     EXPECT_EQ(popover.secondLine(), "Barks after 5m stuck on one core");
     EXPECT_FALSE(popover.view->secondLineIsStrain());
@@ -176,7 +176,7 @@ TEST_F(PopoverHeadline, AlertModeAndAPauseSilenceTheNoCulpritComment) {
     EXPECT_EQ(popover.secondLine(), "Your computer is short on memory.");
 
     popover.rig.coordinator->setPopoverMode(PopoverMode::list);
-    popover.rig.coordinator->pause(1800);
+    popover.rig.coordinator->goOffDutyFor(1800);
     popover.settle();
     EXPECT_EQ(popover.headline(), "Off duty. Not even sniffing.");
     const Date until = popover.rig.clock.now().adding(1800);
@@ -184,7 +184,7 @@ TEST_F(PopoverHeadline, AlertModeAndAPauseSilenceTheNoCulpritComment) {
         << "the strain line does not show while paused";
     EXPECT_FALSE(popover.view->secondLineIsStrain());
 
-    popover.rig.coordinator->pauseUntilResumed();
+    popover.rig.coordinator->goOffDutyUntilReturned();
     popover.settle();
     EXPECT_EQ(popover.secondLine(), "Off duty until you resume");
 }

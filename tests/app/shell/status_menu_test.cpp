@@ -18,7 +18,7 @@ TEST(StatusMenu, UnpausedOffersThePauseSubmenu) {
     std::vector<double> pauses;
     int histories = 0;
     StatusMenuActions actions;
-    actions.pauseFor = [&](double seconds) { pauses.push_back(seconds); };
+    actions.goOffDutyFor = [&](double seconds) { pauses.push_back(seconds); };
     actions.showHistory = [&] { ++histories; };
     int opened = 0;
     actions.openPanel = [&] { ++opened; };
@@ -45,7 +45,7 @@ TEST(StatusMenu, PausedOffersResumeAndTheMuteMarkFollowsTheSetting) {
     int resumed = 0;
     int toggled = 0;
     StatusMenuActions actions;
-    actions.resume = [&] { ++resumed; };
+    actions.returnToDuty = [&] { ++resumed; };
     actions.toggleMute = [&] { ++toggled; };
     fillStatusMenu(menu, true, true, actions);
     EXPECT_EQ(titles(menu).at(2), "Resume watching");
