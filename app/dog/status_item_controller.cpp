@@ -79,6 +79,19 @@ void StatusItemController::setMenuProvider(MenuProvider menuProvider) {
     tray_.setContextMenu(menu_.get());
 }
 
+void StatusItemController::menuChanged() {
+    if (!menuProvider_) return;
+    if (dbusMenu_) {
+        dbusMenu_->refresh();
+        return;
+    }
+    // An open menu is left as it is; it is filled afresh on its next opening.
+    if (menu_->isVisible()) return;
+    refillMenu();
+    menu_->ensurePolished();
+    menu_->adjustSize();
+}
+
 std::optional<QRect> StatusItemController::anchorRect() const {
     if (!isShown()) return std::nullopt;
     const QRect geometry = item_ ? QRect() : tray_.geometry();
@@ -181,6 +194,9 @@ void StatusItemController::openPanelWithToken() {
 void StatusItemController::popUpMenu() {
     // An XEmbed tray has already popped the attached menu up by the time it reports the click.
     if (!menuProvider_ || menu_->isVisible()) return;
+    refillMenu();
+    menu_->ensurePolished();
+    menu_->adjustSize();
     menu_->popup(*clickPoint_);
 }
 

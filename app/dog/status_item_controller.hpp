@@ -63,6 +63,10 @@ public:
     // Builds the status menu into the (emptied) menu it is given. Without one, the tray icon
     // has no menu and a right click does nothing.
     void setMenuProvider(MenuProvider menuProvider);
+    // What the menu holds changed (an item came or went): it is filled and sized now, not as
+    // it opens, since a menu that grows while opening is drawn at its old size, clipped, with
+    // a scroll arrow (a QMenu filled on showing, and xfce4-panel's menus alike).
+    void menuChanged();
 
     // Where the dog is on screen, for the popover to hang from: the tray icon's geometry, or,
     // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle at the

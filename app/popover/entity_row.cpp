@@ -11,6 +11,7 @@
 
 #include "app/listing/pause_choices.hpp"
 #include "app/popover/popover_style.hpp"
+#include "app/popover/popover_texts.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/display_text.hpp"
 
@@ -283,9 +284,8 @@ std::string EntityRow::subtitleText() const {
     if (shown == Resource::memory) {
         if (model_.bowl != Bowl::regular) text += separator + displayName(model_.bowl) + " bowl";
     }
-    if (model_.breach)
-        text +=
-            separator + std::string("over for ") + Formatting::duration(model_.breach->overTime);
+    const std::string over = model_.breach ? PopoverTexts::overText(*model_.breach) : std::string();
+    if (!over.empty()) text += separator + over;
     return text;
 }
 

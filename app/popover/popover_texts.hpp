@@ -26,6 +26,10 @@ struct PopoverTexts {
     static constexpr std::string_view catLine = "A CAT?! In MY computer?! YIPP!";
     static constexpr std::string_view catName = "prrtPrrtCPU";
 
+    // What a row adds about its breach: "over for 2m 10s", "over its limit" in its first
+    // second, and nothing while it calms down (it is back under, often at 0 %).
+    static std::string overText(const Breach& breach);
+
     static std::string headline(const AppCoordinator& coordinator,
                                 const PopoverEnvironment& environment, const Skin& skin);
     static std::optional<std::string> subline(const AppCoordinator& coordinator,

@@ -193,6 +193,14 @@ void AppDelegate::wireNoTrayNotices() {
             &NoTrayNotices::systemStopped);
     connect(coordinator_, &AppCoordinator::alertingKeysChanged, notices,
             [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
+
+    // With a tray too, when the user asks for it in the Dog tab.
+    notices->setBarkNotices(settings_->barkNotifications());
+    connect(settingsNotifier_.get(), &SettingsNotifier::changed, notices,
+            [this](SettingsField field) {
+                if (field == SettingsField::barkNotifications)
+                    noTrayNotices_->setBarkNotices(settings_->barkNotifications());
+            });
 }
 
 // Qt picks the kind of tray once, at start: a StatusNotifierItem host that starts later (the
@@ -253,6 +261,14 @@ void AppDelegate::activate() {
 
 std::shared_ptr<Skin> AppDelegate::currentSkin() const {
     return skins_->skin(settings_->skinID());
+}
+
+// While watching is paused the tray dog is off duty, which must not look like a nap.
+std::shared_ptr<Skin> AppDelegate::trayLook() {
+    const std::shared_ptr<Skin> skin = currentSkin();
+    if (!settings_->isPaused(services_.clock.now())) return skin;
+    if (!offDuty_ || offDuty_->inner() != skin) offDuty_ = std::make_shared<OffDutySkin>(skin);
+    return offDuty_;
 }
 
 void AppDelegate::leftClick() {
@@ -337,18 +353,28 @@ void AppDelegate::refreshDog() {
     if (!animator_ || !coordinator_) return;
     const DogMood mood = coordinator_->mood();
     const std::shared_ptr<Skin> skin = currentSkin();
-    animator_->update(mood, skin);
+    animator_->update(mood, trayLook());
     iconUpdater_.apply(*skin);
     std::optional<std::string> barkingAt;
     if (const auto headline = coordinator_->headlineEntity())
         barkingAt = headline->first.displayName;
-    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt)));
+    const bool offDuty = settings_->isPaused(services_.clock.now());
+    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt, offDuty)));
+    // Filled before it opens, so that it opens at its full size.
+    const StatusMenuShape shape{offDuty, settings_->soundMuted(),
+                                coordination_->pauses().paused().any()};
+    if (shape != menuShape_) {
+        menuShape_ = shape;
+        status_->menuChanged();
+    }
 }
 
 void AppDelegate::playBark() {
     if (!coordinator_ || settings_->soundMuted()) return;
-    if (bark_->play(std::string(currentSkin()->barkSoundName())) == BarkOutcome::silence)
-        QApplication::beep();
+    const BarkOutcome outcome = bark_->play(std::string(currentSkin()->barkSoundName()));
+    // A bark nobody can hear comes as a notification too.
+    if (noTrayNotices_) noTrayNotices_->setBarksSilent(outcome == BarkOutcome::silence);
+    if (outcome == BarkOutcome::silence) QApplication::beep();
 }
 
 void AppDelegate::scheduleReminders() {
@@ -362,7 +388,7 @@ void AppDelegate::observeSkin() {
             if (field == SettingsField::skinID) refreshDog();
             if (field == SettingsField::trayInk) {
                 applyTrayInk();
-                if (animator_) animator_->redraw(currentSkin());
+                if (animator_) animator_->redraw(trayLook());
             }
         },
         Qt::QueuedConnection);
@@ -382,7 +408,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
 void AppDelegate::followDesktopColours() {
     if (!animator_) return;
     applyTrayInk();
-    animator_->redraw(currentSkin());
+    animator_->redraw(trayLook());
     iconUpdater_.apply(*currentSkin());
 }
 

@@ -20,11 +20,13 @@
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
+#include "app/dog/off_duty_skin.hpp"
 #include "app/dog/status_item_controller.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "app/shell/no_tray_notices.hpp"
+#include "app/shell/status_menu.hpp"
 #include "core/actions/process_signaller.hpp"
 #include "core/settings/defaults_store.hpp"
 
@@ -125,6 +127,7 @@ private:
     void applyTrayInk();
     void showAbout();
     std::shared_ptr<Skin> currentSkin() const;
+    std::shared_ptr<Skin> trayLook();
 
     ShellServices services_;
     Logger log_;
@@ -138,6 +141,8 @@ private:
     std::unique_ptr<HistoryWindow> historyWindow_;
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
+    std::shared_ptr<OffDutySkin> offDuty_;
+    StatusMenuShape menuShape_;
     AppIconUpdater iconUpdater_;
     std::unique_ptr<AltKeyMonitor> altKey_;
     std::unique_ptr<PopoverController> popover_;

@@ -50,7 +50,8 @@ void NoTrayNotices::tellAboutTray() {
 
 void NoTrayNotices::alerted(const std::vector<Alert>& alerts) {
     for (const Alert& alert : alerts) {
-        if (notified_.insert(alert.breach.key.entity).second && trayMissing_) notifyAlert(alert);
+        if (notified_.insert(alert.breach.key.entity).second && notifiesAlerts())
+            notifyAlert(alert);
     }
 }
 
@@ -87,8 +88,9 @@ QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
     const QString amount = breach.key.resource == Resource::cpu
                                ? QStringLiteral("%1 CPU").arg(value)
                                : QStringLiteral("%1 of memory").arg(value);
+    // A runaway is one process spinning a core: steady, not growing.
     if (breach.reason == BreachReason::runaway)
-        return QStringLiteral("%1 keeps growing: %2 now.").arg(appName, amount);
+        return QStringLiteral("%1 is stuck spinning one core: %2 now.").arg(appName, amount);
     return QStringLiteral("%1 is using %2, over its limit.").arg(appName, amount);
 }
 

@@ -53,7 +53,9 @@ void fillStatusMenu(QMenu& menu, bool offDuty, bool muted, const StatusMenuActio
     addItem(menu, "Quit yippYippCPU", actions.quit);
 }
 
-std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt) {
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt,
+                           bool offDuty) {
+    if (offDuty) return "yippYippCPU: off duty, watching paused";
     if (mood == DogMood::barking && barkingAt) return "yippYippCPU: barking at " + *barkingAt;
     return "yippYippCPU: " + std::string(toString(mood));
 }

@@ -23,13 +23,24 @@ struct StatusMenuActions {
     std::function<void()> quit;
 };
 
+// What decides the items of the status menu; when it changes, the menu is filled again at once.
+struct StatusMenuShape {
+    bool offDuty = false;
+    bool muted = false;
+    bool appsPaused = false;
+
+    friend bool operator==(const StatusMenuShape&, const StatusMenuShape&) = default;
+};
+
 // Refills `menu` for the current state: built afresh each time it opens; `offDuty` while the
 // dog is not watching. While any app is
 // paused (`appsPaused`) it offers to resume them all.
 void fillStatusMenu(QMenu& menu, bool offDuty, bool muted, const StatusMenuActions& actions,
                     bool appsPaused = false);
 
-// The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood.
-std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt);
+// The dog's tooltip: "yippYippCPU: barking at <app>" while barking at an app, else the mood;
+// while watching is paused the dog is off duty, whatever its mood.
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt,
+                           bool offDuty = false);
 
 }  // namespace yipp

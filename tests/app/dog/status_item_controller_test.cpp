@@ -124,6 +124,43 @@ TEST_F(StatusItemControllerTest, RightAndControlClicksBuildTheMenuAtThatMoment) 
     EXPECT_EQ(leftClicks, 0);
 }
 
+TEST_F(StatusItemControllerTest, AChangedMenuIsFilledAndSizedBeforeItOpens) {
+    auto controller = makeController();
+    int items = 2;
+    controller->setMenuProvider([&](QMenu& menu) {
+        for (int i = 0; i < items; ++i) menu.addAction(QStringLiteral("Item %1").arg(i));
+    });
+    items = 4;
+    controller->menuChanged();
+    EXPECT_FALSE(controller->menu().isVisible());
+    EXPECT_EQ(controller->menu().actions().size(), 4);
+    EXPECT_EQ(controller->menu().size(), controller->menu().sizeHint()) << "sized for all four";
+
+    controller->clicked(QSystemTrayIcon::Context);
+    ASSERT_TRUE(controller->menu().isVisible());
+    items = 5;
+    controller->menuChanged();
+    EXPECT_EQ(controller->menu().actions().size(), 4) << "an open menu is left alone";
+    controller->menu().hide();
+}
+
+TEST_F(StatusItemControllerTest, AChangedMenuReachesAStatusNotifierHostAtOnce) {
+    testing::PrivateBus privateBus;
+    auto controller = makeShownItem(privateBus);
+    int items = 1;
+    controller->setMenuProvider([&](QMenu& menu) {
+        for (int i = 0; i < items; ++i) menu.addAction(QStringLiteral("Item %1").arg(i));
+    });
+    ASSERT_NE(controller->dbusMenu(), nullptr);
+    const uint before = controller->dbusMenu()->revision();
+    controller->menuChanged();
+    EXPECT_EQ(controller->dbusMenu()->revision(), before) << "nothing new";
+    items = 2;
+    controller->menuChanged();
+    EXPECT_EQ(controller->dbusMenu()->revision(), before + 1)
+        << "the host has the new layout before its next AboutToShow";
+}
+
 TEST_F(StatusItemControllerTest, WithoutAMenuProviderARightClickDoesNothing) {
     auto controller = makeController();
     controller->setMenuProvider([](QMenu& menu) {

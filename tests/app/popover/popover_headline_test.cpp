@@ -105,6 +105,26 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
         << "on mains the whole window";
 }
 
+TEST(PopoverHeadlineRunaway, SpeaksOfHelpersOnlyWhereThereAreSome) {
+    struct Case {
+        std::vector<double> memberCPU;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{95, 5}, "One of spinner's helpers won't stop spinning."},
+        {{95}, "spinner won't stop spinning."},
+    };
+    for (const Case& c : cases) {
+        PopoverRig popover;
+        popover.rig.show({appWithMembers("spinner", c.memberCPU)}, calm());
+        popover.rig.coordinator->start();
+        popover.open();
+        popover.advance(300);
+        ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
+        EXPECT_EQ(popover.headline(), c.expected) << c.memberCPU.size() << " processes";
+    }
+}
+
 TEST_F(PopoverHeadline, AStrainBreachSublineGivesItsLimit) {
     // Under memory strain the strain line takes the second line; the subline is still there.
     popover.start({app("fat", 0, 5'000'000'000ULL)}, memoryStrained());

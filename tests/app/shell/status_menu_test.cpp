@@ -69,5 +69,13 @@ TEST(StatusMenu, Descriptions) {
     EXPECT_EQ(dogDescription(DogMood::growling, "Firefox"), "yippYippCPU: growling");
 }
 
+TEST(StatusMenu, WhilePausedTheDogIsOffDutyNotNapping) {
+    const std::string offDuty = "yippYippCPU: off duty, watching paused";
+    for (DogMood mood : allDogMoods) {
+        EXPECT_EQ(dogDescription(mood, std::nullopt, true), offDuty) << toString(mood);
+        EXPECT_EQ(dogDescription(mood, "Firefox", true), offDuty) << toString(mood);
+    }
+}
+
 }  // namespace
 }  // namespace yipp
