@@ -19,6 +19,7 @@ public:
         done(keeper.pause(entity, until));
     }
     void resume(EntityKey key, Done done) override { done(keeper.resume(key)); }
+    void resumeDue(Date now, DueDone done) override { done(keeper.resumeDue(now)); }
     void yield(Entity entity, YieldDone done) override {
         PauseOutcome outcome = keeper.yield(entity);
         done(outcome, keeper.yieldState(entity.key));
@@ -27,9 +28,7 @@ public:
         PauseOutcome outcome = keeper.stopYielding(key);
         done(outcome, keeper.yieldState(key));
     }
-    void resumeLeftovers(std::function<void(std::vector<std::string>)> done) override {
-        done(keeper.resumeLeftovers());
-    }
+    void resumeLeftovers(LeftoversDone done) override { done(keeper.resumeLeftovers()); }
     void resumeAllNow() override {
         ++resumedAllNow;
         keeper.resumeAll();
