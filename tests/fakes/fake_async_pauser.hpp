@@ -14,6 +14,8 @@ public:
 
     PauseKeeper keeper;
     int resumedAllNow = 0;
+    // What the start's recovery answers in place of the keeper's own, when set.
+    std::optional<LeftoverResume> leftovers;
 
     void pause(Entity entity, std::optional<Date> until, Done done) override {
         done(keeper.pause(entity, until));
@@ -28,7 +30,9 @@ public:
         PauseOutcome outcome = keeper.stopYielding(key);
         done(outcome, keeper.yieldState(key));
     }
-    void resumeLeftovers(LeftoversDone done) override { done(keeper.resumeLeftovers()); }
+    void resumeLeftovers(LeftoversDone done) override {
+        done(leftovers ? *leftovers : keeper.resumeLeftovers());
+    }
     void resumeAllNow() override {
         ++resumedAllNow;
         keeper.resumeAll();
