@@ -139,7 +139,11 @@ std::optional<LeftoverNotice> AppPauses::leftoverNotice() const {
     if (!leftovers_) return std::nullopt;
     LeftoverNotice notice;
     for (const EntityKey& key : leftovers_->resumed) notice.resumed.push_back(history_.nameOf(key));
-    for (const EntityKey& key : leftovers_->stuck) notice.stuck.push_back(history_.nameOf(key));
+    // One the user has resumed since is no longer said to be stuck.
+    for (const EntityKey& key : leftovers_->stuck) {
+        if (paused_->contains(key)) notice.stuck.push_back(history_.nameOf(key));
+    }
+    if (notice.resumed.empty() && notice.stuck.empty()) return std::nullopt;
     return notice;
 }
 

@@ -53,7 +53,8 @@ public:
     void stopLettingOthersGoFirst(const EntityKey& key);
     // What a crash or a power cut left frozen runs again: at start, before anything else.
     void resumeLeftovers();
-    // What that start resumed, or could not; none once dismissed or when there was nothing.
+    // What that start resumed, or could not and is still paused; none once dismissed or when
+    // there is nothing to say.
     std::optional<LeftoverNotice> leftoverNotice() const;
     void dismissLeftoverNotice();
     // Thaws every paused app and waits for it: as the program ends.

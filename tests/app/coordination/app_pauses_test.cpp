@@ -160,12 +160,14 @@ TEST_F(AppPausesTest, AStartTellsWhatItResumedOfAnEarlierRunUntilDismissed) {
     Entity firefox = appWithMembers("org.mozilla.firefox", {5});
     firefox.members[0].process.identity.pid = 300;
     firefox.displayName = "Firefox";
+    const EntityKey builder = EntityKey::app("org.gnome.Builder");
     auto earlier = makePauser({0, std::nullopt, {}, 501});
     earlier->leftovers = LeftoverResume{{firefox.key},
-                                        {EntityKey::app("org.gnome.Builder")},
+                                        {builder},
                                         {"damaged paused.json set aside"},
                                         {"thawing builder.scope: busy"}};
     CoordinatorRig started(earlier);
+    started.pausedApps->take({{builder, std::nullopt}});  // the keeper holds what would not thaw
     started.show({firefox});
     int changes = 0;
     QObject::connect(started.pauses, &AppPauses::changed, [&] { ++changes; });
@@ -182,6 +184,9 @@ TEST_F(AppPausesTest, AStartTellsWhatItResumedOfAnEarlierRunUntilDismissed) {
                line.message ==
                    "recovering what an earlier run paused: damaged paused.json set aside";
     }));
+
+    started.pausedApps->take({});  // the user resumed it from its row
+    EXPECT_EQ(started.pauses->leftoverNotice(), (LeftoverNotice{{"Firefox"}, {}}));
 
     const int before = changes;
     started.pauses->dismissLeftoverNotice();

@@ -34,6 +34,7 @@ TEST(PopoverLeftovers, SaysWhatAStartResumedAboveTheListUntilDismissed) {
     firefox.displayName = "Firefox";
     pauser->leftovers = LeftoverResume{{firefox.key}, {EntityKey::app("Evil\nName")}, {}, {}};
     PopoverRig popover(pauser);
+    popover.rig.pausedApps->take({{EntityKey::app("Evil\nName"), std::nullopt}});
     popover.start({firefox}, MachineState::calm(2, testing::eightGiB));
     PopoverView& view = popover.open();
     popover.settle();
@@ -42,8 +43,8 @@ TEST(PopoverLeftovers, SaysWhatAStartResumedAboveTheListUntilDismissed) {
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->text().startsWith(
         QStringLiteral("Resumed Firefox, paused before the dog last stopped. Couldn't resume ")));
-    EXPECT_TRUE(line->text().endsWith(
-        QStringLiteral("; it's still paused. Resume it from its row.")));
+    EXPECT_TRUE(
+        line->text().endsWith(QStringLiteral("; it's still paused. Resume it from its row.")));
     EXPECT_FALSE(line->text().contains(QLatin1Char('\n'))) << "a name cannot break the line";
     EXPECT_EQ(view.listArea().layout()->indexOf(const_cast<LeftoverNoticeLine*>(line)), 1)
         << "under the kill notice, above the list";
