@@ -1,5 +1,7 @@
 #include "core/platform/linux/linux_machine_state_source.hpp"
 
+#include <chrono>
+
 #include "core/platform/linux/text_fields.hpp"
 #include "core/sampling/system_info.hpp"
 
@@ -10,6 +12,14 @@ namespace {
 constexpr const char* thermalFolder = "class/thermal";
 constexpr const char* powerFolder = "class/power_supply";
 constexpr int maximumTripPoints = 32;
+constexpr const char* blockFolder = "block";
+constexpr double blockDevicesLifetime = 60;  // seconds
+
+double systemUptime() {
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::optional<int64_t> readInteger(const ProcDirectory& root, const std::string& path,
                                    std::string& text) {
@@ -33,8 +43,12 @@ std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path,
 
 LinuxMachineStateSource::LinuxMachineStateSource(const std::string& procRoot,
                                                  const std::string& sysRoot,
-                                                 std::function<bool()> powerSaverActive)
-    : proc_(procRoot), sys_(sysRoot), powerSaverActive_(std::move(powerSaverActive)) {}
+                                                 std::function<bool()> powerSaverActive,
+                                                 std::function<double()> uptime)
+    : proc_(procRoot),
+      sys_(sysRoot),
+      powerSaverActive_(std::move(powerSaverActive)),
+      uptime_(uptime ? std::move(uptime) : std::function<double()>(systemUptime)) {}
 
 MachineState LinuxMachineStateSource::read() {
     std::string text;
@@ -44,14 +58,18 @@ MachineState LinuxMachineStateSource::read() {
     state.onBattery = readOnBattery(text);
     state.lowPowerMode = readLowPowerMode(text);
     state.cpuBusy = readCPUBusy(text);
+    readIoPressure(text, state);
+    state.diskBytesPerSecond = readDiskRate(text);
     state.logicalCores = SystemInfo::logicalCores();
     state.physicalMemory = SystemInfo::physicalMemory();
     return state;
 }
 
 void LinuxMachineStateSource::reset() {
-    std::lock_guard lock(cpuMutex_);
+    std::lock_guard lock(countersMutex_);
     cpu_.reset();
+    disk_.reset();
+    blockDevicesReadAt_.reset();
 }
 
 MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) const {
@@ -118,8 +136,42 @@ double LinuxMachineStateSource::readCPUBusy(std::string& text) {
     if (!proc_.read("stat", text)) return 0;
     const auto ticks = procfs::parseHostTicks(text);
     if (!ticks) return 0;
-    std::lock_guard lock(cpuMutex_);
+    std::lock_guard lock(countersMutex_);
     return cpu_.busy(ticks->busy, ticks->total);
+}
+
+void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& state) const {
+    if (!proc_.read("pressure/io", text)) return;
+    const auto pressure = procfs::parsePressure(text);
+    if (!pressure) return;
+    state.ioSomeAvg10 = pressure->someAvg10;
+    state.ioFullAvg10 = pressure->fullAvg10.value_or(0);
+}
+
+double LinuxMachineStateSource::readDiskRate(std::string& text) {
+    if (!proc_.read("diskstats", text)) return 0;
+    const double now = uptime_();
+    std::lock_guard lock(countersMutex_);
+    // Disks come and go rarely; listing them every tick would cost more than the counters.
+    if (!blockDevicesReadAt_ || now - *blockDevicesReadAt_ >= blockDevicesLifetime) {
+        blockDevices_ = readBlockDevices();
+        blockDevicesReadAt_ = now;
+    }
+    const uint64_t bytes =
+        linux_rules::countedDiskBytes(procfs::parseDiskstats(text), blockDevices_);
+    return disk_.perSecond(bytes, now);
+}
+
+std::optional<linux_rules::BlockDevices> LinuxMachineStateSource::readBlockDevices() const {
+    const std::vector<std::string> names = sys_.entriesStartingWith(blockFolder, "");
+    if (names.empty()) return std::nullopt;
+    linux_rules::BlockDevices devices;
+    for (const std::string& name : names) {
+        if (name.starts_with(".")) continue;
+        const std::string path = std::string(blockFolder) + "/" + name;
+        devices.emplace(name, sys_.readLink(path.c_str()).value_or(""));
+    }
+    return devices;
 }
 
 }  // namespace yipp

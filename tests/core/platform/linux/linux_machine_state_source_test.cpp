@@ -52,6 +52,40 @@ TEST(LinuxMachineStateSource, ReadsAStrainedFixtureMachine) {
     EXPECT_EQ(source.read().thermal, ThermalLevel::critical);
 }
 
+TEST(LinuxMachineStateSource, ReadsIoPressureAndTheWholeDisksRate) {
+    FixtureTree proc;
+    FixtureTree sys;
+    proc.write("pressure/io",
+               "some avg10=31.50 avg60=9 avg300=2 total=9\n"
+               "full avg10=6.25 avg60=3 avg300=1 total=7\n");
+    const auto diskstats = [&](uint64_t vdaSectors, uint64_t loopSectors) {
+        const std::string rest = " 0 0 0 0 0 0 0 0 0 0 0\n";
+        proc.write("diskstats", " 254 0 vda 1 0 " + std::to_string(vdaSectors) + " 0 1 0 0" + rest +
+                                    " 254 1 vda1 1 0 " + std::to_string(vdaSectors) + " 0 1 0 0" +
+                                    rest + "   7 0 loop0 1 0 " + std::to_string(loopSectors) +
+                                    " 0 1 0 0" + rest);
+    };
+    sys.link("block/vda", "../devices/pci0000:00/0000:00:02.0/virtio1/block/vda");
+    sys.link("block/loop0", "../devices/virtual/block/loop0");
+    double uptime = 100;
+    LinuxMachineStateSource source(proc.path(), sys.path(), {}, [&] { return uptime; });
+
+    diskstats(1000, 0);
+    const MachineState first = source.read();
+    EXPECT_EQ(first.ioSomeAvg10, 31.5);
+    EXPECT_EQ(first.ioFullAvg10, 6.25);
+    EXPECT_EQ(first.diskBytesPerSecond, 0.0) << "the first read has nothing to compare with";
+
+    diskstats(1000 + 20480, 999999);  // 10 MiB on the disk in 2 s; the loop device is left out
+    uptime += 2;
+    EXPECT_DOUBLE_EQ(source.read().diskBytesPerSecond, 20480.0 * 512 / 2);
+
+    source.reset();
+    diskstats(900000, 0);
+    uptime += 5;
+    EXPECT_EQ(source.read().diskBytesPerSecond, 0.0) << "reset forgets the previous count";
+}
+
 TEST(LinuxMachineStateSource, EmptyOrMissingRootsGiveTheQuietState) {
     FixtureTree empty;
     for (const std::string& root : {empty.path(), std::string("/nonexistent/yipp")}) {
