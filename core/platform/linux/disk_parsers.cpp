@@ -48,7 +48,8 @@ bool addIoStatLine(std::string_view line, CgroupIoStat& sum) {
 std::optional<CgroupIoStat> parseIoStat(std::string_view text) {
     CgroupIoStat sum;
     bool wellFormed = true;
-    forEachLine(text, [&](std::string_view line) { wellFormed = wellFormed && addIoStatLine(line, sum); });
+    forEachLine(
+        text, [&](std::string_view line) { wellFormed = wellFormed && addIoStatLine(line, sum); });
     if (!wellFormed) return std::nullopt;
     return sum;
 }

@@ -22,7 +22,7 @@ struct IoBytes {
 
 // A cgroup v2 io.stat, summed over its devices. A cgroup that has done no I/O has an empty file.
 struct CgroupIoStat {
-    IoBytes bytes;     // "rbytes", "wbytes"
+    IoBytes bytes;        // "rbytes", "wbytes"
     uint64_t reads = 0;   // "rios"
     uint64_t writes = 0;  // "wios"
 

@@ -12,10 +12,8 @@ TEST(CounterRate, PerSecondBetweenReadingsAndNothingForOddSteps) {
         double now;
         double rate;
     } steps[] = {
-        {"the first reading", 1000, 10, 0},
-        {"forward", 5000, 12, 2000},
-        {"time stands still", 9000, 12, 0},
-        {"the counter went back", 100, 13, 0},
+        {"the first reading", 1000, 10, 0},          {"forward", 5000, 12, 2000},
+        {"time stands still", 9000, 12, 0},          {"the counter went back", 100, 13, 0},
         {"forward again from there", 1100, 15, 500},
     };
     CounterRate rate;

@@ -35,15 +35,15 @@ constexpr const char* diskstatsLaptop =
     "   8       1 sda1 1 0 8 0 1 0 8 0 0 0 0 0 0 0\n";
 
 TEST(IoStat, SumsBytesAndOperationsOverDevices) {
-    EXPECT_EQ(parseIoStat(ioStatV2),
-              (CgroupIoStat{{1871212544, 2464800768}, 42114, 30822}));
+    EXPECT_EQ(parseIoStat(ioStatV2), (CgroupIoStat{{1871212544, 2464800768}, 42114, 30822}));
     EXPECT_EQ(parseIoStat(""), CgroupIoStat{});  // a cgroup that has done no I/O
 }
 
 TEST(IoStat, GarbageGivesNothing) {
-    for (const char* text : {"259:0 rbytes=1 wbytes=2 rios=3\n", "259:0 rbytes=x wbytes=2 rios=3 wios=4\n",
-                             "rbytes=1 wbytes=2 rios=3 wios=4\n", "259 rbytes=1 wbytes=2 rios=3 wios=4\n",
-                             "259:0 rbytes=-1 wbytes=2 rios=3 wios=4\n", "\x01\xff garbage"}) {
+    for (const char* text :
+         {"259:0 rbytes=1 wbytes=2 rios=3\n", "259:0 rbytes=x wbytes=2 rios=3 wios=4\n",
+          "rbytes=1 wbytes=2 rios=3 wios=4\n", "259 rbytes=1 wbytes=2 rios=3 wios=4\n",
+          "259:0 rbytes=-1 wbytes=2 rios=3 wios=4\n", "\x01\xff garbage"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseIoStat(text), std::nullopt);
     }
@@ -69,7 +69,8 @@ TEST(PidIo, ReadAndWriteBytesOfTheBlockLayer) {
     EXPECT_EQ(parsePidIo("rchar: 5056748\nwchar: 463938\nsyscr: 27398\nsyscw: 89\n"
                          "read_bytes: 245760\nwrite_bytes: 901120\ncancelled_write_bytes: 0\n"),
               (IoBytes{245760, 901120}));
-    for (const char* text : {"", "read_bytes: 1\n", "read_bytes: 1\nwrite_bytes: x\n", "\xff\xfe"}) {
+    for (const char* text :
+         {"", "read_bytes: 1\n", "read_bytes: 1\nwrite_bytes: x\n", "\xff\xfe"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parsePidIo(text), std::nullopt);
     }
@@ -104,10 +105,10 @@ TEST(Diskstats, WithoutSysBlockTheNameDecides) {
     const struct {
         const char* name;
         bool counted;
-    } cases[] = {{"sda", true},       {"sda1", false},    {"vda", true},     {"vdb3", false},
-                 {"nvme0n1", true},   {"nvme0n1p2", false}, {"mmcblk0", true}, {"mmcblk0p1", false},
-                 {"loop3", false},    {"zram0", false},   {"ram0", false},   {"dm-1", false},
-                 {"md127", false},    {"xvda", true},     {"xvda1", false}};
+    } cases[] = {{"sda", true},     {"sda1", false},      {"vda", true},     {"vdb3", false},
+                 {"nvme0n1", true}, {"nvme0n1p2", false}, {"mmcblk0", true}, {"mmcblk0p1", false},
+                 {"loop3", false},  {"zram0", false},     {"ram0", false},   {"dm-1", false},
+                 {"md127", false},  {"xvda", true},       {"xvda1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(linux_rules::isCountedDisk(c.name, std::nullopt), c.counted);
