@@ -84,9 +84,18 @@ void NoTrayNotices::notifyAlert(const Alert& alert) {
 QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
     const QString value =
         QString::fromStdString(Formatting::value(breach.lastValue, breach.key.resource));
-    const QString amount = breach.key.resource == Resource::cpu
-                               ? QStringLiteral("%1 CPU").arg(value)
-                               : QStringLiteral("%1 of memory").arg(value);
+    QString amount;
+    switch (breach.key.resource) {
+        case Resource::cpu:
+            amount = QStringLiteral("%1 CPU").arg(value);
+            break;
+        case Resource::memory:
+            amount = QStringLiteral("%1 of memory").arg(value);
+            break;
+        case Resource::disk:
+            amount = QStringLiteral("the disk at %1").arg(value);
+            break;
+    }
     if (breach.reason == BreachReason::runaway)
         return QStringLiteral("%1 keeps growing: %2 now.").arg(appName, amount);
     return QStringLiteral("%1 is using %2, over its limit.").arg(appName, amount);

@@ -128,6 +128,8 @@ TEST(NoTrayNotices, BodiesNameTheAppTheAmountAndTheReason) {
         {Resource::cpu, BreachReason::runaway, 95, "Burner keeps growing: 95% CPU now."},
         {Resource::memory, BreachReason::runaway, 3.0 * 1024 * 1024 * 1024,
          "Burner keeps growing: 3 GB of memory now."},
+        {Resource::disk, BreachReason::strain, 180e6,
+         "Burner is using the disk at 180 MB/s, over its limit."},
     };
     for (const Case& c : cases) {
         Breach breach = cpuBreach("org.burner", c.value);
