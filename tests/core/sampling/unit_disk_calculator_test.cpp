@@ -18,14 +18,14 @@ ProcessSample member(int32_t pid, std::optional<std::string> unit) {
 
 Entity entity(const std::string& name, bool isApp, std::vector<ProcessSample> members) {
     return Entity(isApp ? EntityKey::app(name) : EntityKey::process("/usr/bin/" + name), name,
-                  isApp ? std::optional<std::string>("/apps/" + name) : std::nullopt,
-                  std::nullopt, std::move(members), true);
+                  isApp ? std::optional<std::string>("/apps/" + name) : std::nullopt, std::nullopt,
+                  std::move(members), true);
 }
 
 // An editor in two units, a lone tool in a third unit, and a process in no unit.
 std::vector<Entity> tick() {
-    return {entity("Editor", true, {member(1, "0::/a.scope"), member(2, "0::/a.scope"),
-                                    member(3, "0::/b.scope")}),
+    return {entity("Editor", true,
+                   {member(1, "0::/a.scope"), member(2, "0::/a.scope"), member(3, "0::/b.scope")}),
             entity("tool", false, {member(4, "0::/c.scope")}),
             entity("shell", false, {member(5, std::nullopt)})};
 }
