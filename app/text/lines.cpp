@@ -81,8 +81,7 @@ Lines::Table Lines::barkTable(Resource resource) {
 
 std::optional<std::string> Lines::strainLine(const Strain& strain, const MachineState& machine) {
     if (strain.memory) return std::string(shortOnMemory);
-    if (strain.disk) return std::string(waitingOnDisk);
-    if (!strain.cpu) return std::nullopt;
+    if (!strain.cpu) return strain.disk ? std::optional<std::string>(waitingOnDisk) : std::nullopt;
     if (machine.thermal >= ThermalLevel::serious) return std::string(runningHot);
     if (machine.onBattery) return std::string(workingHardOnBattery);
     if (machine.lowPowerMode) return std::string(workingHardInLowPowerMode);
@@ -94,8 +93,8 @@ std::optional<std::string> Lines::noCulpritLine(const Strain& strain,
     if (!strain.memory && !strain.cpu && !strain.disk) return std::nullopt;
     if (!topApp) return std::string(nobodyToBlame);
     const Table table = strain.memory ? Table(memoryNoCulprit)
-                        : strain.disk ? Table(diskNoCulprit)
-                                      : Table(cpuNoCulprit);
+                        : strain.cpu  ? Table(cpuNoCulprit)
+                                      : Table(diskNoCulprit);
     const std::string_view line = table[characterCount(topApp->displayName) % table.size()];
     std::string text(line);
     replaceAll(text, "{app}", topApp->displayName);

@@ -64,13 +64,13 @@ struct Lines {
                             std::optional<std::string_view> value = std::nullopt,
                             std::optional<std::string_view> duration = std::nullopt);
 
-    // What strains the machine: memory first, then the disk, heat, battery, low-power mode,
-    // plain work. None without strain.
+    // What strains the machine: memory first, then heat, battery, low-power mode, plain work,
+    // and the disk last. None without strain.
     static std::optional<std::string> strainLine(const Strain& strain, const MachineState& machine);
 
     // For a strained machine with nobody to blame: the busiest app (`topApp`, none without
-    // entities) named in the memory, disk or CPU table, chosen by its name's length. None
-    // without strain.
+    // entities) named in the memory, CPU or disk table, in that order, chosen by its name's
+    // length. None without strain.
     static std::optional<std::string> noCulpritLine(const Strain& strain,
                                                     const std::optional<Entity>& topApp);
 };

@@ -111,7 +111,7 @@ TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
         {{true, true, true},
          machine(TL::critical, false, false),
          std::string(Lines::shortOnMemory)},
-        {{false, true, true}, machine(TL::critical, true, true), std::string(Lines::waitingOnDisk)},
+        {{false, true, true}, machine(TL::critical, true, true), std::string(Lines::runningHot)},
         {{false, false, true},
          machine(TL::nominal, false, false),
          std::string(Lines::waitingOnDisk)},
@@ -154,7 +154,8 @@ TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
          withName(Lines::cpuNoCulprit[1], "Caf\u00e9\U0001F1E9\U0001F1EA")},
         {{false, true}, named("{value}"), withName(Lines::cpuNoCulprit[1], "{value}")},
         {{false, false, true}, named("Safari"), withName(Lines::diskNoCulprit[0], "Safari")},
-        {{false, true, true}, named("Xcode"), withName(Lines::diskNoCulprit[1], "Xcode")},
+        {{false, true, true}, named("Xcode"), withName(Lines::cpuNoCulprit[1], "Xcode")},
+        {{false, false, true}, named("Xcode"), withName(Lines::diskNoCulprit[1], "Xcode")},
         {{true, false, true}, named("Xcode"), withName(Lines::memoryNoCulprit[1], "Xcode")},
         {{false, false, true}, std::nullopt, std::string(Lines::nobodyToBlame)},
     };
