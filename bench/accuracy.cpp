@@ -4,10 +4,12 @@
 // - one long-lived busy process: its figure against pidstat's (Debian package sysstat).
 // Prints each as a ratio (1.00 = the same).
 //   bench_accuracy [--paced=P] [--seconds=S]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,18 +48,28 @@ double seconds() {
         .count();
 }
 
-// A shell running `script` in a process group of its own, in the given cgroups from its start.
+// A shell running `script` in a process group of its own, in the given cgroups from its start:
+// the constructor returns once the shell runs, so it is in them before the first sample.
 class Shell {
 public:
     Shell(const std::string& program, const std::string& script,
           const std::vector<fs::path>& cgroups = {}) {
+        int started[2];
+        if (::pipe2(started, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::close(started[0]);
             ::setpgid(0, 0);
             for (const fs::path& procs : cgroups) std::ofstream(procs) << ::getpid() << std::flush;
             ::execl(program.c_str(), "shell", "-c", script.c_str(), nullptr);
             ::_exit(127);
         }
+        ::close(started[1]);
+        // The write end closes on exec, after the shell joined its cgroups.
+        char byte = 0;
+        while (pid_ > 0 && ::read(started[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(started[0]);
     }
     ~Shell() {
         if (pid_ <= 0) return;

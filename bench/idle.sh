@@ -2,6 +2,7 @@
 # The app's idle cost against the floor of sampling, in a virtual display with a tray, napping
 # at the default 5-second pace:
 #   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [--processes N] [seconds]
+#   bench/idle.sh --help
 # --reduced-motion runs the app with the desktop's animations off.
 # --processes first brings the machine up to N processes with idle sleepers. The floor grows
 # with the number of processes and the tray's frames do not, so the ratio on a fresh virtual
@@ -23,16 +24,20 @@ build=$root/build/release
 reduced_motion=false
 tray=xembed
 processes_wanted=0
+usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
   case $1 in
+    -h | --help) usage && exit 0 ;;
     --build) build=$(cd "${2:?a build folder}" && pwd) && shift 2 ;;
     --reduced-motion) reduced_motion=true && shift ;;
     --tray) tray=${2:?xembed or sni} && shift 2 ;;
     --processes) processes_wanted=${2:?a number of processes} && shift 2 ;;
+    -*) echo "unknown option $1" >&2 && usage >&2 && exit 2 ;;
     *) break ;;
   esac
 done
 seconds=${1:-300}
+case $seconds in '' | *[!0-9]*) echo "seconds must be a whole number, not $seconds" >&2 && exit 2 ;; esac
 settle=20 # seconds for the app to start, dock and take its first ticks
 pace=5    # the default patrol pace, in seconds
 app=$build/app/yippYippCPU

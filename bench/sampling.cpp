@@ -1,8 +1,13 @@
-// One live sampling tick against the floor of reading /proc/<pid>/stat for every process,
-// at this machine's process count and with 1,000 extra sleeping children. The first tick of a
-// fresh source, which also reads every process's executable link and cgroup, is timed beside it.
-// As root, a third round puts the children into 20 app units (app scopes with desktop entries),
-// whose CPU counters the tick then reads.
+// One live sampling tick, wired as the app wires it, against two floors of reading
+// /proc/<pid>/stat for every process: opened, read and closed each time (what a sampler that
+// keeps nothing open must do), and kept open and read again with pread (what keeping files
+// open allows). At this machine's process count and with 1,000 extra sleeping children. The
+// same tick with no file kept open, and the first tick of a fresh source (which also reads every
+// process's executable link and cgroup) are timed beside it; each tick's heap allocations are
+// counted. As root, a third round puts the children into 20 app units (app scopes with desktop
+// entries), whose CPU counters the tick then reads. For an exact process count, run it in a pid
+// namespace of its own (`unshare --pid --fork --mount-proc`), where the only processes are its
+// own: --children=N then makes N + 1.
 //   bench_sampling [--children=N] [--units=U] [Google Benchmark options]
 // With --paced=P --seconds=S it only reads every stat once every P seconds for S seconds, as an
 // app's sampler would, and prints the CPU milliseconds of one pass.
@@ -13,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,12 +40,31 @@
 #include "core/platform/linux/linux_kill_counter_source.hpp"
 #include "core/platform/linux/linux_machine_state_source.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
+#include "core/platform/linux/open_file_limit.hpp"
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/app_grouper.hpp"
 #include "core/sampling/cpu_calculator.hpp"
-#include "core/sampling/finished_cpu_calculator.hpp"
-#include "core/sampling/system_info.hpp"
+#include "core/sampling/sampler.hpp"
+
+// Every heap allocation of the program is counted, so a tick's can be told. (GCC cannot see
+// that these replacements pair malloc with free throughout.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<uint64_t> heapAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -139,33 +165,54 @@ std::shared_ptr<AppInfoProvider> desktopApps() {
         }));
 }
 
-void liveTick(benchmark::State& state) {
-    ProcfsProcessSource source;
-    CPUCalculator calculator;
-    AppGrouper grouper(::getpid(), ::getuid(), desktopApps());
-    FinishedCpuCalculator finished(LinuxUnitCpuSource::fromMountTable(),
-                                   SystemInfo::logicalCores());
+// The sampler as the app's shell builds it; `keptFiles` is how many stat files stay open.
+Sampler appSampler(std::size_t keptFiles) {
+    auto meminfo = SharedMeminfo::fromProc("/proc");
+    return Sampler(std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
+                   AppGrouper(::getpid(), ::getuid(), desktopApps()),
+                   std::make_shared<LinuxMachineStateSource>(
+                       std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, nullptr),
+                   KillWatch(std::make_shared<LinuxKillCounterSource>()),
+                   LinuxUnitCpuSource::fromMountTable());
+}
+
+std::size_t keptFileBound = 0;  // as the shell finds it, set in main
+
+// `handBack`: each tick fills the snapshot of the tick before, as a caller that returns it does;
+// else each tick makes a new one, as the app takes it today.
+void timeTicks(benchmark::State& state, std::size_t keptFiles, bool handBack) {
+    Sampler sampler = appSampler(keptFiles);
     // The first two ticks look up every process's app; the steady state is timed.
-    for (int warmUp = 0; warmUp < 2; ++warmUp) {
-        const double now = seconds();
-        auto entities = grouper.group(calculator.samples(source.snapshot(), now));
-        finished.credit(entities, now);
-    }
-    LinuxMachineStateSource machine;
-    KillWatch kills(std::make_shared<LinuxKillCounterSource>());
+    Snapshot snapshot;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) sampler.sampleInto(seconds(), snapshot);
     std::size_t processes = 0;
+    const uint64_t allocationsBefore = heapAllocations.load();
     for (auto _ : state) {
-        kills.countKills();
-        const auto records = source.snapshot();
-        const double now = seconds();
-        auto entities = grouper.group(calculator.samples(records, now));
-        finished.credit(entities, now);
-        benchmark::DoNotOptimize(entities);
-        benchmark::DoNotOptimize(machine.read());
-        benchmark::DoNotOptimize(kills.observe(entities));
-        processes = records.size();
+        if (handBack)
+            sampler.sampleInto(seconds(), snapshot);
+        else
+            snapshot = sampler.sample(seconds());
+        processes = 0;
+        for (const Entity& entity : snapshot.entities) processes += entity.members.size();
+        benchmark::DoNotOptimize(snapshot);
     }
     state.counters["processes"] = static_cast<double>(processes);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(heapAllocations.load() - allocationsBefore),
+                           benchmark::Counter::kAvgIterations);
+}
+
+// The tick with every stat file kept open, its snapshot handed back.
+void liveTick(benchmark::State& state) {
+    timeTicks(state, keptFileBound, true);
+}
+// The same with a new snapshot each tick, as the app's main thread takes it today.
+void newSnapshotTick(benchmark::State& state) {
+    timeTicks(state, keptFileBound, false);
+}
+// With no file kept open: every stat opened, read and closed each tick; a new snapshot each tick.
+void openingTick(benchmark::State& state) {
+    timeTicks(state, 0, false);
 }
 
 void firstTick(benchmark::State& state) {
@@ -195,6 +242,31 @@ void statFloor(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(readEveryStat(proc, buffer));
 }
 
+// The floor with every stat kept open: one pread of each (the pid list is still read each time,
+// as a sampler must to find new processes).
+void preadFloor(benchmark::State& state) {
+    ProcDirectory proc("/proc");
+    std::vector<std::pair<int32_t, OpenFile>> files;  // ascending by pid
+    char path[64];
+    for (const int32_t pid : proc.numericEntries()) {
+        std::snprintf(path, sizeof path, "%d/stat", pid);
+        files.emplace_back(pid, proc.open(path));
+    }
+    ReadBuffer buffer;
+    std::vector<int32_t> pids;
+    for (auto _ : state) {
+        proc.numericEntries(pids);
+        std::size_t bytes = 0;
+        auto file = files.begin();
+        for (const int32_t pid : pids) {
+            while (file != files.end() && file->first < pid) ++file;
+            if (file != files.end() && file->first == pid && file->second.readAll(buffer))
+                bytes += buffer.text().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 double processCPUSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -220,38 +292,61 @@ int pacedFloor(double pace, double seconds) {
 }
 
 BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(newSnapshotTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(openingTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(preadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints tick ÷ floor (and the first tick ÷ floor) after each round, in CPU time: on a machine
-// shared with other work, wall time mostly measures the others.
+// Prints the ticks against both floors after each round, in CPU time: on a machine shared with
+// other work, wall time mostly measures the others.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedCPUTime();
+            const std::string base = name.substr(0, name.find('/'));
+            times_[base] = run.GetAdjustedCPUTime();
+            for (const auto& [counter, value] : run.counters)
+                counters_[base + "." + counter] = value;
         }
     }
     void printRatio(int extraChildren, int units = 0) const {
-        const auto tick = times_.find("liveTick");
-        const auto first = times_.find("firstTick");
-        const auto floor = times_.find("statFloor");
-        if (tick == times_.end() || floor == times_.end() || floor->second <= 0) return;
+        const double tick = time("liveTick");
+        const double opening = time("openingTick");
+        const double fresh = time("newSnapshotTick");
+        const double floor = time("statFloor");
+        const double pread = time("preadFloor");
+        if (tick <= 0 || floor <= 0 || pread <= 0) return;
         std::printf(
-            "extra children %-5d app units %-3d tick %.3f ms CPU, floor %.3f ms, "
-            "tick / floor = %.2f\n",
-            extraChildren, units, tick->second, floor->second, tick->second / floor->second);
-        if (first != times_.end()) {
-            std::printf("extra children %-5d first tick %.3f ms, first tick / floor = %.2f\n",
-                        extraChildren, first->second, first->second / floor->second);
-        }
+            "extra children %-5d app units %-3d processes %.0f\n"
+            "  tick %.3f ms CPU (%.0f allocations), open-read-close floor %.3f ms, pread floor "
+            "%.3f ms: tick / floor = %.2f, tick / pread floor = %.2f\n"
+            "  tick with a new snapshot %.3f ms (%.0f allocations): / floor = %.2f, / pread "
+            "floor = %.2f\n"
+            "  tick with no file kept %.3f ms (%.0f allocations): / floor = %.2f\n",
+            extraChildren, units, counter("liveTick.processes"), tick,
+            counter("liveTick.allocations"), floor, pread, tick / floor, tick / pread, fresh,
+            counter("newSnapshotTick.allocations"), fresh / floor, fresh / pread, opening,
+            counter("openingTick.allocations"), opening / floor);
+        if (const double first = time("firstTick"); first > 0)
+            std::printf("  first tick %.3f ms, first tick / floor = %.2f\n", first, first / floor);
         std::printf("\n");
     }
 
 private:
+    double time(const std::string& name) const {
+        const auto found = times_.find(name);
+        return found == times_.end() ? 0 : found->second;
+    }
+    double counter(const std::string& name) const {
+        const auto found = counters_.find(name);
+        return found == counters_.end() ? 0 : found->second;
+    }
+
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };
 
 // This program's own options, taken out of the arguments before Google Benchmark sees them.
@@ -291,6 +386,7 @@ Options takeOptions(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = takeOptions(argc, argv);
+    keptFileBound = open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard());
     if (options.pace > 0) return pacedFloor(options.pace, options.seconds);
     const int children = options.children;
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 #include "app/dog/dog_animator.hpp"
 
+#include <cmath>
 #include <utility>
 
 namespace yipp {
@@ -33,10 +34,25 @@ void DogAnimator::restart() {
     frameIndex_ = 0;
     show();
     if (reducedMotion_ || !skin_ || skin_->frames(mood_).size() < 2) return;
+    // Whole rounds, so that the rest begins on the first frame.
+    const std::size_t frameCount = skin_->frames(mood_).size();
+    const auto awakeSteps = static_cast<std::size_t>(
+        std::ceil(napAwakeSeconds / skin_->frameDuration(mood_) / double(frameCount)));
+    play(awakeSteps * frameCount);
+}
+
+void DogAnimator::play(std::size_t steps) {
+    stepsBeforeRest_ = steps;
     const double interval = skin_->frameDuration(mood_);
-    timer_.start(interval, interval / 10, [this] {
-        ++frameIndex_;
-        show();
+    timer_.start(interval, interval / 10, [this] { step(); });
+}
+
+void DogAnimator::step() {
+    ++frameIndex_;
+    show();
+    if (!restsBetweenBreaths() || --stepsBeforeRest_ > 0) return;
+    timer_.start(napBreathInterval, napBreathInterval / 10, [this] {
+        if (skin_) play(skin_->frames(mood_).size());
     });
 }
 

@@ -16,9 +16,17 @@ namespace yipp {
 // is gone. A mood with a single frame stands still and keeps no timer, and so does every mood
 // while the desktop asks for reduced motion: the dog then holds the mood's first frame. A frame
 // equal to the one showing is not sent again. Main thread only.
+//
+// In a tray every new frame is a message to the host and a redraw there, which for a napping
+// dog cost some hosts several times what the dog itself spends. So a napping dog animates for
+// a few seconds after its mood changes, then holds its first frame and breathes (one round of
+// its frames) only once a minute. Every other mood keeps its animation.
 class DogAnimator {
 public:
     using FrameSink = std::function<void(const SkinImage& frame)>;
+
+    static constexpr double napAwakeSeconds = 6;     // animated after falling asleep
+    static constexpr double napBreathInterval = 60;  // seconds between breaths
 
     // Starts napping and shows the first frame at once.
     DogAnimator(Timers& timers, FrameSink button, std::shared_ptr<Skin> skin);
@@ -42,12 +50,16 @@ public:
 
 private:
     void restart();
+    void play(std::size_t steps);
+    void step();
     void show();
+    bool restsBetweenBreaths() const { return mood_ == DogMood::napping; }
 
     FrameSink button_;
     std::shared_ptr<Skin> skin_;
     DogMood mood_ = DogMood::napping;
     std::size_t frameIndex_ = 0;
+    std::size_t stepsBeforeRest_ = 0;
     bool reducedMotion_ = false;
     std::optional<SkinImage> lastShown_;
     RepeatingTimer timer_;

@@ -7,8 +7,10 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QWindow>
 #include <utility>
 
+#include "app/desktop/time/qt_clock.hpp"
 #include "app/desktop/tray/click_trust.hpp"
 #include "app/dog/plain_tooltip.hpp"
 
@@ -34,6 +36,7 @@ StatusItemDesktop withDefaults(StatusItemDesktop desktop) {
     if (!desktop.pointer) desktop.pointer = [] { return QCursor::pos(); };
     if (!desktop.statusNotifierHost) desktop.statusNotifierHost = statusNotifierHostRegistered;
     if (!desktop.screens) desktop.screens = applicationScreenAreas;
+    if (!desktop.uptime) desktop.uptime = [] { return QtClock().uptime(); };
     return desktop;
 }
 
@@ -76,14 +79,27 @@ void StatusItemController::setMenuProvider(MenuProvider menuProvider) {
     tray_.setContextMenu(menu_.get());
 }
 
+void StatusItemController::menuChanged() {
+    if (!menuProvider_) return;
+    if (dbusMenu_) {
+        dbusMenu_->refresh();
+        return;
+    }
+    // An open menu is left as it is; it is filled afresh on its next opening.
+    if (menu_->isVisible()) return;
+    refillMenu();
+    menu_->ensurePolished();
+    menu_->adjustSize();
+}
+
 std::optional<QRect> StatusItemController::anchorRect() const {
     if (!isShown()) return std::nullopt;
     const QRect geometry = item_ ? QRect() : tray_.geometry();
     if (!geometry.isEmpty()) return geometry;
     // A StatusNotifierItem host that draws only the menu (a click on "Open yippYippCPU")
     // sends no position: the panel then opens at the tray's corner.
-    if (!clickPoint_ && !item_) return std::nullopt;
-    return trustedAnchor(clickPoint_.value_or(QPoint(-1, -1)), desktop_.screens());
+    if (!iconPoint_ && !item_) return std::nullopt;
+    return trustedAnchor(iconPoint_.value_or(QPoint(-1, -1)), desktop_.screens());
 }
 
 void StatusItemController::setDescription(const QString& text) {
@@ -127,22 +143,60 @@ void StatusItemController::clicked(QSystemTrayIcon::ActivationReason reason) {
 
 void StatusItemController::hostActivated(QPoint point) {
     clickPoint_ = point;
+    noteIconPoint(point);
     if (desktop_.controlHeld()) {
         popUpMenu();
     } else {
-        emit leftClicked();
+        openPanelWithToken();
     }
 }
 
 void StatusItemController::hostAskedForMenu(QPoint point) {
     clickPoint_ = point;
+    noteIconPoint(point);
     popUpMenu();
+}
+
+void StatusItemController::hostMenuOpening() {
+    const QPoint pointer = desktop_.pointer();
+    const std::vector<ScreenArea> screens = desktop_.screens();
+    if (isTrustedClick(pointer, screens) && isOnABar(pointer, screens)) iconPoint_ = pointer;
+}
+
+// A host's point that cannot be the icon's (MATE's "0 25", waybar's bar-relative one) gives way
+// to the pointer when it rests on a bar, where the click happened; else to the newest point
+// known to be the icon's.
+void StatusItemController::noteIconPoint(QPoint reported) {
+    const std::vector<ScreenArea> screens = desktop_.screens();
+    if (isTrustedClick(reported, screens)) {
+        iconPoint_ = reported;
+        return;
+    }
+    hostMenuOpening();
+}
+
+// Qt's Wayland windows take an activation token from the environment when they ask to be
+// activated; the panel opens within the click, so the token lives only that long.
+void StatusItemController::openPanelWithToken() {
+    const QString token = std::exchange(activationToken_, QString());
+    const bool useToken = !token.isEmpty() && QGuiApplication::platformName().startsWith("wayland");
+    if (useToken) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    emit leftClicked();
+    if (!useToken) return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->type() == Qt::Popup && !window->isActive())
+            window->requestActivate();
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 // Called only after a click, which remembered the pointer.
 void StatusItemController::popUpMenu() {
     // An XEmbed tray has already popped the attached menu up by the time it reports the click.
     if (!menuProvider_ || menu_->isVisible()) return;
+    refillMenu();
+    menu_->ensurePolished();
+    menu_->adjustSize();
     menu_->popup(*clickPoint_);
 }
 
@@ -179,16 +233,19 @@ void StatusItemController::trayFound() {
     trayFound_ = true;
     if (!desktop_.statusNotifierHost()) return;
     dbusMenu_ = std::make_unique<DbusMenu>(*menu_, [this] { refillMenu(); });
+    dbusMenu_->setOpeningHook([this] { hostMenuOpening(); });
     item_ = std::make_unique<StatusNotifierItem>(
         QCoreApplication::applicationName(),
         StatusNotifierClicks{
             .activate = [this](QPoint point) { hostActivated(point); },
             .contextMenu = [this](QPoint point) { hostAskedForMenu(point); },
+            .activationToken = [this](QString token) { hostGaveActivationToken(token); },
         },
         desktop_.bus.value_or(QDBusConnection::sessionBus()));
     item_->nameFramesIn(desktop_.iconFolderParent.isEmpty()
                             ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                            : desktop_.iconFolderParent);
+                            : desktop_.iconFolderParent,
+                        desktop_.uptime);
     tray_.setContextMenu(nullptr);
     if (hasImage_) item_->setPixmaps(iconSizes_);
     if (!description_.isEmpty()) {

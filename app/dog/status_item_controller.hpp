@@ -35,6 +35,7 @@ struct StatusItemDesktop {
     // Where the StatusNotifierItem's private icon folder is made; empty: the session's runtime
     // folder.
     QString iconFolderParent = {};
+    std::function<double()> uptime = {};  // monotonic seconds
 };
 
 // The dog's tray icon. A left click emits `leftClicked`; a right click, or a left click with
@@ -62,11 +63,16 @@ public:
     // Builds the status menu into the (emptied) menu it is given. Without one, the tray icon
     // has no menu and a right click does nothing.
     void setMenuProvider(MenuProvider menuProvider);
+    // What the menu holds changed (an item came or went): it is filled and sized now, not as
+    // it opens, since a menu that grows while opening is drawn at its old size, clipped, with
+    // a scroll arrow (a QMenu filled on showing, and xfce4-panel's menus alike).
+    void menuChanged();
 
     // Where the dog is on screen, for the popover to hang from: the tray icon's geometry, or,
-    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle where
-    // the last click happened, unless that cannot be the icon's place (then the tray's corner
-    // of the screen). None while the icon is not shown, or when nothing is known.
+    // where the tray does not tell it (StatusNotifierItem hosts), a one-pixel rectangle at the
+    // newest point known to be the icon's: a click's, or, when the host's point cannot be the
+    // icon's, the pointer's if it rests on a bar; else the tray's corner of the screen. None
+    // while the icon is not shown, or when nothing is known.
     std::optional<QRect> anchorRect() const;
 
     // The tooltip, which is also what StatusNotifierItem hosts show and read out. Qt's tray
@@ -94,6 +100,10 @@ public:
     // A StatusNotifierItem host's clicks, with the position it gave.
     void hostActivated(QPoint point);
     void hostAskedForMenu(QPoint point);
+    // The host's menu is about to show: the pointer is on the icon then.
+    void hostMenuOpening();
+    // A Wayland host's activation token for the next click, used as the panel opens.
+    void hostGaveActivationToken(const QString& token) { activationToken_ = token; }
 
 signals:
     // A plain left click on the dog: the shell opens or closes the popover.
@@ -106,6 +116,8 @@ private:
     void refillMenu();
     void clearMenu();
     bool controlHeldAtClick() const;
+    void noteIconPoint(QPoint reported);
+    void openPanelWithToken();
     void lookForTray();
     void trayFound();
     void showIfReady();
@@ -119,7 +131,9 @@ private:
     RepeatingTimer trayWait_;
     std::unique_ptr<DbusMenu> dbusMenu_;
     std::unique_ptr<StatusNotifierItem> item_;  // made when the tray is a StatusNotifierItem host
-    std::optional<QPoint> clickPoint_;
+    std::optional<QPoint> clickPoint_;          // where the menu pops up
+    std::optional<QPoint> iconPoint_;           // the newest point known to be on the icon
+    QString activationToken_;
     bool trayFound_ = false;
     bool hasImage_ = false;
     SkinImage image_;

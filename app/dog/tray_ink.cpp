@@ -24,7 +24,9 @@ std::optional<TrayInk> trayInkFor(TrayInkChoice choice, const TrayPanelHints& hi
             break;
     }
     if (hints.trayForeground) return followingForeground(*hints.trayForeground);
+    if (hints.theme.panelForeground) return followingForeground(*hints.theme.panelForeground);
     if (hints.alwaysDarkPanel) return TrayInks::light();
+    if (hints.theme.darkPanel) return *hints.theme.darkPanel ? TrayInks::light() : TrayInks::dark();
     return std::nullopt;
 }
 

@@ -20,8 +20,9 @@ inline TrayInk dark() {
 }  // namespace TrayInks
 
 // The tray frames' colours for the user's choice. Automatic follows what the desktop tells:
-// the tray's own foreground colour, else light ink on an always-dark panel, else none, which
-// leaves the palette's text and base colours.
+// the tray's own foreground colour, else the theme's panel text colour, else light ink on an
+// always-dark panel, else the ink for a panel the theme says is dark or light, else none,
+// which leaves the palette's text and base colours.
 std::optional<TrayInk> trayInkFor(TrayInkChoice choice, const TrayPanelHints& hints);
 
 }  // namespace yipp

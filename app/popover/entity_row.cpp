@@ -11,6 +11,7 @@
 
 #include "app/listing/pause_choices.hpp"
 #include "app/popover/popover_style.hpp"
+#include "app/popover/popover_texts.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/display_text.hpp"
 
@@ -33,10 +34,6 @@ constexpr double moreSize = 15;
 constexpr double cornerRadius = 6;
 constexpr const char* separator = " \u00B7 ";
 
-Resource toResource(SortResource sort) {
-    return sort == SortResource::cpu ? Resource::cpu : Resource::memory;
-}
-
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -48,10 +45,10 @@ QToolButton* plainButton(QWidget* parent) {
 
 }  // namespace
 
-EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& environment,
                      QWidget* parent)
     : QWidget(parent),
-      coordinator_(coordinator),
+      commands_(commands),
       environment_(environment),
       expand_(plainButton(this)),
       icon_(new QLabel(this)),
@@ -99,12 +96,12 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
 
     status_->setContentsMargins(indent, 0, 0, 0);
     pause_->setContentsMargins(indent, 0, 0, 0);
-    pause_->resume = [this] { coordinator_.resumeApp(entity_.key); };
+    pause_->resume = [this] { commands_.resumeApp(model_.entity.key); };
     confirmation_->setContentsMargins(indent, 0, 0, 0);
     connect(confirmation_, &QuitConfirmation::cancelled, this, &EntityRow::heightChanged);
     connect(confirmation_, &QuitConfirmation::confirmed, this, [this](bool force) {
         emit heightChanged();
-        coordinator_.quit(entity_, force);
+        commands_.quit(model_.entity, force);
     });
     processLayout_->setContentsMargins(indent, 0, 0, 0);
     processLayout_->setSpacing(sectionSpacing);
@@ -123,25 +120,24 @@ EntityRow::EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& envi
 }
 
 bool EntityRow::isExpandable() const {
-    return entity_.members.size() > 1 || FinishedProcessesRow::shows(entity_);
+    return model_.entity.members.size() > 1 || FinishedProcessesRow::shows(model_.entity);
 }
 
 bool EntityRow::standsForSeveralProcesses() const {
-    return !entity_.isApp() && entity_.members.size() > 1;
+    return !model_.entity.isApp() && model_.entity.members.size() > 1;
 }
 
 Resource EntityRow::resource() const {
-    return breach_ ? breach_->key.resource : toResource(coordinator_.sortResource());
+    return model_.resource;
 }
 
-void EntityRow::present(const Entity& entity, bool altDown, bool expanded) {
-    entity_ = entity;
-    breach_ = coordinator_.breach(entity.key);
+void EntityRow::present(RowModel model, bool altDown, bool expanded) {
+    model_ = std::move(model);
+    const Entity& entity = model_.entity;
     altDown_ = altDown;
     expanded_ = expanded;
-    const bool alerting = coordinator_.alertingKeys().contains(entity.key);
-    if (alerting != alerting_) {
-        alerting_ = alerting;
+    if (model_.alerting != alerting_) {
+        alerting_ = model_.alerting;
         update();
     }
 
@@ -163,7 +159,7 @@ void EntityRow::present(const Entity& entity, bool altDown, bool expanded) {
     presentIcon();
     presentStatus();
     const bool pauseShown = !pause_->isHidden();
-    pause_->present(coordinator_, entity.key, environment_.shortTime);
+    pause_->present(model_.pause, environment_.shortTime);
     if (pauseShown != !pause_->isHidden()) emit heightChanged();
     presentConfirmation();
     presentProcesses();
@@ -173,12 +169,12 @@ void EntityRow::quitPressed() {
     // Several processes go only after the user has seen how many.
     if (standsForSeveralProcesses()) {
         const bool wasAsking = confirmation_->force().has_value();
-        confirmation_->ask(DisplayText::sanitized(entity_.displayName), entity_.members.size(),
-                           altDown_);
+        confirmation_->ask(DisplayText::sanitized(model_.entity.displayName),
+                           model_.entity.members.size(), altDown_);
         if (!wasAsking) emit heightChanged();
         return;
     }
-    coordinator_.quit(entity_, altDown_);
+    commands_.quit(model_.entity, altDown_);
 }
 
 // A question still asked follows the row's count; it goes when the row no longer stands for
@@ -187,8 +183,8 @@ void EntityRow::presentConfirmation() {
     const std::optional<bool> force = confirmation_->force();
     if (!force) return;
     if (standsForSeveralProcesses()) {
-        confirmation_->ask(DisplayText::sanitized(entity_.displayName), entity_.members.size(),
-                           *force);
+        confirmation_->ask(DisplayText::sanitized(model_.entity.displayName),
+                           model_.entity.members.size(), *force);
         return;
     }
     confirmation_->dismiss();
@@ -214,35 +210,39 @@ void EntityRow::presentExpandControl() {
 }
 
 void EntityRow::presentIcon() {
-    const QString key = entity_.bundlePath
-                            ? QStringLiteral("app:") + QString::fromStdString(*entity_.bundlePath)
-                            : QStringLiteral("terminal");
+    const QString key =
+        model_.entity.bundlePath
+            ? QStringLiteral("app:") + QString::fromStdString(*model_.entity.bundlePath)
+            : QStringLiteral("terminal");
     if (key == iconKey_) return;
     iconKey_ = key;
-    const QIcon icon = entity_.bundlePath ? environment_.icons->icon(*entity_.bundlePath)
-                                          : environment_.icons->terminal();
+    const QIcon icon = model_.entity.bundlePath
+                           ? environment_.icons->icon(*model_.entity.bundlePath)
+                           : environment_.icons->terminal();
     icon_->setPixmap(icon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
 }
 
 void EntityRow::presentStatus() {
-    const auto& statuses = coordinator_.rowStatus();
-    const auto status = statuses.find(RowID{entity_.key, std::nullopt});
-    if (status == statuses.end()) {
+    if (!model_.status) {
         status_->hide();
         return;
     }
-    status_->setStatus(status->second);
+    status_->setStatus(*model_.status);
     status_->show();
 }
 
 void EntityRow::presentProcesses() {
-    const std::size_t count = expanded_ ? std::min(entity_.members.size(), maxProcessRows) : 0;
+    const std::size_t count =
+        expanded_ ? std::min(model_.entity.members.size(), maxProcessRows) : 0;
     for (std::size_t index = 0; index < count; ++index) {
-        const ProcessSample& member = entity_.members[index];
+        const ProcessSample& member = model_.entity.members[index];
         ProcessRow* row = processRows_.place(member.process.identity, index, [this] {
-            return new ProcessRow(coordinator_, environment_, processBox_);
+            return new ProcessRow(commands_, environment_, processBox_);
         });
-        row->present(entity_.key, member, altDown_);
+        const auto status = model_.processStatus.find(member.process.pid());
+        row->present(
+            model_.entity.key, member, altDown_,
+            status == model_.processStatus.end() ? std::nullopt : std::optional(status->second));
     }
     // A process that ended, or a row closed, goes without a word.
     processRows_.dropUnplaced();
@@ -252,12 +252,12 @@ void EntityRow::presentProcesses() {
 
 // Last, so that the lines above it and it add up to the row's figure.
 void EntityRow::presentFinishedRow() {
-    if (!expanded_ || !FinishedProcessesRow::shows(entity_)) {
+    if (!expanded_ || !FinishedProcessesRow::shows(model_.entity)) {
         if (finishedRow_) finishedRow_->hide();
         return;
     }
     if (!finishedRow_) finishedRow_ = new FinishedProcessesRow(processBox_);
-    finishedRow_->present(entity_);
+    finishedRow_->present(model_.entity);
     if (processLayout_->indexOf(finishedRow_) != processLayout_->count() - 1) {
         processLayout_->removeWidget(finishedRow_);
         processLayout_->addWidget(finishedRow_);
@@ -280,31 +280,25 @@ std::vector<ProcessRow*> EntityRow::processRows() const {
 
 std::string EntityRow::subtitleText() const {
     const Resource shown = resource();
-    std::string text = Formatting::value(entity_.value(shown), shown);
+    std::string text = Formatting::value(model_.entity.value(shown), shown);
     if (shown == Resource::memory) {
-        const Bowl bowl = coordinator_.settings().bowl(entity_.key);
-        if (bowl != Bowl::regular) text += separator + displayName(bowl) + " bowl";
+        if (model_.bowl != Bowl::regular) text += separator + displayName(model_.bowl) + " bowl";
     }
-    if (breach_)
-        text += separator + std::string("over for ") + Formatting::duration(breach_->overTime);
+    const std::string over = model_.breach ? PopoverTexts::overText(*model_.breach) : std::string();
+    if (!over.empty()) text += separator + over;
     return text;
 }
 
 std::vector<double> EntityRow::sparklineValues() const {
-    const Resource shown = resource();
-    const Limits shared = coordinator_.settings().limits();
-    const double window = shown == Resource::cpu ? shared.cpu.window : shared.memory.window;
-    return coordinator_.pipeline().history().series(entity_.key, shown,
-                                                    environment_.clock->uptime() - window);
+    return model_.series;
 }
 
 std::optional<double> EntityRow::sparklineLimit() const {
     const Resource shown = resource();
-    if (shown == Resource::cpu && breach_ && breach_->reason == BreachReason::runaway)
+    if (shown == Resource::cpu && model_.breach && model_.breach->reason == BreachReason::runaway)
         return std::nullopt;
-    const Strain& strain = coordinator_.strain();
-    if (!(shown == Resource::memory ? strain.memory : strain.cpu)) return std::nullopt;
-    const Limits limits = coordinator_.settings().limits(entity_.key);
+    if (!model_.strained) return std::nullopt;
+    const Limits& limits = model_.limits;
     const double line =
         shown == Resource::cpu
             ? limits.cpu.threshold
@@ -316,64 +310,61 @@ std::optional<double> EntityRow::sparklineLimit() const {
 
 std::unique_ptr<QMenu> EntityRow::makeMenu() const {
     auto menu = std::make_unique<QMenu>();
-    AppCoordinator* coordinator = &coordinator_;
-    const EntityKey key = entity_.key;
+    const RowCommands& commands = commands_;
+    const EntityKey key = model_.entity.key;
     for (const SnoozeDuration duration : allSnoozeDurations) {
         const QString title =
             QStringLiteral("Snooze ") +
             QString::fromUtf8(displayName(duration).data(),
                               static_cast<qsizetype>(displayName(duration).size()));
         menu->addAction(title,
-                        [coordinator, key, duration] { coordinator->snooze(key, duration); });
+                        [snooze = commands.snooze, key, duration] { snooze(key, duration); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Ignore for now"),
-                    [coordinator, entity = entity_] { coordinator->ignore(entity); });
+                    [ignore = commands.ignore, entity = model_.entity] { ignore(entity); });
     menu->addAction(QStringLiteral("Always ignore"),
-                    [coordinator, key] { coordinator->alwaysIgnore(key); });
+                    [alwaysIgnore = commands.alwaysIgnore, key] { alwaysIgnore(key); });
     menu->addSeparator();
     addPauseItems(*menu);
     QMenu* bowls = menu->addMenu(QStringLiteral("Bowl size"));
-    const SettingsStore& settings = coordinator_.settings();
-    const Bowl current = settings.bowl(key);
     for (const Bowl bowl : allBowls) {
         const std::string title =
-            Formatting::bowl(bowl, settings.limits(), altDown_, environment_.physicalMemory);
-        QAction* action = bowls->addAction(QString::fromStdString(title), [coordinator, key, bowl] {
-            coordinator->setBowl(bowl, key);
-        });
+            Formatting::bowl(bowl, model_.sharedLimits, altDown_, environment_.physicalMemory);
+        QAction* action =
+            bowls->addAction(QString::fromStdString(title),
+                             [setBowl = commands.setBowl, key, bowl] { setBowl(bowl, key); });
         action->setCheckable(true);
-        action->setChecked(bowl == current);
+        action->setChecked(bowl == model_.bowl);
     }
     return menu;
 }
 
 // "Pause" with its lengths (or "Resume"), and "Let others go first" (or its undoing).
 void EntityRow::addPauseItems(QMenu& menu) const {
-    if (!coordinator_.canPauseApps() || !ProcessActions::canAct(entity_)) return;
-    AppCoordinator* coordinator = &coordinator_;
-    const EntityKey key = entity_.key;
-    if (coordinator_.pausedApps().contains(key)) {
+    if (!model_.pause.canPause || !ProcessActions::canAct(model_.entity)) return;
+    const RowCommands& commands = commands_;
+    const EntityKey key = model_.entity.key;
+    if (model_.pause.paused) {
         menu.addAction(QStringLiteral("Resume"),
-                       [coordinator, key] { coordinator->resumeApp(key); });
+                       [resume = commands.resumeApp, key] { resume(key); });
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
         for (const AppPauseChoice& choice : appPauseChoices) {
             pause->addAction(QString::fromUtf8(choice.title),
-                             [coordinator, entity = entity_, seconds = choice.seconds] {
-                                 coordinator->pauseApp(entity, seconds);
-                             });
+                             [pauseApp = commands.pauseApp, entity = model_.entity,
+                              seconds = choice.seconds] { pauseApp(entity, seconds); });
         }
     }
-    switch (coordinator_.yieldState(key)) {
+    switch (model_.pause.yield) {
         case YieldState::none:
-            menu.addAction(QStringLiteral("Let others go first"), [coordinator, entity = entity_] {
-                coordinator->letOthersGoFirst(entity);
-            });
+            menu.addAction(
+                QStringLiteral("Let others go first"),
+                [yield = commands.letOthersGoFirst, entity = model_.entity] { yield(entity); });
             break;
         case YieldState::undoable:
             menu.addAction(QStringLiteral("Stop letting others go first"),
-                           [coordinator, key] { coordinator->stopLettingOthersGoFirst(key); });
+                           [stop = commands.stopLettingOthersGoFirst, key] { stop(key); });
             break;
         case YieldState::untilRestart:
             // Its user cannot raise a process's priority again.

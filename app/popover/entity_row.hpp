@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/coordination/app_coordinator.hpp"
 #include "app/popover/finished_processes_row.hpp"
 #include "app/popover/keyed_rows.hpp"
 #include "app/popover/pause_status.hpp"
@@ -17,9 +16,11 @@
 #include "app/popover/process_row.hpp"
 #include "app/popover/quit_button.hpp"
 #include "app/popover/quit_confirmation.hpp"
+#include "app/popover/row_model.hpp"
 #include "app/popover/sparkline.hpp"
 #include "app/popover/status_text.hpp"
 #include "app/widgets/elided_label.hpp"
+#include "core/actions/process_actions.hpp"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +30,8 @@ namespace yipp {
 
 // One app or lone process in the list: icon, name, a line of use, a sparkline against its
 // limit, a quit button and a menu of the rarer actions; opened, its busiest processes.
-// Rows keep no state of their own: `present` redraws them from the coordinator.
+// Rows keep no state of their own: `present` redraws them from the row's model, and their
+// buttons and menus send the row's commands.
 class EntityRow : public QWidget {
     Q_OBJECT
 
@@ -37,12 +39,13 @@ public:
     static constexpr std::size_t maxProcessRows = 8;
     static constexpr int indent = 36;
 
-    EntityRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+    // `commands` outlive the row (the view keeps them).
+    EntityRow(const RowCommands& commands, const PopoverEnvironment& environment,
               QWidget* parent = nullptr);
 
-    void present(const Entity& entity, bool altDown, bool expanded);
+    void present(RowModel model, bool altDown, bool expanded);
 
-    const Entity& entity() const { return entity_; }
+    const Entity& entity() const { return model_.entity; }
     bool isAlerting() const { return alerting_; }
     bool isExpanded() const { return expanded_; }
     bool isExpandable() const;
@@ -96,10 +99,9 @@ private:
     void quitPressed();
     void presentConfirmation();
 
-    AppCoordinator& coordinator_;
+    const RowCommands& commands_;
     const PopoverEnvironment& environment_;
-    Entity entity_;
-    std::optional<Breach> breach_;
+    RowModel model_;
     bool altDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;

@@ -45,13 +45,11 @@ PauseStatus::PauseStatus(QWidget* parent)
     column->addWidget(note_);
 }
 
-void PauseStatus::present(const AppCoordinator& coordinator, const EntityKey& key,
+void PauseStatus::present(const RowPause& pause,
                           const std::function<std::string(Date)>& shortTime) {
-    const auto& paused = coordinator.pausedApps();
-    const auto found = paused.find(key);
-    const bool isPaused = found != paused.end();
+    const bool isPaused = pause.paused;
     if (isPaused) {
-        const auto& until = found->second;
+        const auto& until = pause.until;
         paused_->setText(QString::fromStdString(
             PauseTexts::pausedLine(!until, until && shortTime ? shortTime(*until) : "")));
         paused_->setColor(PopoverStyle::accent(palette()));
@@ -59,18 +57,18 @@ void PauseStatus::present(const AppCoordinator& coordinator, const EntityKey& ke
     paused_->setVisible(isPaused);
     resumeButton_->setVisible(isPaused);
 
-    const YieldState yielding = coordinator.yieldState(key);
+    const YieldState yielding = pause.yield;
     yield_->setText(QString::fromStdString(PauseTexts::yieldLine(yielding)));
     yield_->setColor(PopoverStyle::secondary(palette()));
     yield_->setVisible(yielding != YieldState::none);
 
-    const auto note = coordinator.pauseLine(key);
+    const auto& note = pause.note;
     if (note) {
         note_->setText(QString::fromStdString(*note));
         note_->setColor(PopoverStyle::red());
     }
     note_->setVisible(note.has_value());
-    setVisible(isPaused || yielding != YieldState::none || note);
+    setVisible(pause.showsAnything());
 }
 
 }  // namespace yipp

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/coordination/app_coordinator.hpp"
+#include "app/popover/row_model.hpp"
 #include "app/widgets/elided_label.hpp"
 
 namespace yipp {
@@ -16,9 +16,8 @@ class PauseStatus : public QWidget {
 public:
     explicit PauseStatus(QWidget* parent = nullptr);
 
-    // Redraws from the coordinator for one app; `resume` runs when the button is pressed.
-    void present(const AppCoordinator& coordinator, const EntityKey& key,
-                 const std::function<std::string(Date)>& shortTime);
+    // Redraws for one app; `resume` runs when the button is pressed.
+    void present(const RowPause& pause, const std::function<std::string(Date)>& shortTime);
     std::function<void()> resume;
 
     QString pausedText() const { return paused_->isHidden() ? QString() : paused_->text(); }

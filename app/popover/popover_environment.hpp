@@ -11,7 +11,7 @@
 
 namespace yipp {
 
-// What the popover's views need beyond the coordinator: clocks, the calendar, the skins, the
+// What the popover's views need beyond the coordination: clocks, the calendar, the skins, the
 // icons and a few facts about the machine. Tests give fixed values.
 struct PopoverEnvironment {
     Clock* clock = nullptr;  // uptime for sparklines, dates for the headline

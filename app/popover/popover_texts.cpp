@@ -26,6 +26,7 @@ struct TalkingPoints {
     std::optional<std::string> app;  // ready for a sentence
     std::string rawName;
     bool runaway = false;
+    bool lone = false;  // a single process, with no helpers to speak of
     int64_t seed = 0;
     std::string value;
     std::string duration;
@@ -51,6 +52,7 @@ TalkingPoints talkingPoints(const AppCoordinator& coordinator, Date now) {
     points.app = DisplayText::forSentence(entity.displayName);
     points.rawName = entity.displayName;
     points.runaway = breach.reason == BreachReason::runaway;
+    points.lone = entity.members.size() <= 1;
     points.seed = breach.id;
     points.duration = Formatting::duration(breach.overTime);
     const double value = points.runaway ? runawayValue(entity, breach) : breach.lastValue;
@@ -102,7 +104,11 @@ Pool timeOfDay(int hour, int64_t seed) {
 Pool alarmTable(DogMood mood, const TalkingPoints& points,
                 const std::vector<std::string>& extraBarkLines, int hour) {
     if (points.app && points.rawName == PopoverTexts::catName) return single(PopoverTexts::catLine);
-    if (points.runaway) return Pool(Lines::runaway.begin(), Lines::runaway.end());
+    if (points.runaway) {
+        const Lines::Table runaway =
+            points.lone ? Lines::Table(Lines::loneRunaway) : Lines::Table(Lines::runaway);
+        return Pool(runaway.begin(), runaway.end());
+    }
     if (!points.resource) return timeOfDay(hour, points.seed);
     const bool memory = *points.resource == Resource::memory;
     if (mood == DogMood::barking) {
@@ -133,6 +139,12 @@ Pool table(DogMood mood, const TalkingPoints& points,
 }
 
 }  // namespace
+
+std::string PopoverTexts::overText(const Breach& breach) {
+    if (!breach.isOver) return {};
+    if (breach.overTime < 1) return "over its limit";
+    return "over for " + Formatting::duration(breach.overTime);
+}
 
 std::string PopoverTexts::headline(const AppCoordinator& coordinator,
                                    const PopoverEnvironment& environment, const Skin& skin) {

@@ -9,7 +9,7 @@
 
 namespace yipp {
 
-// What the dog says at the top of the popover, worked out from the coordinator's published
+// What the dog says at the top of the popover, worked out from the watch loop's published
 // state, the settings and the time. Names are made safe for a sentence before they go in.
 struct PopoverTexts {
     struct SecondLine {
@@ -25,6 +25,10 @@ struct PopoverTexts {
     static constexpr std::string_view bottomlessLine = "Dreaming of a bottomless bowl.";
     static constexpr std::string_view catLine = "A CAT?! In MY computer?! YIPP!";
     static constexpr std::string_view catName = "prrtPrrtCPU";
+
+    // What a row adds about its breach: "over for 2m 10s", "over its limit" in its first
+    // second, and nothing while it calms down (it is back under, often at 0 %).
+    static std::string overText(const Breach& breach);
 
     static std::string headline(const AppCoordinator& coordinator,
                                 const PopoverEnvironment& environment, const Skin& skin);

@@ -56,11 +56,13 @@ QString moodName(DogMood mood) {
 
 }  // namespace
 
-PopoverView::PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
+PopoverView::PopoverView(Coordination& coordination, AltKeyMonitor& altKey,
                          std::function<void()> openSettings, PopoverEnvironment environment,
                          double maxListHeight, QWidget* parent)
     : QWidget(parent),
-      coordinator_(coordinator),
+      coordination_(coordination),
+      coordinator_(coordination.watch()),
+      rowCommands_(rowCommands()),
       altKey_(altKey),
       openSettings_(std::move(openSettings)),
       environment_(std::move(environment)),
@@ -77,6 +79,10 @@ PopoverView::PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
     column->addWidget(makeFooter());
 
     connect(&coordinator_, &AppCoordinator::changed, this, [this] { scheduleRefresh(); });
+    connect(&coordination_.commands(), &EntityCommands::changed, this,
+            [this] { scheduleRefresh(); });
+    connect(&coordination_.pauses(), &AppPauses::changed, this, [this] { scheduleRefresh(); });
+    connect(&coordination_.kills(), &SystemKills::changed, this, [this] { scheduleRefresh(); });
     connect(&altKey_, &AltKeyMonitor::altDownChanged, this, [this] { scheduleRefresh(); });
     settingsToken_ =
         coordinator_.settings().addObserver([this](SettingsField) { scheduleRefresh(); });
@@ -87,13 +93,73 @@ PopoverView::~PopoverView() {
     coordinator_.settings().removeObserver(settingsToken_);
 }
 
-PopoverView::Factory PopoverView::factory(AppCoordinator& coordinator, AltKeyMonitor& altKey,
+PopoverView::Factory PopoverView::factory(Coordination& coordination, AltKeyMonitor& altKey,
                                           std::function<void()> openSettings,
                                           PopoverEnvironment environment) {
-    return [&coordinator, &altKey, openSettings = std::move(openSettings),
+    return [&coordination, &altKey, openSettings = std::move(openSettings),
             environment = std::move(environment)](double maxListHeight) -> QWidget* {
-        return new PopoverView(coordinator, altKey, openSettings, environment, maxListHeight);
+        return new PopoverView(coordination, altKey, openSettings, environment, maxListHeight);
     };
+}
+
+// Each reaches the coordination when pressed, not before: a menu may outlive its row.
+RowCommands PopoverView::rowCommands() {
+    EntityCommands* commands = &coordination_.commands();
+    AppPauses* pauses = &coordination_.pauses();
+    return RowCommands{
+        .quit = [commands](const Entity& entity, bool force) { commands->quit(entity, force); },
+        .quitProcess = [commands](const ProcessSample& process, const EntityKey& owner,
+                                  bool force) { commands->quit(process, owner, force); },
+        .snooze = [commands](const EntityKey& key,
+                             SnoozeDuration duration) { commands->snooze(key, duration); },
+        .ignore = [commands](const Entity& entity) { commands->ignore(entity); },
+        .alwaysIgnore = [commands](const EntityKey& key) { commands->alwaysIgnore(key); },
+        .setBowl = [commands](Bowl bowl, const EntityKey& key) { commands->setBowl(bowl, key); },
+        .pauseApp = [pauses](const Entity& entity,
+                             std::optional<double> seconds) { pauses->pauseApp(entity, seconds); },
+        .resumeApp = [pauses](const EntityKey& key) { pauses->resumeApp(key); },
+        .letOthersGoFirst = [pauses](const Entity& entity) { pauses->letOthersGoFirst(entity); },
+        .stopLettingOthersGoFirst =
+            [pauses](const EntityKey& key) { pauses->stopLettingOthersGoFirst(key); },
+    };
+}
+
+// What one row shows, from the published state as it stands.
+RowModel PopoverView::rowModel(const Entity& entity) const {
+    const SettingsStore& settings = coordinator_.settings();
+    const EntityCommands::RowStatusMap& statuses = coordination_.commands().rowStatus();
+    const AppPauses& pauses = coordination_.pauses();
+    RowModel model;
+    model.entity = entity;
+    model.breach = coordinator_.breach(entity.key);
+    model.alerting = coordinator_.alertingKeys().contains(entity.key);
+    model.resource = model.breach                                       ? model.breach->key.resource
+                     : coordinator_.sortResource() == SortResource::cpu ? Resource::cpu
+                                                                        : Resource::memory;
+    if (const auto found = statuses.find(RowID{entity.key, std::nullopt}); found != statuses.end())
+        model.status = found->second;
+    for (const ProcessSample& member : entity.members) {
+        const auto found = statuses.find(RowID{entity.key, member.process.pid()});
+        if (found != statuses.end())
+            model.processStatus.emplace(member.process.pid(), found->second);
+    }
+    model.bowl = settings.bowl(entity.key);
+    model.limits = settings.limits(entity.key);
+    model.sharedLimits = settings.limits();
+    const Strain& strain = coordinator_.strain();
+    model.strained = model.resource == Resource::memory ? strain.memory : strain.cpu;
+    const double window = model.resource == Resource::cpu ? model.sharedLimits.cpu.window
+                                                          : model.sharedLimits.memory.window;
+    model.series = coordinator_.pipeline().history().series(entity.key, model.resource,
+                                                            environment_.clock->uptime() - window);
+    model.pause = RowPause{
+        .canPause = pauses.canPauseApps(),
+        .paused = pauses.paused().contains(entity.key),
+        .until = pauses.paused().until(entity.key),
+        .yield = pauses.yieldState(entity.key),
+        .note = pauses.pauseLine(entity.key),
+    };
+    return model;
 }
 
 QWidget* PopoverView::makeHeader() {
@@ -193,7 +259,7 @@ QWidget* PopoverView::makeList() {
 
     stoppedNotice_ = new StoppedNotice(area);
     connect(stoppedNotice_, &StoppedNotice::dismissed, this,
-            [this] { coordinator_.dismissStoppedNotice(); });
+            [this] { coordination_.kills().dismissStoppedNotice(); });
     stoppedSection_ = new StoppedSection(area);
 
     auto* column = new QVBoxLayout(area);
@@ -215,16 +281,16 @@ QWidget* PopoverView::makeFooter() {
         "QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
         "QToolButton::menu-indicator { image: none; width: 0px; }");
 
-    pauseMenu_ = new QMenu(footer);
-    connect(pauseMenu_, &QMenu::aboutToShow, this, [this] { rebuildPauseMenu(); });
-    pauseButton_ = new QToolButton(footer);
-    pauseButton_->setText(QStringLiteral("Pause"));
-    pauseButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
-    pauseButton_->setIconSize(
+    offDutyMenu_ = new QMenu(footer);
+    connect(offDutyMenu_, &QMenu::aboutToShow, this, [this] { rebuildOffDutyMenu(); });
+    offDutyButton_ = new QToolButton(footer);
+    offDutyButton_->setText(QStringLiteral("Pause"));
+    offDutyButton_->setIcon(PopoverStyle::glyphIcon("pause.circle", footerGlyphSize, ink));
+    offDutyButton_->setIconSize(
         QSize(static_cast<int>(footerGlyphSize), static_cast<int>(footerGlyphSize)));
-    pauseButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    pauseButton_->setPopupMode(QToolButton::InstantPopup);
-    pauseButton_->setMenu(pauseMenu_);
+    offDutyButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    offDutyButton_->setPopupMode(QToolButton::InstantPopup);
+    offDutyButton_->setMenu(offDutyMenu_);
 
     muteButton_ = new QToolButton(footer);
     muteButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -247,7 +313,7 @@ QWidget* PopoverView::makeFooter() {
         if (openSettings_) openSettings_();
     });
 
-    for (QWidget* control : std::initializer_list<QWidget*>{pauseButton_, muteButton_,
+    for (QWidget* control : std::initializer_list<QWidget*>{offDutyButton_, muteButton_,
                                                             historyButton_, settingsButton_}) {
         control->setFont(font);
         control->setFocusPolicy(Qt::NoFocus);
@@ -262,7 +328,7 @@ QWidget* PopoverView::makeFooter() {
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    row->addWidget(pauseButton_);
+    row->addWidget(offDutyButton_);
     row->addWidget(muteButton_);
     row->addStretch(1);
     row->addWidget(historyButton_);
@@ -330,7 +396,8 @@ void PopoverView::refreshRows() {
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         const Entity& entity = ordered[index];
         EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
-        row->present(entity, altDown, expansion_.isExpanded(entity.key, opensExpanded(entity)));
+        row->present(rowModel(entity), altDown,
+                     expansion_.isExpanded(entity.key, opensExpanded(entity)));
     }
     // Rows of entities that went, or no longer fit, leave.
     rows_->dropUnplaced();
@@ -345,7 +412,7 @@ void PopoverView::refreshRows() {
 }
 
 EntityRow* PopoverView::makeRow(const EntityKey& key) {
-    auto* row = new EntityRow(coordinator_, environment_, rowsWidget_);
+    auto* row = new EntityRow(rowCommands_, environment_, rowsWidget_);
     // Shown now, not on the next turn of the event loop: a hidden row takes no room in the
     // layout, and the list is measured after the rows are placed.
     row->show();
@@ -369,7 +436,7 @@ void PopoverView::refreshLink(const PopoverList::Listing& listing) {
 }
 
 void PopoverView::refreshStopped() {
-    const auto& notice = coordinator_.stoppedNotice();
+    const auto& notice = coordination_.kills().stoppedNotice();
     if (notice) {
         const KillReport& report = notice->report;
         stoppedNotice_->setText(QString::fromStdString(
@@ -379,7 +446,7 @@ void PopoverView::refreshStopped() {
     stoppedNotice_->setVisible(notice.has_value());
 
     std::vector<StoppedSection::Row> rows;
-    for (const StoppedEntry& entry : coordinator_.recentlyStopped()) {
+    for (const StoppedEntry& entry : coordination_.kills().recentlyStopped()) {
         const QString name = DisplayText::shortened(
             DisplayText::sanitized(KillTexts::rowName(entry.report, entry.report.displayName)),
             stoppedNameLimit);
@@ -401,20 +468,20 @@ void PopoverView::refreshFooter() {
     saveProblem_->setVisible(coordinator_.settings().saveFailed());
 }
 
-void PopoverView::rebuildPauseMenu() {
-    pauseMenu_->clear();
+void PopoverView::rebuildOffDutyMenu() {
+    offDutyMenu_->clear();
     AppCoordinator* coordinator = &coordinator_;
     if (coordinator_.settings().isPaused(environment_.clock->now())) {
-        pauseMenu_->addAction(QStringLiteral("Resume watching"),
-                              [coordinator] { coordinator->resume(); });
+        offDutyMenu_->addAction(QStringLiteral("Resume watching"),
+                                [coordinator] { coordinator->returnToDuty(); });
         return;
     }
-    for (const PauseChoice& choice : pauseChoices) {
-        pauseMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
+    for (const OffDutyChoice& choice : offDutyChoices) {
+        offDutyMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
             if (choice.seconds)
-                coordinator->pause(*choice.seconds);
+                coordinator->goOffDutyFor(*choice.seconds);
             else
-                coordinator->pauseUntilResumed();
+                coordinator->goOffDutyUntilReturned();
         });
     }
 }

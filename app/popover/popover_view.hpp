@@ -7,11 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/coordination/app_coordinator.hpp"
+#include "app/coordination/coordination.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
 #include "app/listing/popover_list.hpp"
 #include "app/popover/keyed_rows.hpp"
 #include "app/popover/popover_environment.hpp"
+#include "app/popover/row_model.hpp"
 
 class QButtonGroup;
 class QLabel;
@@ -30,7 +31,7 @@ class StoppedSection;
 class WrappingLabel;
 
 // Everything inside the panel: the dog and what it says, the sort switch, the rows and the
-// footer. It follows the coordinator's published state, redrawing once after each burst of
+// footer. It follows the coordination's published state, redrawing once after each burst of
 // changes, and is built anew for every opening, so its own state (open rows, "show all", the
 // frozen order) starts fresh each time.
 class PopoverView : public QWidget {
@@ -40,15 +41,15 @@ public:
     // What the panel calls to make the content of each opening, given the list's height budget.
     using Factory = std::function<QWidget*(double maxListHeight)>;
 
-    PopoverView(AppCoordinator& coordinator, AltKeyMonitor& altKey,
+    PopoverView(Coordination& coordination, AltKeyMonitor& altKey,
                 std::function<void()> openSettings, PopoverEnvironment environment,
                 double maxListHeight = defaultMaxListHeight, QWidget* parent = nullptr);
     ~PopoverView() override;
     PopoverView(const PopoverView&) = delete;
     PopoverView& operator=(const PopoverView&) = delete;
 
-    // Views for the panel, each on the same coordinator, monitor and settings action.
-    static Factory factory(AppCoordinator& coordinator, AltKeyMonitor& altKey,
+    // Views for the panel, each on the same coordination, monitor and settings action.
+    static Factory factory(Coordination& coordination, AltKeyMonitor& altKey,
                            std::function<void()> openSettings, PopoverEnvironment environment);
 
     // Redraws from the published state now (changes otherwise redraw on the next turn of the
@@ -75,8 +76,8 @@ public:
     // The rows of "Recently stopped"; empty while the section is hidden.
     QStringList recentlyStoppedRows() const;
     int listHeight() const;
-    QToolButton& pauseButton() const { return *pauseButton_; }
-    QMenu& pauseMenu() const { return *pauseMenu_; }
+    QToolButton& offDutyButton() const { return *offDutyButton_; }
+    QMenu& offDutyMenu() const { return *offDutyMenu_; }
     QToolButton& muteButton() const { return *muteButton_; }
     QPushButton& settingsButton() const { return *settingsButton_; }
     // A line under the footer while footer choices (mute, pause) cannot be saved.
@@ -99,16 +100,20 @@ private:
     void refreshHeader();
     void refreshRows();
     EntityRow* makeRow(const EntityKey& key);
+    RowModel rowModel(const Entity& entity) const;
+    RowCommands rowCommands();
     void refreshLink(const PopoverList::Listing& listing);
     void refreshStopped();
     // The rows' full height at the list's width.
     int measureRows() const;
     void refreshFooter();
-    void rebuildPauseMenu();
+    void rebuildOffDutyMenu();
     void setExpanded(const EntityKey& key, bool expanded);
     bool opensExpanded(const Entity& entity) const;
 
-    AppCoordinator& coordinator_;
+    Coordination& coordination_;
+    AppCoordinator& coordinator_;  // the coordination's watch loop
+    RowCommands rowCommands_;
     AltKeyMonitor& altKey_;
     std::function<void()> openSettings_;
     PopoverEnvironment environment_;
@@ -134,8 +139,8 @@ private:
     QPushButton* link_ = nullptr;
     StoppedNotice* stoppedNotice_ = nullptr;
     StoppedSection* stoppedSection_ = nullptr;
-    QToolButton* pauseButton_ = nullptr;
-    QMenu* pauseMenu_ = nullptr;
+    QToolButton* offDutyButton_ = nullptr;
+    QMenu* offDutyMenu_ = nullptr;
     QToolButton* muteButton_ = nullptr;
     QLabel* saveProblem_ = nullptr;
     QPushButton* historyButton_ = nullptr;

@@ -19,10 +19,10 @@ constexpr const char* separator = " \u00B7 ";
 
 }  // namespace
 
-ProcessRow::ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+ProcessRow::ProcessRow(const RowCommands& commands, const PopoverEnvironment& environment,
                        QWidget* parent)
     : QWidget(parent),
-      coordinator_(coordinator),
+      commands_(commands),
       environment_(environment),
       name_(new ElidedLabel(this)),
       value_(new TabularNumberLabel(this)),
@@ -53,7 +53,8 @@ std::string ProcessRow::valueText(const ProcessSample& sample) {
            Formatting::value(static_cast<double>(sample.memoryBytes()), Resource::memory);
 }
 
-void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bool altDown) {
+void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bool altDown,
+                         const std::optional<RowStatus>& status) {
     owner_ = owner;
     sample_ = sample;
     altDown_ = altDown;
@@ -61,18 +62,16 @@ void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bo
     value_->setText(QString::fromStdString(valueText(sample)));
     quit_->setState(altDown, ProcessActions::canAct(sample, environment_.currentUID));
 
-    const auto& statuses = coordinator_.rowStatus();
-    const auto status = statuses.find(RowID{owner, sample.process.pid()});
-    if (status == statuses.end()) {
+    if (!status) {
         status_->hide();
     } else {
-        status_->setStatus(status->second);
+        status_->setStatus(*status);
         status_->show();
     }
 }
 
 void ProcessRow::quit() {
-    coordinator_.quit(sample_, owner_, altDown_);
+    commands_.quitProcess(sample_, owner_, altDown_);
 }
 
 }  // namespace yipp

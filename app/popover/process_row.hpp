@@ -2,22 +2,26 @@
 
 #include <QWidget>
 
-#include "app/coordination/app_coordinator.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/popover/quit_button.hpp"
+#include "app/popover/row_model.hpp"
 #include "app/popover/status_text.hpp"
 #include "app/widgets/elided_label.hpp"
 #include "app/widgets/tabular_number_label.hpp"
+#include "core/actions/process_actions.hpp"
 
 namespace yipp {
 
 // One member process of an opened app row: its name, its use and its own quit button.
 class ProcessRow : public QWidget {
 public:
-    ProcessRow(AppCoordinator& coordinator, const PopoverEnvironment& environment,
+    // `commands` outlive the row (the view keeps them).
+    ProcessRow(const RowCommands& commands, const PopoverEnvironment& environment,
                QWidget* parent = nullptr);
 
-    void present(const EntityKey& owner, const ProcessSample& sample, bool altDown);
+    // `status`: what became of the user's last action on this process.
+    void present(const EntityKey& owner, const ProcessSample& sample, bool altDown,
+                 const std::optional<RowStatus>& status);
 
     const ProcessSample& sample() const { return sample_; }
     QString name() const { return name_->text(); }
@@ -32,7 +36,7 @@ public:
 private:
     void quit();
 
-    AppCoordinator& coordinator_;
+    const RowCommands& commands_;
     const PopoverEnvironment& environment_;
     EntityKey owner_;
     ProcessSample sample_;

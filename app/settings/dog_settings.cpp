@@ -1,10 +1,12 @@
 #include "app/settings/dog_settings.hpp"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -72,12 +74,15 @@ DogSettings::DogSettings(const SettingsServices& services, QWidget* parent)
     form->addRow("Breed", makeBreedPicker());
     form->addRow(makePreviewStrip());
     form->addRow("Tray dog", makeTrayInkPicker());
+    form->addRow("Barks", makeBarkNotifications());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addStretch();
 
     connect(notifier_, &SettingsNotifier::changed, this, [this](SettingsField field) {
-        if (field == SettingsField::skinID || field == SettingsField::trayInk) refresh();
+        if (field == SettingsField::skinID || field == SettingsField::trayInk ||
+            field == SettingsField::barkNotifications)
+            refresh();
     });
     refresh();
 }
@@ -110,6 +115,22 @@ QWidget* DogSettings::makeTrayInkPicker() {
         settings_->setTrayInk(trayInkChoices[static_cast<std::size_t>(index)].first);
     });
     return picker;
+}
+
+QWidget* DogSettings::makeBarkNotifications() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    barkNotifications_ = new QCheckBox("Also show each new bark as a notification", column);
+    barkNotifications_->setObjectName("barkNotifications");
+    connect(barkNotifications_, &QCheckBox::toggled, this,
+            [this](bool on) { settings_->setBarkNotifications(on); });
+    auto* hint =
+        new QLabel("A bark you cannot miss. On by itself while no sound can play.", column);
+    hint->setWordWrap(true);
+    layout->addWidget(barkNotifications_);
+    layout->addWidget(hint);
+    return column;
 }
 
 QWidget* DogSettings::makePreviewStrip() {
@@ -147,6 +168,7 @@ void DogSettings::refresh() {
         trayInks_->button(static_cast<int>(i))
             ->setChecked(trayInkChoices[i].first == settings_->trayInk());
     }
+    barkNotifications_->setChecked(settings_->barkNotifications());
     Skin& skin = *skins_->skin(id);
     for (MoodPreview* preview : previews_) preview->display(skin);
 }

@@ -8,13 +8,15 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
 
 namespace yipp {
 
 class MoodPreview;
 class SettingsNotifier;
 
-// The Dog tab: the breed (skin), how it looks in each mood, and the tray dog's ink. The choice goes
+// The Dog tab: the breed (skin), how it looks in each mood, the tray dog's ink and whether a
+// bark also comes as a notification. The choice goes
 // to the store, which the shell watches to re-dress the tray dog and the application icon.
 class DogSettings : public QWidget {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     std::vector<QAbstractButton*> breedButtons() const;
     // The tray ink buttons: automatic, light, dark.
     std::vector<QAbstractButton*> trayInkButtons() const;
+    QCheckBox* barkNotificationsBox() const { return barkNotifications_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -35,6 +38,7 @@ private:
     QWidget* makeBreedPicker();
     QWidget* makePreviewStrip();
     QWidget* makeTrayInkPicker();
+    QWidget* makeBarkNotifications();
     void refresh();
 
     std::shared_ptr<SettingsStore> settings_;
@@ -42,6 +46,7 @@ private:
     SettingsNotifier* notifier_;
     QButtonGroup* breeds_ = nullptr;
     QButtonGroup* trayInks_ = nullptr;
+    QCheckBox* barkNotifications_ = nullptr;
     std::vector<MoodPreview*> previews_;
 };
 

@@ -24,7 +24,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch() {
     buildSettings();
-    buildCoordinator();
+    buildCoordination();
     buildSettingsWindow();
     buildDog();
     buildPopover();
@@ -34,7 +34,7 @@ void AppDelegate::launch() {
     watchForTrayHost();
     observeSkin();
     refreshDog();
-    coordinator_->start();
+    coordination_->start();
 }
 
 void AppDelegate::buildSettings() {
@@ -51,10 +51,12 @@ void AppDelegate::applyTrayInk() {
     skins_->setTrayInk(trayInkFor(settings_->trayInk(), hints));
 }
 
-// The coordinator over the sampler and the process actions.
-void AppDelegate::buildCoordinator() {
-    buildHistory();
-    coordinator_ = std::make_unique<AppCoordinator>(CoordinatorServices{
+// The coordination room over the sampler, the process actions, the pauser and the killers'
+// watchers, with the history of days written on a thread of its own.
+void AppDelegate::buildCoordination() {
+    history_ = std::make_unique<HistoryKeeping>(services_.historyFile, settings_, services_.clock,
+                                                services_.timers, Logger(services_.log, "history"));
+    coordination_ = std::make_unique<Coordination>(CoordinationServices{
         .clock = services_.clock,
         .timers = services_.timers,
         .settings = settings_,
@@ -65,23 +67,12 @@ void AppDelegate::buildCoordinator() {
         .calendar = nullptr,
         .physicalMemory = services_.physicalMemory,
         .pauser = services_.pauser,
-        .history = history_,
+        .pausedApps = services_.pausedApps,
+        .history = history_->recorder(),
+        .unitKills = services_.unitKills,
+        .earlyoomKills = services_.earlyoomKills,
     });
-}
-
-// What was heavy, minute by minute, written on a thread of its own.
-void AppDelegate::buildHistory() {
-    historyWriter_ =
-        std::make_unique<HistoryWriter>(services_.historyFile, services_.clock, services_.timers);
-    history_ = std::make_shared<HistoryRecorder>(
-        [writer = QPointer(historyWriter_.get()), settings = settings_, &clock = services_.clock](
-            std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {
-            if (writer) {
-                writer->write(std::move(minute), std::move(events), settings->historyKeepDays(),
-                              clock.now());
-            }
-        },
-        settings_->historyMinute());
+    coordinator_ = &coordination_->watch();
 }
 
 // The settings window's controller; the window itself is made on first use.
@@ -96,7 +87,7 @@ void AppDelegate::buildSettingsWindow() {
             [self] {
                 if (self) self->coordinator_->forgetUsual();
             },
-        .history = historyWriter_.get(),
+        .history = &history_->writer(),
         .physicalMemory = services_.physicalMemory,
         .appName = services_.appName,
         .processName = [self](const std::string& path) -> std::optional<std::string> {
@@ -137,7 +128,7 @@ void AppDelegate::buildPopover() {
         },
         *altKey_,
         PopoverView::factory(
-            *coordinator_, *altKey_,
+            *coordination_, *altKey_,
             [self] {
                 if (self) self->openSettingsFromPopover();
             },
@@ -158,7 +149,7 @@ void AppDelegate::wireClicksAndMenu() {
         if (self) self->makeMenu(menu);
     });
     // Closing the panel by hand acknowledges the alert.
-    connect(popover_.get(), &PopoverController::userDismissed, coordinator_.get(),
+    connect(popover_.get(), &PopoverController::userDismissed, coordinator_,
             &AppCoordinator::popoverDismissedByUser);
 }
 
@@ -166,7 +157,7 @@ void AppDelegate::wireClicksAndMenu() {
 // of the system's barks once, with no reminders; the watch stops for sleep and starts again on
 // waking.
 void AppDelegate::wireCoordinator() {
-    AppCoordinator* coordinator = coordinator_.get();
+    AppCoordinator* coordinator = coordinator_;
     connect(coordinator, &AppCoordinator::moodChanged, this, [this] {
         if (coordinator_->mood() != DogMood::barking) reminders_->cancel();
         refreshDog();
@@ -177,7 +168,7 @@ void AppDelegate::wireCoordinator() {
         scheduleReminders();
         notifyAlert();
     });
-    connect(coordinator, &AppCoordinator::systemStopped, this, [this] { playBark(); });
+    connect(&coordination_->kills(), &SystemKills::systemStopped, this, [this] { playBark(); });
     if (SleepWakeWatcher* sleepWake = services_.sleepWake) {
         connect(sleepWake, &SleepWakeWatcher::willSleep, coordinator, &AppCoordinator::willSleep);
         connect(sleepWake, &SleepWakeWatcher::didWake, coordinator, &AppCoordinator::didWake);
@@ -194,13 +185,22 @@ void AppDelegate::wireNoTrayNotices() {
     connect(status_.get(), &StatusItemController::trayAppeared, notices, &NoTrayNotices::trayFound);
     connect(notices, &NoTrayNotices::openPanelRequested, this,
             &AppDelegate::openPopoverFromNotification);
-    connect(notices, &NoTrayNotices::snoozeRequested, this,
-            [this](const EntityKey& key) { coordinator_->snooze(key, SnoozeDuration::oneHour); });
+    connect(notices, &NoTrayNotices::snoozeRequested, this, [this](const EntityKey& key) {
+        coordination_->commands().snooze(key, SnoozeDuration::oneHour);
+    });
     connect(notices, &NoTrayNotices::quitRequested, this, &AppDelegate::quitFromNotification);
-    connect(coordinator_.get(), &AppCoordinator::systemStopped, notices,
+    connect(&coordination_->kills(), &SystemKills::systemStopped, notices,
             &NoTrayNotices::systemStopped);
-    connect(coordinator_.get(), &AppCoordinator::alertingKeysChanged, notices,
+    connect(coordinator_, &AppCoordinator::alertingKeysChanged, notices,
             [this] { noTrayNotices_->alertingChanged(coordinator_->alertingKeys()); });
+
+    // With a tray too, when the user asks for it in the Dog tab.
+    notices->setBarkNotices(settings_->barkNotifications());
+    connect(settingsNotifier_.get(), &SettingsNotifier::changed, notices,
+            [this](SettingsField field) {
+                if (field == SettingsField::barkNotifications)
+                    noTrayNotices_->setBarkNotices(settings_->barkNotifications());
+            });
 }
 
 // Qt picks the kind of tray once, at start: a StatusNotifierItem host that starts later (the
@@ -243,7 +243,7 @@ void AppDelegate::openPopoverFromNotification() {
 void AppDelegate::quitFromNotification(const EntityKey& key) {
     for (const Entity& entity : coordinator_->entities()) {
         if (entity.key == key) {
-            coordinator_->quit(entity, false);
+            coordination_->commands().quit(entity, false);
             return;
         }
     }
@@ -251,12 +251,8 @@ void AppDelegate::quitFromNotification(const EntityKey& key) {
 
 void AppDelegate::terminate() {
     // Nothing stays frozen after the dog: menu, SIGTERM, SIGINT, SIGHUP and logout all end here.
-    if (coordinator_) {
-        coordinator_->endAppPausesNow();
-        coordinator_->saveUsual();
-    }
-    if (history_) history_->flush();
-    if (historyWriter_) historyWriter_->waitForWrites();
+    if (coordination_) coordination_->finish();
+    if (history_) history_->finish();
 }
 
 void AppDelegate::activate() {
@@ -265,6 +261,14 @@ void AppDelegate::activate() {
 
 std::shared_ptr<Skin> AppDelegate::currentSkin() const {
     return skins_->skin(settings_->skinID());
+}
+
+// While watching is paused the tray dog is off duty, which must not look like a nap.
+std::shared_ptr<Skin> AppDelegate::trayLook() {
+    const std::shared_ptr<Skin> skin = currentSkin();
+    if (!settings_->isPaused(services_.clock.now())) return skin;
+    if (!offDuty_ || offDuty_->inner() != skin) offDuty_ = std::make_shared<OffDutySkin>(skin);
+    return offDuty_;
 }
 
 void AppDelegate::leftClick() {
@@ -325,12 +329,12 @@ void AppDelegate::makeMenu(QMenu& menu) {
     };
     StatusMenuActions actions;
     actions.openPanel = command([](AppDelegate& shell) { shell.activate(); });
-    actions.resume = command([](AppDelegate& shell) { shell.coordinator_->resume(); });
-    actions.pauseFor = [self](double seconds) {
-        if (self) self->coordinator_->pause(seconds);
+    actions.returnToDuty = command([](AppDelegate& shell) { shell.coordinator_->returnToDuty(); });
+    actions.goOffDutyFor = [self](double seconds) {
+        if (self) self->coordinator_->goOffDutyFor(seconds);
     };
-    actions.pauseUntilResumed =
-        command([](AppDelegate& shell) { shell.coordinator_->pauseUntilResumed(); });
+    actions.goOffDutyUntilReturned =
+        command([](AppDelegate& shell) { shell.coordinator_->goOffDutyUntilReturned(); });
     actions.toggleMute = command(
         [](AppDelegate& shell) { shell.settings_->setSoundMuted(!shell.settings_->soundMuted()); });
     actions.showHistory = command([](AppDelegate& shell) { shell.showHistory(); });
@@ -340,27 +344,37 @@ void AppDelegate::makeMenu(QMenu& menu) {
         if (shell.services_.quitApplication) shell.services_.quitApplication();
     });
     actions.resumeAllApps =
-        command([](AppDelegate& shell) { shell.coordinator_->resumeAllApps(); });
+        command([](AppDelegate& shell) { shell.coordination_->pauses().resumeAllApps(); });
     fillStatusMenu(menu, settings_->isPaused(services_.clock.now()), settings_->soundMuted(),
-                   actions, coordinator_->anyAppPaused());
+                   actions, coordination_->pauses().paused().any());
 }
 
 void AppDelegate::refreshDog() {
     if (!animator_ || !coordinator_) return;
     const DogMood mood = coordinator_->mood();
     const std::shared_ptr<Skin> skin = currentSkin();
-    animator_->update(mood, skin);
+    animator_->update(mood, trayLook());
     iconUpdater_.apply(*skin);
     std::optional<std::string> barkingAt;
     if (const auto headline = coordinator_->headlineEntity())
         barkingAt = headline->first.displayName;
-    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt)));
+    const bool offDuty = settings_->isPaused(services_.clock.now());
+    status_->setDescription(QString::fromStdString(dogDescription(mood, barkingAt, offDuty)));
+    // Filled before it opens, so that it opens at its full size.
+    const StatusMenuShape shape{offDuty, settings_->soundMuted(),
+                                coordination_->pauses().paused().any()};
+    if (shape != menuShape_) {
+        menuShape_ = shape;
+        status_->menuChanged();
+    }
 }
 
 void AppDelegate::playBark() {
     if (!coordinator_ || settings_->soundMuted()) return;
-    if (bark_->play(std::string(currentSkin()->barkSoundName())) == BarkOutcome::silence)
-        QApplication::beep();
+    const BarkOutcome outcome = bark_->play(std::string(currentSkin()->barkSoundName()));
+    // A bark nobody can hear comes as a notification too.
+    if (noTrayNotices_) noTrayNotices_->setBarksSilent(outcome == BarkOutcome::silence);
+    if (outcome == BarkOutcome::silence) QApplication::beep();
 }
 
 void AppDelegate::scheduleReminders() {
@@ -374,21 +388,28 @@ void AppDelegate::observeSkin() {
             if (field == SettingsField::skinID) refreshDog();
             if (field == SettingsField::trayInk) {
                 applyTrayInk();
-                if (animator_) animator_->redraw(currentSkin());
+                if (animator_) animator_->redraw(trayLook());
             }
         },
         Qt::QueuedConnection);
     // The desktop switching between light and dark redraws the dog in the new colours.
     qApp->installEventFilter(this);
+    if (services_.desktopTheme)
+        connect(services_.desktopTheme, &DesktopThemeWatcher::changed, this,
+                &AppDelegate::followDesktopColours);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && animator_) {
-        applyTrayInk();
-        animator_->redraw(currentSkin());
-        iconUpdater_.apply(*currentSkin());
-    }
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        followDesktopColours();
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::followDesktopColours() {
+    if (!animator_) return;
+    applyTrayInk();
+    animator_->redraw(trayLook());
+    iconUpdater_.apply(*currentSkin());
 }
 
 void AppDelegate::showAbout() {

@@ -6,24 +6,27 @@
 #include <memory>
 #include <optional>
 
-#include "app/coordination/app_coordinator.hpp"
-#include "app/coordination/history_writer.hpp"
+#include "app/coordination/coordination.hpp"
+#include "app/coordination/history_keeping.hpp"
 #include "app/coordination/settings_notifier.hpp"
 #include "app/desktop/alt_key_monitor.hpp"
 #include "app/desktop/desktop_notifier.hpp"
 #include "app/desktop/session/autostart_entry.hpp"
 #include "app/desktop/sound_output.hpp"
 #include "app/desktop/tray/tray_panel_hints.hpp"
+#include "app/desktop/watchers/desktop_theme_watcher.hpp"
 #include "app/desktop/watchers/motion_preference.hpp"
 #include "app/desktop/watchers/tray_host_watcher.hpp"
 #include "app/dog/app_icon_updater.hpp"
 #include "app/dog/bark_player.hpp"
 #include "app/dog/dog_animator.hpp"
+#include "app/dog/off_duty_skin.hpp"
 #include "app/dog/status_item_controller.hpp"
 #include "app/popover/popover_environment.hpp"
 #include "app/settings/settings_services.hpp"
 #include "app/shell/bark_reminders.hpp"
 #include "app/shell/no_tray_notices.hpp"
+#include "app/shell/status_menu.hpp"
 #include "core/actions/process_signaller.hpp"
 #include "core/settings/defaults_store.hpp"
 
@@ -44,13 +47,16 @@ struct ShellServices {
     std::shared_ptr<DefaultsStore> defaults;
     std::shared_ptr<AsyncSampler> sampler;
     std::shared_ptr<ProcessSignaller> signaller;
-    std::shared_ptr<AsyncPauser> pauser;  // none: apps cannot be paused
+    std::shared_ptr<AsyncPauser> pauser;     // none: apps cannot be paused
+    std::shared_ptr<PausedApps> pausedApps;  // what the pauser's keeper reports
     std::optional<UsualUsageStore> usualStore;
     std::optional<std::filesystem::path> historyFile;  // none: nowhere to keep history
     std::shared_ptr<SoundOutput> sound;
     SoundResolver soundResolver;
     StatusItemDesktop trayDesktop;
     SleepWakeWatcher* sleepWake = nullptr;      // none: no sleep notifications
+    UnitOomWatcher* unitKills = nullptr;        // none: systemd-oomd's kills go unheard
+    EarlyoomWatcher* earlyoomKills = nullptr;   // none: earlyoom's kills go unheard
     MotionPreference* motion = nullptr;         // none: the dog always animates
     std::function<void()> quitApplication;      // ends the event loop
     std::optional<AutostartEntry> autostart;    // none: the current user's
@@ -62,6 +68,7 @@ struct ShellServices {
     std::function<void()> restartApplication;
     // What the desktop tells of the tray's panel colour; none: nothing, the palette's ink.
     std::function<TrayPanelHints()> trayPanelHints;
+    DesktopThemeWatcher* desktopTheme = nullptr;  // none: the panel colour is read at start only
 };
 
 // The application shell: builds every long-lived part in order, wires them together and owns
@@ -81,7 +88,7 @@ public:
     // A second start asks the running dog to come forward: its popover opens (or stays open).
     void activate();
 
-    AppCoordinator* coordinator() const { return coordinator_.get(); }
+    Coordination* coordination() const { return coordination_.get(); }
     StatusItemController* status() const { return status_.get(); }
     PopoverController* popover() const { return popover_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
@@ -93,9 +100,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followDesktopColours();
     void buildSettings();
-    void buildCoordinator();
-    void buildHistory();
+    void buildCoordination();
     void buildSettingsWindow();
     void buildDog();
     void buildPopover();
@@ -120,19 +127,22 @@ private:
     void applyTrayInk();
     void showAbout();
     std::shared_ptr<Skin> currentSkin() const;
+    std::shared_ptr<Skin> trayLook();
 
     ShellServices services_;
     Logger log_;
     std::shared_ptr<SettingsStore> settings_;
     std::unique_ptr<SettingsNotifier> settingsNotifier_;
     std::shared_ptr<SkinRegistry> skins_;
-    std::unique_ptr<HistoryWriter> historyWriter_;
-    std::shared_ptr<HistoryRecorder> history_;
-    std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<HistoryKeeping> history_;
+    std::unique_ptr<Coordination> coordination_;
+    AppCoordinator* coordinator_ = nullptr;  // the coordination's watch loop
     std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<HistoryWindow> historyWindow_;
     std::unique_ptr<StatusItemController> status_;
     std::unique_ptr<DogAnimator> animator_;
+    std::shared_ptr<OffDutySkin> offDuty_;
+    StatusMenuShape menuShape_;
     AppIconUpdater iconUpdater_;
     std::unique_ptr<AltKeyMonitor> altKey_;
     std::unique_ptr<PopoverController> popover_;

@@ -29,6 +29,7 @@
 #include "app/desktop/time/qt_clock.hpp"
 #include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/desktop/watchers/desktop_motion_preference.hpp"
+#include "app/desktop/watchers/desktop_theme_watcher.hpp"
 #include "app/desktop/watchers/earlyoom_watcher.hpp"
 #include "app/desktop/watchers/power_profile_watcher.hpp"
 #include "app/desktop/watchers/screen_saver_motion.hpp"
@@ -38,7 +39,6 @@
 #include "app/shell/app_delegate.hpp"
 #include "core/actions/posix_signaller.hpp"
 #include "core/pausing/marking_freezer.hpp"
-#include "core/platform/linux/cgroup_app_id.hpp"
 #include "core/platform/linux/cgroup_freezers.hpp"
 #include "core/platform/linux/cgroup_pause_marks.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
@@ -48,6 +48,7 @@
 #include "core/platform/linux/linux_process_holder.hpp"
 #include "core/platform/linux/linux_signal_system.hpp"
 #include "core/platform/linux/linux_unit_cpu_source.hpp"
+#include "core/platform/linux/open_file_limit.hpp"
 #include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/system_info.hpp"
 
@@ -63,10 +64,15 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
                                      std::shared_ptr<AppInfoProvider> appInfo) {
+    // The process pass and the machine state read one /proc/meminfo a tick between them.
+    auto meminfo = SharedMeminfo::fromProc("/proc");
+    const std::size_t keptFiles =
+        open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard());
     return std::make_unique<Sampler>(
-        std::make_shared<ProcfsProcessSource>(),
+        std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
-        std::make_shared<LinuxMachineStateSource>("/proc", "/sys", powerProfiles.flag()),
+        std::make_shared<LinuxMachineStateSource>(
+            std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, powerProfiles.flag()),
         KillWatch(std::make_shared<LinuxKillCounterSource>()),
         LinuxUnitCpuSource::fromMountTable());
 }
@@ -111,7 +117,9 @@ void markFrozenUnits(PauseControls& controls, const procfs::CgroupCpuMounts& mou
 }
 
 // Pausing apps: the user manager where it can freeze units, else their cgroups, else signals.
+// The keeper's reports of what is paused reach `pausedApps` as its answers do.
 std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> signaller,
+                                           const std::shared_ptr<PausedApps>& pausedApps,
                                            const Logger& log) {
     const auto stateFolder = PauseJournal::defaultStateFolder();
     if (!stateFolder) {
@@ -132,9 +140,13 @@ std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> sig
     markFrozenUnits(controls, mounts);
     controls.processes = std::make_shared<LinuxProcessHolder>(std::move(signaller));
     const int32_t self = ::getpid();
-    auto pauser = std::make_shared<ThreadedPauser>(std::make_unique<PauseKeeper>(
+    auto keeper = std::make_unique<PauseKeeper>(
         std::move(controls), PauseJournal(*stateFolder, ::getuid()),
-        DesktopGuard{self, std::nullopt, processAncestors(self), ::getuid()}));
+        DesktopGuard{self, std::nullopt, processAncestors(self), ::getuid()});
+    PauseKeeper& reporting = *keeper;
+    auto pauser = std::make_shared<ThreadedPauser>(std::move(keeper));
+    // Before any call reaches the keeper's thread: the first is queued after this.
+    PausedApps::listenTo(reporting, pausedApps, pauser.get());
     pauser->findTrayHost([]() -> std::optional<int32_t> {
         // The StatusNotifierItem host's process; an XEmbed tray is known by its name instead.
         QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -200,7 +212,8 @@ int main(int argc, char** argv) {
         DesktopEntryIndex::fromEnvironment(environmentVariable));
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
     services.signaller = makeSignaller(Logger(log, "shell"), clock);
-    services.pauser = makePauser(services.signaller, Logger(log, "shell"));
+    services.pausedApps = std::make_shared<PausedApps>();
+    services.pauser = makePauser(services.signaller, services.pausedApps, Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     if (const auto folder = HistoryStore::defaultStateFolder())
@@ -208,10 +221,31 @@ int main(int argc, char** argv) {
     services.sound = std::make_shared<CanberraSoundOutput>();
     services.soundResolver = soundResolver();
     services.sleepWake = &sleepWake;
+    UnitOomWatcher unitKills(Logger(log, "kills"));
+    const std::vector<Entity>* lastSeen = nullptr;  // the watch loop's, once it is made
+    EarlyoomWatcher earlyoomKills(Logger(log, "kills"), std::make_shared<LinuxPidFateSource>(),
+                                  [&lastSeen](int32_t pid) -> std::optional<uint64_t> {
+                                      if (!lastSeen) return std::nullopt;
+                                      for (const Entity& entity : *lastSeen) {
+                                          for (const ProcessSample& member : entity.members) {
+                                              if (member.process.pid() == pid)
+                                                  return member.process.identity.startTicks;
+                                          }
+                                      }
+                                      return std::nullopt;
+                                  });
+    services.unitKills = &unitKills;
+    services.earlyoomKills = &earlyoomKills;
     services.motion = &motion;
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
-    services.trayPanelHints = readTrayPanelHints;
+    DesktopThemeWatcher desktopTheme;
+    services.desktopTheme = &desktopTheme;
+    services.trayPanelHints = [&desktopTheme] {
+        TrayPanelHints hints = readTrayPanelHints();
+        hints.theme = desktopTheme.theme();
+        return hints;
+    };
     services.appName = desktopAppNames(appInfo);
     services.notifier = std::make_shared<DbusDesktopNotifier>(Logger(log, "notifications"));
     bool restart = false;
@@ -224,26 +258,8 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QApplication::aboutToQuit, &shell, &AppDelegate::terminate);
     shell.launch();
 
-    UnitOomWatcher unitKills(Logger(log, "kills"));
-    QObject::connect(&unitKills, &UnitOomWatcher::unitKilled, shell.coordinator(),
-                     [&shell](const QString& unit) {
-                         const std::string name = unit.toStdString();
-                         shell.coordinator()->noteUnitKill(name, linux_apps::appIDFromUnit(name));
-                     });
-    EarlyoomWatcher earlyoomKills(Logger(log, "kills"), std::make_shared<LinuxPidFateSource>(),
-                                  [&shell](int32_t pid) -> std::optional<uint64_t> {
-                                      for (const Entity& entity : shell.coordinator()->entities()) {
-                                          for (const ProcessSample& member : entity.members) {
-                                              if (member.process.pid() == pid)
-                                                  return member.process.identity.startTicks;
-                                          }
-                                      }
-                                      return std::nullopt;
-                                  });
-    QObject::connect(&earlyoomKills, &EarlyoomWatcher::processKilled, shell.coordinator(),
-                     [&shell](qint32 pid, const QString& name) {
-                         shell.coordinator()->noteAnnouncedKill({pid, name.toStdString()});
-                     });
+    // The earlyoom watcher checks a pid's start against the last tick's.
+    lastSeen = &shell.coordination()->watch().entities();
 
     ActivationService activation;
     QObject::connect(&activation, &ActivationService::activated, &shell, &AppDelegate::activate);

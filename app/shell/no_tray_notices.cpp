@@ -50,7 +50,8 @@ void NoTrayNotices::tellAboutTray() {
 
 void NoTrayNotices::alerted(const std::vector<Alert>& alerts) {
     for (const Alert& alert : alerts) {
-        if (notified_.insert(alert.breach.key.entity).second && trayMissing_) notifyAlert(alert);
+        if (notified_.insert(alert.breach.key.entity).second && notifiesAlerts())
+            notifyAlert(alert);
     }
 }
 
@@ -96,8 +97,9 @@ QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
             amount = QStringLiteral("the disk at %1").arg(value);
             break;
     }
+    // A runaway is one process spinning a core: steady, not growing.
     if (breach.reason == BreachReason::runaway)
-        return QStringLiteral("%1 keeps growing: %2 now.").arg(appName, amount);
+        return QStringLiteral("%1 is stuck spinning one core: %2 now.").arg(appName, amount);
     return QStringLiteral("%1 is using %2, over its limit.").arg(appName, amount);
 }
 

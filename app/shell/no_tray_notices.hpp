@@ -16,7 +16,8 @@ namespace yipp {
 
 // Where no tray shows the dog, desktop notifications speak for it: once, how to get a tray,
 // and then every alert, with actions to open the panel, snooze the app for an hour or quit it.
-// Once a tray appears the dog is seen there and the alert notifications stop.
+// Once a tray appears the dog is seen there and the alert notifications stop, unless the user
+// asked for them or no bark can be heard.
 class NoTrayNotices : public QObject {
     Q_OBJECT
 
@@ -39,6 +40,12 @@ public:
     void trayMissing();
     void trayFound();
     bool speaksForTheDog() const { return trayMissing_; }
+
+    // The user's choice to see every new bark as a notification, tray or not.
+    void setBarkNotices(bool on) { barkNotices_ = on; }
+    // The last bark could not be played (no sound device, no sound file): notify as if asked.
+    void setBarksSilent(bool silent) { barksSilent_ = silent; }
+    bool notifiesAlerts() const { return trayMissing_ || barkNotices_ || barksSilent_; }
 
     struct Alert {
         QString appName;
@@ -72,6 +79,8 @@ private:
     std::optional<TimerID> grace_;
     bool trayMissing_ = false;
     bool toldAboutTray_ = false;
+    bool barkNotices_ = false;
+    bool barksSilent_ = false;
     std::vector<std::pair<QString, EntityKey>> alertTags_;
     std::unordered_set<EntityKey> notified_;
 };

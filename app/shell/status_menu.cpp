@@ -15,7 +15,7 @@ void addItem(QMenu& menu, const char* title, const std::function<void()>& action
 
 }  // namespace
 
-void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuActions& actions,
+void fillStatusMenu(QMenu& menu, bool offDuty, bool muted, const StatusMenuActions& actions,
                     bool appsPaused) {
     menu.clear();
     // Some trays show only this menu on a click; the panel is always one item away.
@@ -25,17 +25,17 @@ void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuAction
         addItem(menu, "Resume all paused apps", actions.resumeAllApps);
         menu.addSeparator();
     }
-    if (paused) {
-        addItem(menu, "Resume watching", actions.resume);
+    if (offDuty) {
+        addItem(menu, "Resume watching", actions.returnToDuty);
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause watching"));
-        for (const PauseChoice& choice : pauseChoices) {
+        for (const OffDutyChoice& choice : offDutyChoices) {
             if (!choice.seconds) {
-                addItem(*pause, choice.menuTitle, actions.pauseUntilResumed);
+                addItem(*pause, choice.menuTitle, actions.goOffDutyUntilReturned);
                 continue;
             }
-            addItem(*pause, choice.menuTitle, [pauseFor = actions.pauseFor, choice] {
-                if (pauseFor) pauseFor(*choice.seconds);
+            addItem(*pause, choice.menuTitle, [goOffDutyFor = actions.goOffDutyFor, choice] {
+                if (goOffDutyFor) goOffDutyFor(*choice.seconds);
             });
         }
     }
@@ -53,7 +53,9 @@ void fillStatusMenu(QMenu& menu, bool paused, bool muted, const StatusMenuAction
     addItem(menu, "Quit yippYippCPU", actions.quit);
 }
 
-std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt) {
+std::string dogDescription(DogMood mood, const std::optional<std::string>& barkingAt,
+                           bool offDuty) {
+    if (offDuty) return "yippYippCPU: off duty, watching paused";
     if (mood == DogMood::barking && barkingAt) return "yippYippCPU: barking at " + *barkingAt;
     return "yippYippCPU: " + std::string(toString(mood));
 }

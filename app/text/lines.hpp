@@ -31,6 +31,8 @@ struct Lines {
     static const std::array<std::string_view, 5> diskGrowl;
     static const std::array<std::string_view, 6> diskBark;
     static const std::array<std::string_view, 5> runaway;
+    // For an app of a single process, which has no helpers to blame.
+    static const std::array<std::string_view, 5> loneRunaway;
 
     static const std::array<std::string_view, 2> memoryNoCulprit;
     static const std::array<std::string_view, 2> cpuNoCulprit;

@@ -88,6 +88,12 @@ const std::array<std::string_view, 5> Lines::runaway{
     "Something in {app} is stuck on {value}. YIPP!",
 };
 
+const std::array<std::string_view, 5> Lines::loneRunaway{
+    "{app} is stuck chewing one core.",           "{app} won't stop spinning.",
+    "{app} is chasing its tail. For {duration}.", "{app} is running in circles.",
+    "{app} is stuck on {value}. YIPP!",
+};
+
 const std::array<std::string_view, 2> Lines::memoryNoCulprit{
     "Nobody's misbehaving. {app} just eats the most.",
     "Everyone's eating normally. {app} eats the most.",

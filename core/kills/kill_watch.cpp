@@ -30,7 +30,7 @@ KillWatch::KillWatch(std::shared_ptr<KillCounterSource> source) : source_(std::m
 
 void KillWatch::countKills() {
     const std::optional<uint64_t> kernel = source_->kernelKills();
-    if (previous_ && kernel && kernelKills_ && *kernel > *kernelKills_) {
+    if (watching_ && kernel && kernelKills_ && *kernel > *kernelKills_) {
         pending_ = evidence(*kernel - *kernelKills_);
         pending_->logged = source_->loggedKills();
     }
@@ -38,15 +38,15 @@ void KillWatch::countKills() {
 }
 
 std::vector<KillReport> KillWatch::observe(const std::vector<Entity>& entities) {
+    ++tick_;
     Identities dying;
-    Tracked current = track(entities, dying);
+    track(entities, dying);
     std::vector<KillReport> reports;
     Identities named;
-    const std::vector<TrackedProcess> vanished =
-        previous_ ? vanishedSince(current) : std::vector<TrackedProcess>{};
+    const std::vector<TrackedProcess> vanished = takeVanished();
     if (pending_) {
-        const std::vector<TrackedProcess> pool = candidates(vanished, current, dying);
-        reports = attributeKills(pool, *pending_, living(current, dying));
+        const std::vector<TrackedProcess> pool = candidates(vanished, dying);
+        reports = attributeKills(pool, *pending_, living(dying));
         named = namedBy(reports, pool);
         pending_.reset();
     }
@@ -56,16 +56,17 @@ std::vector<KillReport> KillWatch::observe(const std::vector<Entity>& entities) 
     }
     // A named process still on its way out stays named until it is gone.
     for (const ProcessIdentity& identity : named_) {
-        if (current.contains(identity)) named.insert(identity);
+        if (tracked_.contains(identity)) named.insert(identity);
     }
     named_ = std::move(named);
-    rebaseUnits(current);
-    previous_ = std::move(current);
+    rebaseUnits();
+    watching_ = true;
     return reports;
 }
 
 void KillWatch::reset() {
-    previous_.reset();
+    tracked_.clear();
+    watching_ = false;
     kernelKills_.reset();
     pending_.reset();
     lingering_.clear();
@@ -73,35 +74,36 @@ void KillWatch::reset() {
     unitKills_.clear();
 }
 
-KillWatch::Tracked KillWatch::track(const std::vector<Entity>& entities, Identities& dying) const {
-    Tracked tracked;
+void KillWatch::track(const std::vector<Entity>& entities, Identities& dying) {
     for (const Entity& entity : entities) {
         for (const ProcessSample& member : entity.members) {
             const RawProcess& process = member.process;
-            TrackedProcess entry{process.identity, entity.key, entity.displayName,
-                                 process.memoryBytes, process.memoryCgroup};
-            const TrackedProcess* before = nullptr;
-            if (previous_) {
-                const auto found = previous_->find(process.identity);
-                if (found != previous_->end()) before = &found->second;
-            }
-            entry.grew = before && entry.memoryBytes > before->memoryBytes;
+            const auto [slot, isNew] = tracked_.try_emplace(process.identity);
+            TrackedProcess& entry = slot->second.process;
+            const uint64_t before = isNew ? 0 : entry.memoryBytes;
+            const bool grewBefore = entry.grew;
+            entry.identity = process.identity;
+            entry.entity = entity.key;
+            entry.displayName = entity.displayName;
+            entry.memoryBytes = process.memoryBytes;
+            entry.cgroup = process.memoryCgroup;
+            entry.grew = !isNew && entry.memoryBytes > before;
+            slot->second.tick = tick_;
             // A process on its way out reads as empty; its last real size is what it freed.
-            if (entry.memoryBytes == 0 && before && before->memoryBytes > 0) {
-                entry.memoryBytes = before->memoryBytes;
-                entry.grew = before->grew;
+            if (entry.memoryBytes == 0 && before > 0) {
+                entry.memoryBytes = before;
+                entry.grew = grewBefore;
                 dying.insert(process.identity);
             }
-            tracked.emplace(process.identity, std::move(entry));
         }
     }
-    return tracked;
 }
 
 KillEvidence KillWatch::evidence(uint64_t kernelRise) {
     KillEvidence evidence;
     evidence.kernelKills = kernelRise;
-    for (auto& [cgroup, before] : unitKills_) {
+    for (auto& [cgroup, count] : unitKills_) {
+        std::optional<uint64_t>& before = count.kills;
         const std::optional<uint64_t> now = source_->unitKills(cgroup);
         if (!now) continue;
         evidence.unitsRead.insert(cgroup);
@@ -111,10 +113,16 @@ KillEvidence KillWatch::evidence(uint64_t kernelRise) {
     return evidence;
 }
 
-std::vector<TrackedProcess> KillWatch::vanishedSince(const Tracked& current) const {
+// The processes the last tick listed and this one does not, which are forgotten here.
+std::vector<TrackedProcess> KillWatch::takeVanished() {
     std::vector<TrackedProcess> vanished;
-    for (const auto& [identity, process] : *previous_) {
-        if (!current.contains(identity)) vanished.push_back(process);
+    for (auto entry = tracked_.begin(); entry != tracked_.end();) {
+        if (entry->second.tick == tick_) {
+            ++entry;
+            continue;
+        }
+        vanished.push_back(std::move(entry->second.process));
+        entry = tracked_.erase(entry);
     }
     // A steady order, so that equal candidates always resolve the same way.
     std::sort(vanished.begin(), vanished.end(), byPid);
@@ -122,39 +130,36 @@ std::vector<TrackedProcess> KillWatch::vanishedSince(const Tracked& current) con
 }
 
 std::vector<TrackedProcess> KillWatch::candidates(const std::vector<TrackedProcess>& vanished,
-                                                  const Tracked& current,
                                                   const Identities& dying) const {
     std::vector<TrackedProcess> pool = lingering_;
     for (const TrackedProcess& process : vanished) {
         if (!named_.contains(process.identity)) pool.push_back(process);
     }
     for (const ProcessIdentity& identity : dying) {
-        if (!named_.contains(identity)) pool.push_back(current.at(identity));
+        if (!named_.contains(identity)) pool.push_back(tracked_.at(identity).process);
     }
     std::sort(pool.begin(), pool.end(), byPid);
     return pool;
 }
 
-std::vector<TrackedProcess> KillWatch::living(const Tracked& current, const Identities& dying) {
+std::vector<TrackedProcess> KillWatch::living(const Identities& dying) const {
     std::vector<TrackedProcess> alive;
-    for (const auto& [identity, process] : current) {
-        if (!dying.contains(identity)) alive.push_back(process);
+    for (const auto& [identity, entry] : tracked_) {
+        if (!dying.contains(identity)) alive.push_back(entry.process);
     }
     return alive;
 }
 
-void KillWatch::rebaseUnits(const Tracked& current) {
-    std::unordered_map<std::string, std::optional<uint64_t>> next;
-    for (const auto& [identity, process] : current) {
-        if (!process.cgroup || next.contains(*process.cgroup)) continue;
-        const std::string& cgroup = *process.cgroup;
-        if (const auto known = unitKills_.find(cgroup); known != unitKills_.end()) {
-            next.emplace(cgroup, known->second);
-        } else {
-            next.emplace(cgroup, source_->unitKills(cgroup));
-        }
+// A cgroup first listed is read now; one no longer listed is forgotten.
+void KillWatch::rebaseUnits() {
+    for (const auto& [identity, entry] : tracked_) {
+        const std::optional<std::string>& cgroup = entry.process.cgroup;
+        if (!cgroup) continue;
+        const auto [slot, isNew] = unitKills_.try_emplace(*cgroup);
+        if (isNew) slot->second.kills = source_->unitKills(*cgroup);
+        slot->second.tick = tick_;
     }
-    unitKills_ = std::move(next);
+    std::erase_if(unitKills_, [&](const auto& unit) { return unit.second.tick != tick_; });
 }
 
 }  // namespace yipp

@@ -22,7 +22,8 @@ namespace yipp {
 // their way out are candidates too.
 // Where the user may read the kernel's log, the kills it tells of name their victims outright.
 // Steady state costs one counter read per tick; cgroup counters are read when a cgroup is first
-// seen and after the kernel's counter moved.
+// seen and after the kernel's counter moved. What is kept of each process and cgroup is updated
+// in place, so a steady process costs no allocation per tick.
 class KillWatch {
 public:
     explicit KillWatch(std::shared_ptr<KillCounterSource> source);
@@ -35,26 +36,37 @@ public:
     void reset();
 
 private:
-    using Tracked = std::unordered_map<ProcessIdentity, TrackedProcess>;
+    struct Tracked {
+        TrackedProcess process;
+        uint64_t tick = 0;  // the last tick that listed it
+    };
+    struct UnitCount {
+        std::optional<uint64_t> kills;  // nothing where it could not be read
+        uint64_t tick = 0;              // the last tick that listed a process in it
+    };
     using Identities = std::unordered_set<ProcessIdentity>;
 
-    Tracked track(const std::vector<Entity>& entities, Identities& dying) const;
+    void track(const std::vector<Entity>& entities, Identities& dying);
     KillEvidence evidence(uint64_t kernelRise);
-    std::vector<TrackedProcess> vanishedSince(const Tracked& current) const;
+    std::vector<TrackedProcess> takeVanished();
     std::vector<TrackedProcess> candidates(const std::vector<TrackedProcess>& vanished,
-                                           const Tracked& current, const Identities& dying) const;
-    static std::vector<TrackedProcess> living(const Tracked& current, const Identities& dying);
-    void rebaseUnits(const Tracked& current);
+                                           const Identities& dying) const;
+    // The processes this tick lists that are not on their way out.
+    std::vector<TrackedProcess> living(const Identities& dying) const;
+    void rebaseUnits();
 
     std::shared_ptr<KillCounterSource> source_;
-    std::optional<Tracked> previous_;        // absent before the first tick
+    // The processes of the last tick (and, while one is observed, of this one).
+    std::unordered_map<ProcessIdentity, Tracked> tracked_;
+    uint64_t tick_ = 0;
+    bool watching_ = false;                  // false before the first tick
     std::optional<uint64_t> kernelKills_;    // the counter at its last read
     std::optional<KillEvidence> pending_;    // counted by `countKills`, not yet attributed
     std::vector<TrackedProcess> lingering_;  // vanished in the previous tick, not yet named
     Identities named_;  // processes a report named in the previous tick, never named twice
     // Per cgroup, at its last read; nothing where it could not be read, so it is not asked again
     // each tick.
-    std::unordered_map<std::string, std::optional<uint64_t>> unitKills_;
+    std::unordered_map<std::string, UnitCount> unitKills_;
 };
 
 }  // namespace yipp

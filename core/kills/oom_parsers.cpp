@@ -21,6 +21,8 @@ bool listsMemory(std::string_view controllers) {
 std::optional<uint64_t> parseOomKills(std::string_view text) {
     std::optional<uint64_t> kills;
     linux_text::forEachLine(text, [&](std::string_view line) {
+        // Checked before splitting: the file has a hundred lines and one is wanted.
+        if (!line.starts_with("oom_kill")) return;
         const auto fields = linux_text::splitFields(line);
         if (fields.size() == 2 && fields[0] == "oom_kill")
             kills = linux_text::parseInteger<uint64_t>(fields[1]);

@@ -156,6 +156,7 @@ PauseEntry PauseKeeper::release(const PauseEntry& entry, std::string& detail) {
 PauseOutcome PauseKeeper::pause(const Entity& entity, std::optional<Date> until) {
     if (held_.contains(entity.key)) {
         held_[entity.key].until = until;
+        announce();
         return outcome(Kind::done);
     }
     const std::vector<PlacedProcess> members = placed(entity);
@@ -176,6 +177,7 @@ PauseOutcome PauseKeeper::pause(const Entity& entity, std::optional<Date> until)
     }
     held_[entity.key] = Held{std::move(entry), until};
     (void)writeJournal();
+    announce();
     return outcome(Kind::done);
 }
 
@@ -186,6 +188,7 @@ PauseOutcome PauseKeeper::resume(const EntityKey& key) {
     PauseEntry stuck = release(found->second.entry, detail);
     if (isEmpty(stuck)) {
         held_.erase(found);
+        announce();
     } else {
         found->second.entry = std::move(stuck);
     }
@@ -231,10 +234,21 @@ std::vector<std::string> PauseKeeper::resumeLeftovers() {
         const EntityKey key = stuck.key;
         held_[key] = Held{std::move(stuck), std::nullopt};
     }
+    if (!held_.empty()) announce();
     // A journal another running dog still needs is its own.
     if (anotherDogHolds) return failures;
     if (auto failure = writeJournal()) failures.push_back(*failure);
     return failures;
+}
+
+PauseKeeper::PausedApps PauseKeeper::paused() const {
+    PausedApps paused;
+    for (const auto& [key, held] : held_) paused.emplace(key, held.until);
+    return paused;
+}
+
+void PauseKeeper::announce() const {
+    if (listener_) listener_(paused());
 }
 
 std::vector<PauseEntry> PauseKeeper::leftovers(JournalRecovery& recovery,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,15 @@ enum class YieldState : uint8_t { none, undoable, untilRestart };
 // journal lists every frozen unit and stopped process before it is frozen. One thread at a time.
 class PauseKeeper {
 public:
+    // Each paused app and when it resumes by itself (none: when the user resumes it).
+    using PausedApps = std::unordered_map<EntityKey, std::optional<Date>>;
+    using PausedListener = std::function<void(PausedApps)>;
+
     PauseKeeper(PauseControls controls, PauseJournal journal, DesktopGuard guard);
+
+    // Told, on the keeper's thread, what is paused after every change of it.
+    void onPausedChanged(PausedListener listener) { listener_ = std::move(listener); }
+    PausedApps paused() const;
 
     // `until` none: until the user resumes.
     PauseOutcome pause(const Entity& entity, std::optional<Date> until);
@@ -94,6 +103,7 @@ private:
     // Thaws and continues, children first; answers the parts that would not let go.
     PauseEntry release(const PauseEntry& entry, std::string& detail);
     std::optional<std::string> writeJournal(const std::optional<PauseEntry>& extra = {}) const;
+    void announce() const;
     // The journal's entries (none when another running dog holds what it lists) and the
     // orphaned marked units it does not list.
     std::vector<PauseEntry> leftovers(JournalRecovery& recovery, bool& anotherDogHolds) const;
@@ -103,6 +113,7 @@ private:
     DesktopGuard guard_;
     std::unordered_map<EntityKey, Held> held_;
     std::unordered_map<EntityKey, Yielding> yielding_;
+    PausedListener listener_;
 };
 
 }  // namespace yipp

@@ -8,11 +8,6 @@ namespace yipp {
 
 namespace {
 
-struct Group {
-    GroupCandidate candidate;
-    std::vector<ProcessSample> members;
-};
-
 GroupCandidate loneProcess(const RawProcess& process) {
     GroupCandidate lone;
     lone.key = EntityKey::process(process.path ? *process.path : process.name);
@@ -27,38 +22,70 @@ AppGrouper::AppGrouper(int32_t selfPID, uint32_t currentUID,
     : selfPID_(selfPID), currentUID_(currentUID), appInfo_(std::move(appInfo)) {}
 
 std::vector<Entity> AppGrouper::group(const std::vector<ProcessSample>& samples) const {
-    const BundleRules bundles(samples, appInfo_.get());
-    const DesktopAppRules desktopApps(appInfo_.get());
-    std::unordered_map<EntityKey, std::size_t> indexByKey;
-    std::vector<Group> groups;
-    for (const ProcessSample& sample : samples) {
-        const RawProcess& process = sample.process;
-        if (process.pid() == selfPID_ || process.pid() == 0) continue;
-        auto candidate = bundles.candidate(process);
-        if (!candidate) candidate = desktopApps.candidate(process);
-        if (!candidate) candidate = loneProcess(process);
-        const auto [slot, isNew] = indexByKey.try_emplace(candidate->key, groups.size());
-        if (isNew) groups.push_back(Group{std::move(*candidate), {}});
-        groups[slot->second].members.push_back(sample);
-    }
-
     std::vector<Entity> entities;
-    entities.reserve(groups.size());
-    for (Group& group : groups)
-        entities.push_back(entity(std::move(group.candidate), std::move(group.members)));
+    groupInto(samples, entities);
     return entities;
 }
 
-Entity AppGrouper::entity(GroupCandidate group, std::vector<ProcessSample> members) const {
+void AppGrouper::groupInto(const std::vector<ProcessSample>& samples,
+                           std::vector<Entity>& entities) const {
+    const BundleRules bundles(samples, appInfo_.get());
+    const DesktopAppRules desktopApps(appInfo_.get());
+    std::unordered_map<EntityKey, std::size_t> indexByKey;
+    std::vector<Group>& groups = groups_;
+    std::size_t count = 0;
+    const auto slotOf = [&](GroupCandidate candidate) {
+        const auto [slot, isNew] = indexByKey.try_emplace(candidate.key, count);
+        if (isNew) {
+            if (count == groups.size()) groups.emplace_back();
+            groups[count].candidate = std::move(candidate);
+            groups[count++].members.clear();
+        }
+        return slot->second;
+    };
+    // The desktop's details of an app are asked once a tick, not once for every member; a lone
+    // process's entity is found by its path without making its key again.
+    std::unordered_map<std::string_view, std::optional<std::size_t>> slotByAppID;
+    std::unordered_map<std::string_view, std::size_t> slotByLonePath;
+    for (const ProcessSample& sample : samples) {
+        const RawProcess& process = sample.process;
+        if (process.pid() == selfPID_ || process.pid() == 0) continue;
+        std::optional<std::size_t> slot;
+        if (auto bundle = bundles.candidate(process)) {
+            slot = slotOf(std::move(*bundle));
+        } else if (process.appID && !process.onPseudoTerminal) {
+            const auto [known, isNew] = slotByAppID.try_emplace(*process.appID);
+            if (isNew) {
+                if (auto desktop = desktopApps.candidate(process))
+                    known->second = slotOf(std::move(*desktop));
+            }
+            slot = known->second;
+        }
+        if (!slot) {
+            const std::string_view path = process.path ? *process.path : process.name;
+            const auto [known, isNew] = slotByLonePath.try_emplace(path);
+            if (isNew) known->second = slotOf(loneProcess(process));
+            slot = known->second;
+        }
+        groups[*slot].members.push_back(&sample);
+    }
+
+    entities.resize(count);
+    for (std::size_t at = 0; at < count; ++at) fill(entities[at], groups[at]);
+}
+
+void AppGrouper::fill(Entity& entity, Group& group) const {
+    GroupCandidate& found = group.candidate;
     std::optional<int32_t> main;
-    if (group.launched)
-        main = DesktopAppRules::mainPID(members, group.executableName);
-    else if (group.bundlePath)
-        main = BundleRules::mainPID(members, *group.bundlePath, group.executableName);
+    if (found.launched)
+        main = DesktopAppRules::mainPID(group.members, found.executableName);
+    else if (found.bundlePath)
+        main = BundleRules::mainPID(group.members, *found.bundlePath, found.executableName);
     bool owned = true;
-    for (const ProcessSample& member : members) owned = owned && member.process.uid == currentUID_;
-    return Entity(std::move(group.key), std::move(group.displayName), std::move(group.bundlePath),
-                  main, std::move(members), owned);
+    for (const ProcessSample* member : group.members)
+        owned = owned && member->process.uid == currentUID_;
+    entity.assign(std::move(found.key), std::move(found.displayName), std::move(found.bundlePath),
+                  main, group.members, owned);
 }
 
 }  // namespace yipp

@@ -21,6 +21,9 @@ public:
 
     // Entities in the order in which each one's first member appears.
     std::vector<Entity> group(const std::vector<ProcessSample>& samples) const;
+    // The same into `entities`, whose storage is reused: entities and their members are assigned
+    // over, so a steady tick copies its samples without allocating. Not for two threads at once.
+    void groupInto(const std::vector<ProcessSample>& samples, std::vector<Entity>& entities) const;
 
     static std::optional<std::string> outermostApp(std::string_view path) {
         return BundleRules::outermostApp(path);
@@ -30,11 +33,16 @@ public:
     }
 
 private:
-    Entity entity(GroupCandidate group, std::vector<ProcessSample> members) const;
+    struct Group {
+        GroupCandidate candidate;
+        std::vector<const ProcessSample*> members;  // in the order they were listed
+    };
+    void fill(Entity& entity, Group& group) const;
 
     int32_t selfPID_;
     uint32_t currentUID_;
     std::shared_ptr<AppInfoProvider> appInfo_;
+    mutable std::vector<Group> groups_;  // kept from tick to tick for their member lists
 };
 
 }  // namespace yipp

@@ -23,11 +23,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 BundleRules::BundleRules(const std::vector<ProcessSample>& samples, AppInfoProvider* appInfo)
-    : appInfo_(appInfo) {
-    byPID_.reserve(samples.size());
-    for (const ProcessSample& sample : samples)
-        byPID_.try_emplace(sample.process.pid(), &sample.process);
-}
+    : samples_(samples), appInfo_(appInfo) {}
 
 std::optional<GroupCandidate> BundleRules::candidate(const RawProcess& process) const {
     auto bundle = bundleOf(process);
@@ -55,23 +51,28 @@ std::optional<std::string> BundleRules::bundleOf(const RawProcess& process) cons
 // A bundle service joins the app that the system holds responsible for it.
 std::optional<std::string> BundleRules::responsibleBundle(const RawProcess& process) const {
     if (!process.responsiblePID || *process.responsiblePID == process.pid()) return std::nullopt;
+    if (byPID_.empty()) {
+        byPID_.reserve(samples_.size());
+        for (const ProcessSample& sample : samples_)
+            byPID_.try_emplace(sample.process.pid(), &sample.process);
+    }
     const auto responsible = byPID_.find(*process.responsiblePID);
     if (responsible == byPID_.end() || !responsible->second->path) return std::nullopt;
     return outermostApp(*responsible->second->path);
 }
 
-std::optional<int32_t> BundleRules::mainPID(const std::vector<ProcessSample>& members,
+std::optional<int32_t> BundleRules::mainPID(const std::vector<const ProcessSample*>& members,
                                             const std::string& bundlePath,
                                             const std::optional<std::string>& executableName) {
     const std::string prefix = bundlePath + "/Contents/MacOS/";
     std::optional<int32_t> firstCandidate;
-    for (const ProcessSample& member : members) {
-        const auto& path = member.process.path;
+    for (const ProcessSample* member : members) {
+        const auto& path = member->process.path;
         if (!path || !path->starts_with(prefix)) continue;
         const std::string_view rest = std::string_view(*path).substr(prefix.size());
         if (rest.find('/') != std::string_view::npos) continue;
-        if (executableName && rest == *executableName) return member.process.pid();
-        if (!firstCandidate) firstCandidate = member.process.pid();
+        if (executableName && rest == *executableName) return member->process.pid();
+        if (!firstCandidate) firstCandidate = member->process.pid();
     }
     return firstCandidate;
 }

@@ -26,7 +26,7 @@ public:
 
     // The member running directly in the bundle's Contents/MacOS folder, preferably the named
     // executable.
-    static std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
+    static std::optional<int32_t> mainPID(const std::vector<const ProcessSample*>& members,
                                           const std::string& bundlePath,
                                           const std::optional<std::string>& executableName);
 
@@ -40,7 +40,9 @@ private:
     std::optional<std::string> bundleOf(const RawProcess& process) const;
     std::optional<std::string> responsibleBundle(const RawProcess& process) const;
 
-    std::unordered_map<int32_t, const RawProcess*> byPID_;
+    const std::vector<ProcessSample>& samples_;
+    // Built on first need: only a bundle service with a responsible process asks.
+    mutable std::unordered_map<int32_t, const RawProcess*> byPID_;
     AppInfoProvider* appInfo_;
 };
 

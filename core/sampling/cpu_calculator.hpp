@@ -14,11 +14,20 @@ class CPUCalculator {
 public:
     // `now` is seconds on the caller's monotonic clock.
     std::vector<ProcessSample> samples(const std::vector<RawProcess>& records, double now);
+    // The same into `samples`, assigning over what it held so its strings keep their storage.
+    void samplesInto(const std::vector<RawProcess>& records, double now,
+                     std::vector<ProcessSample>& samples);
     void reset();
 
 private:
-    std::unordered_map<ProcessIdentity, uint64_t> lastCPU;  // nanoseconds per identity
-    std::optional<double> lastTime;                         // seconds
+    struct Last {
+        uint64_t nanos = 0;
+        uint64_t tick = 0;  // the tick that last saw it
+    };
+    // Updated in place; a process not seen in a tick is dropped after it.
+    std::unordered_map<ProcessIdentity, Last> lastCPU;
+    uint64_t tick_ = 0;
+    std::optional<double> lastTime;  // seconds
 };
 
 }  // namespace yipp

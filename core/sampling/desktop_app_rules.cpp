@@ -1,7 +1,7 @@
 #include "core/sampling/desktop_app_rules.hpp"
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/common/path_text.hpp"
 
@@ -18,14 +18,16 @@ std::optional<GroupCandidate> DesktopAppRules::candidate(const RawProcess& proce
                           .launched = true};
 }
 
-std::optional<int32_t> DesktopAppRules::mainPID(const std::vector<ProcessSample>& members,
+std::optional<int32_t> DesktopAppRules::mainPID(const std::vector<const ProcessSample*>& members,
                                                 const std::optional<std::string>& executableName) {
-    std::unordered_set<int32_t> pids;
-    for (const ProcessSample& member : members) pids.insert(member.process.pid());
+    std::vector<int32_t> pids;
+    pids.reserve(members.size());
+    for (const ProcessSample* member : members) pids.push_back(member->process.pid());
+    std::sort(pids.begin(), pids.end());
     std::optional<int32_t> firstRoot;
-    for (const ProcessSample& member : members) {
-        const RawProcess& process = member.process;
-        if (pids.contains(process.ppid)) continue;
+    for (const ProcessSample* member : members) {
+        const RawProcess& process = member->process;
+        if (std::binary_search(pids.begin(), pids.end(), process.ppid)) continue;
         const std::string_view program =
             process.path ? lastPathComponent(*process.path) : process.name;
         if (executableName && program == *executableName) return process.pid();

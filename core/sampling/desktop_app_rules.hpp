@@ -23,7 +23,7 @@ public:
 
     // The member the desktop started: one whose parent is not a member, preferably running the
     // entry's program.
-    static std::optional<int32_t> mainPID(const std::vector<ProcessSample>& members,
+    static std::optional<int32_t> mainPID(const std::vector<const ProcessSample*>& members,
                                           const std::optional<std::string>& executableName);
 
 private:

@@ -33,6 +33,13 @@ struct Entity {
            std::optional<int32_t> mainPID, std::vector<ProcessSample> members,
            bool ownedByCurrentUser);
 
+    // Takes a group's figures in place of what it held, keeping the members' storage: the
+    // samples are copied over the old members. `members` are in the order they were listed and
+    // are sorted here, as the constructor sorts.
+    void assign(EntityKey key, std::string displayName, std::optional<std::string> bundlePath,
+                std::optional<int32_t> mainPID, std::vector<const ProcessSample*>& members,
+                bool ownedByCurrentUser);
+
     void addFinishedCpu(double percent) {
         finishedCpuPercent += percent;
         cpuPercent += percent;
@@ -53,6 +60,10 @@ struct Entity {
     }
 
     friend bool operator==(const Entity&, const Entity&) = default;
+
+private:
+    void sortAndSum();
+    void sum();
 };
 
 }  // namespace yipp

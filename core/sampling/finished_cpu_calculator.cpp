@@ -16,11 +16,19 @@ double percentOf(uint64_t nanos, double elapsed) {
 
 }  // namespace
 
-struct FinishedCpuCalculator::Located {
-    std::size_t entity = 0;
-    const RawProcess* process = nullptr;
-    bool inCountedUnit = false;
-};
+void FinishedCpuCalculator::Index::sort() {
+    std::stable_sort(byPid_.begin(), byPid_.end(),
+                     [](const Located& a, const Located& b) { return a.pid < b.pid; });
+    const auto samePid = [](const Located& a, const Located& b) { return a.pid == b.pid; };
+    byPid_.erase(std::unique(byPid_.begin(), byPid_.end(), samePid), byPid_.end());
+}
+
+const FinishedCpuCalculator::Located* FinishedCpuCalculator::Index::find(int32_t pid) const {
+    const auto found = std::lower_bound(
+        byPid_.begin(), byPid_.end(), pid,
+        [](const Located& located, int32_t wanted) { return located.pid < wanted; });
+    return found != byPid_.end() && found->pid == pid ? &*found : nullptr;
+}
 
 FinishedCpuCalculator::FinishedCpuCalculator(std::shared_ptr<UnitCpuSource> units, int logicalCores)
     : units_(std::move(units)), logicalCores_(std::max(1, logicalCores)) {}
@@ -29,29 +37,35 @@ void FinishedCpuCalculator::credit(std::vector<Entity>& entities, double now) {
     const double elapsed = lastTime_ ? now - *lastTime_ : 0.0;
     const std::unordered_set<std::string> counted = creditUnits(entities, elapsed);
 
-    Index index;
-    index.reserve(lastProcesses_.size());
-    std::unordered_map<ProcessIdentity, Reading> readings;
-    readings.reserve(lastProcesses_.size());
+    Index& index = index_;
+    index.clear();
     for (std::size_t at = 0; at < entities.size(); ++at) {
         for (const ProcessSample& member : entities[at].members) {
             const RawProcess& process = member.process;
             const bool inCountedUnit = process.cpuUnit && counted.contains(*process.cpuUnit);
-            index.try_emplace(process.pid(), Located{at, &process, inCountedUnit});
-            const auto last = lastProcesses_.find(process.identity);
-            uint64_t unseenAtStart = 0;
-            if (last != lastProcesses_.end())
-                unseenAtStart = last->second.unseenAtStart;
-            else if (lastTime_)
-                unseenAtStart = process.cpuTimeNanos + process.reapedChildrenCpuNanos;
-            readings[process.identity] =
-                Reading{process.ppid, process.cpuTimeNanos, process.reapedChildrenCpuNanos,
-                        unseenAtStart, inCountedUnit};
+            index.add(Located{process.pid(), at, &process, inCountedUnit});
         }
     }
+    index.sort();
     if (elapsed > 0) creditParents(entities, index, elapsed);
-    lastProcesses_ = std::move(readings);
+    keepReadings(index);
+    index.clear();  // it points into the entities
     lastTime_ = now;
+}
+
+// This tick's readings take the place of the last, in place; the vanished are dropped.
+void FinishedCpuCalculator::keepReadings(const Index& index) {
+    ++tick_;
+    for (const Located& located : index.all()) {
+        const RawProcess& process = *located.process;
+        const auto [last, isNew] = lastProcesses_.try_emplace(process.identity);
+        uint64_t unseenAtStart = last->second.unseenAtStart;
+        if (isNew)
+            unseenAtStart = lastTime_ ? process.cpuTimeNanos + process.reapedChildrenCpuNanos : 0;
+        last->second = Reading{process.ppid,  process.cpuTimeNanos,  process.reapedChildrenCpuNanos,
+                               unseenAtStart, located.inCountedUnit, tick_};
+    }
+    std::erase_if(lastProcesses_, [&](const auto& entry) { return entry.second.tick != tick_; });
 }
 
 void FinishedCpuCalculator::reset() {
@@ -98,9 +112,8 @@ std::unordered_map<int32_t, uint64_t> FinishedCpuCalculator::seenTimeOfVanished(
     const Index& index, std::unordered_set<int32_t>& blocked) const {
     std::unordered_map<int32_t, const Reading*> vanished;
     for (const auto& [identity, reading] : lastProcesses_) {
-        const auto now = index.find(identity.pid);
-        if (now == index.end() || now->second.process->identity != identity)
-            vanished.emplace(identity.pid, &reading);
+        const Located* now = index.find(identity.pid);
+        if (!now || now->process->identity != identity) vanished.emplace(identity.pid, &reading);
     }
     // Each vanished process's time at its last reading went, with it, to the nearest ancestor
     // that lives on (its parents that ended too passed it up when they were reaped); of that,
@@ -109,8 +122,8 @@ std::unordered_map<int32_t, uint64_t> FinishedCpuCalculator::seenTimeOfVanished(
     for (const auto& [pid, reading] : vanished) {
         int32_t parent = reading->ppid;
         for (int generation = 0; generation < deepestVanishedLine; ++generation) {
-            if (const auto alive = index.find(parent); alive != index.end()) {
-                if (!lastProcesses_.contains(alive->second.process->identity)) break;
+            if (const Located* alive = index.find(parent)) {
+                if (!lastProcesses_.contains(alive->process->identity)) break;
                 const uint64_t total = reading->cpuNanos + reading->childrenNanos;
                 seen[parent] += total - std::min(total, reading->unseenAtStart);
                 // Its last moments are in its unit's counter, and cannot be told apart here.
@@ -130,8 +143,9 @@ void FinishedCpuCalculator::creditParents(std::vector<Entity>& entities, const I
     std::unordered_set<int32_t> blocked;
     const auto seen = seenTimeOfVanished(index, blocked);
     const double most = elapsed * logicalCores_ * nanosPerSecond;
-    for (const auto& [pid, located] : index) {
+    for (const Located& located : index.all()) {
         const RawProcess& process = *located.process;
+        const int32_t pid = located.pid;
         if (process.serviceManager || located.inCountedUnit || blocked.contains(pid)) continue;
         const auto last = lastProcesses_.find(process.identity);
         // A parent first seen has nothing to compare with; a counter that went back, no growth.

@@ -43,18 +43,39 @@ private:
         // when watching began, whose past is not this watch's to count.
         uint64_t unseenAtStart = 0;
         bool inCountedUnit = false;
+        uint64_t tick = 0;  // the last tick that saw it
     };
-    struct Located;
-    using Index = std::unordered_map<int32_t, Located>;
+    struct Located {
+        int32_t pid = 0;
+        std::size_t entity = 0;
+        const RawProcess* process = nullptr;
+        bool inCountedUnit = false;
+    };
+    // This tick's processes, ascending by pid (the first listed where a pid shows twice); its
+    // storage is kept from tick to tick.
+    class Index {
+    public:
+        void clear() { byPid_.clear(); }
+        void add(const Located& located) { byPid_.push_back(located); }
+        void sort();
+        const Located* find(int32_t pid) const;
+        const std::vector<Located>& all() const { return byPid_; }
+
+    private:
+        std::vector<Located> byPid_;
+    };
 
     std::unordered_set<std::string> creditUnits(std::vector<Entity>& entities, double elapsed);
     void creditParents(std::vector<Entity>& entities, const Index& index, double elapsed) const;
+    void keepReadings(const Index& index);
     std::unordered_map<int32_t, uint64_t> seenTimeOfVanished(
         const Index& index, std::unordered_set<int32_t>& blocked) const;
 
     std::shared_ptr<UnitCpuSource> units_;
     double logicalCores_ = 1;
-    std::unordered_map<ProcessIdentity, Reading> lastProcesses_;
+    std::unordered_map<ProcessIdentity, Reading> lastProcesses_;  // updated in place
+    Index index_;
+    uint64_t tick_ = 0;
     std::unordered_map<std::string, uint64_t> lastUnits_;  // nanoseconds per unit
     std::optional<double> lastTime_;                       // seconds
 };

@@ -13,6 +13,9 @@ public:
 
     // The current user's processes of this moment. Never fails: what cannot be read is left out.
     virtual std::vector<RawProcess> snapshot() = 0;
+    // The same into `records`, whose storage a source may reuse: records updated in place keep
+    // their strings' memory from one tick to the next.
+    virtual void snapshotInto(std::vector<RawProcess>& records) { records = snapshot(); }
 };
 
 }  // namespace yipp

@@ -19,18 +19,23 @@ Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
       kills_(std::move(kills)) {}
 
 Snapshot Sampler::sample(double now) {
+    Snapshot snapshot;
+    sampleInto(now, snapshot);
+    return snapshot;
+}
+
+void Sampler::sampleInto(double now, Snapshot& snapshot) {
     // Kills are counted before the process list is taken, so each one's victim is already gone
     // from it (or on its way out) and never matched against what vanished before the kill.
     if (kills_) kills_->countKills();
-    const std::vector<RawProcess> records = source_->snapshot();
-    const std::vector<ProcessSample> samples = calculator_.samples(records, now);
-    Snapshot snapshot;
-    snapshot.entities = grouper_.group(samples);
+    source_->snapshotInto(records_);
+    calculator_.samplesInto(records_, now, samples_);
+    grouper_.groupInto(samples_, snapshot.entities);
     finished_.credit(snapshot.entities, now);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();
+    snapshot.kills.clear();
     if (kills_) snapshot.kills = kills_->observe(snapshot.entities);
-    return snapshot;
 }
 
 void Sampler::reset() {

@@ -36,6 +36,9 @@ public:
 
     // `now` is seconds on the caller's monotonic clock.
     Snapshot sample(double now);
+    // The same into `snapshot`, reusing its storage: a caller that hands back the snapshot of
+    // an earlier tick gets this one without an allocation per steady process.
+    void sampleInto(double now, Snapshot& snapshot);
     void reset();
 
 private:
@@ -46,6 +49,9 @@ private:
     std::shared_ptr<UnitCpuSource> units_;
     FinishedCpuCalculator finished_;
     std::optional<KillWatch> kills_;
+    // Kept from tick to tick and assigned over, so steady processes cost no allocation here.
+    std::vector<RawProcess> records_;
+    std::vector<ProcessSample> samples_;
 };
 
 }  // namespace yipp

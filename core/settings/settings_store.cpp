@@ -22,6 +22,7 @@ const std::string pausedUntil = "pausedUntil";
 const std::string historyKeepDays = "historyKeepDays";
 const std::string historyMinute = "historyMinute";
 const std::string trayInk = "trayInk";
+const std::string barkNotifications = "barkNotifications";
 }  // namespace Key
 
 int64_t clampedRows(int64_t rows) {
@@ -97,6 +98,7 @@ void SettingsStore::load(Date now) {
     const std::optional<std::string> trayInk = stored.text(Key::trayInk);
     trayInk_ =
         (trayInk ? parseTrayInkChoice(*trayInk) : std::nullopt).value_or(TrayInkChoice::automatic);
+    barkNotifications_ = stored.boolean(Key::barkNotifications).value_or(false);
 }
 
 void SettingsStore::setLimitsSetting(const LimitsSetting& value) {
@@ -117,6 +119,10 @@ void SettingsStore::setHistoryMinute(double value) {
 
 void SettingsStore::setTrayInk(TrayInkChoice value) {
     assign(trayInk_, value, SettingsField::trayInk);
+}
+
+void SettingsStore::setBarkNotifications(bool value) {
+    assign(barkNotifications_, value, SettingsField::barkNotifications);
 }
 
 void SettingsStore::setSkinID(const std::string& value) {
@@ -245,6 +251,8 @@ bool SettingsStore::save(SettingsField field) {
             return defaults_->setNumber(Key::historyMinute, historyMinute_);
         case SettingsField::trayInk:
             return defaults_->setText(Key::trayInk, std::string(trayInkChoiceName(trayInk_)));
+        case SettingsField::barkNotifications:
+            return defaults_->setBoolean(Key::barkNotifications, barkNotifications_);
     }
     return false;
 }

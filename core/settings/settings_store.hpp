@@ -32,7 +32,8 @@ enum class SettingsField {
     pausedUntil,
     historyKeepDays,
     historyMinute,
-    trayInk
+    trayInk,
+    barkNotifications
 };
 
 // Everything the user decides, kept across runs in the defaults store, one key per field.
@@ -73,6 +74,8 @@ public:
     // How long one history minute lasts; only tests shorten it.
     double historyMinute() const { return historyMinute_; }  // seconds
     TrayInkChoice trayInk() const { return trayInk_; }
+    // A desktop notification for every new bark, besides the sound.
+    bool barkNotifications() const { return barkNotifications_; }
 
     void setLimitsSetting(const LimitsSetting& value);
     // Clamped to rowsShownRange before it is kept and stored.
@@ -90,6 +93,7 @@ public:
     // A value that is not between 1 and 60 seconds stands for the default.
     void setHistoryMinute(double value);
     void setTrayInk(TrayInkChoice value);
+    void setBarkNotifications(bool value);
 
     Limits limits() const { return limitsSetting_.limits(); }
     // The limits with the memory threshold scaled by the app's bowl.
@@ -137,6 +141,7 @@ private:
     int64_t historyKeepDays_ = defaultHistoryKeepDays;
     double historyMinute_ = defaultHistoryMinute;
     TrayInkChoice trayInk_ = TrayInkChoice::automatic;
+    bool barkNotifications_ = false;
     bool saveFailed_ = false;
     ObserverList<SettingsField> observers_;
 };

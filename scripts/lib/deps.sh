@@ -41,6 +41,9 @@ YIPP_TEST_PACKAGES=(
   xfce4-panel xfconf xfwm4 lxqt-panel tint2 sway waybar grim
   # A real notification server, to read back the bodies the dog sends.
   dunst
+  # KDE Plasma's tray (plasmashell on kwin_x11, kded5 owning the tray's watcher) and MATE's
+  # notification area applet in mate-panel.
+  plasma-workspace plasma-desktop kwin-x11 mate-panel
 )
 
 # Only for the benchmarks that compare against other tools (bench/accuracy.cpp reads pidstat);

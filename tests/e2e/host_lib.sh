@@ -135,6 +135,33 @@ host_check_dog_size() {
     e2e_fail "the item offers no ${size}x${size} pixmap: $(host_pixmap_sizes "$item" | tr '\n' ' ')"
 }
 
+# Every capture over the nap's first seconds (its frames first go as pictures, then by name
+# from the item's own icon folder, which a host may list only once) shows the dog, never a
+# "missing icon" picture: some dark ink (6 pixels across at least; a host that greys its icons
+# keeps little of a nap frame's darkest ink), no colour beside the greys of the dog's ink and
+# halo, and few mid-grey pixels (GTK's "image-missing", a grey picture frame, has some 250 in
+# such a region; the dog, drawn dark on light or light on dark, about 30 to 75).
+host_check_every_frame_drawn() {
+  local try shot width height colourful mid_grey
+  local bar_height=${HOST_BAR_CROP#*x}
+  local region="36x${bar_height%%+*}+$((dog_x - 18))+${HOST_BAR_CROP##*+}"
+  for try in $(seq 1 12); do
+    shot=$(host_shot frame)
+    read -r width height < <(host_ink_size "$shot" "$region")
+    colourful=$(convert "$shot" -crop "$region" +repage -fx 'max(r,max(g,b))-min(r,min(g,b))' \
+      -colorspace gray -threshold 15% -format '%[fx:round(mean*w*h)]' info:)
+    mid_grey=$(convert "$shot" -crop "$region" +repage -colorspace gray \( +clone -threshold 35% \) \
+      \( -clone 0 -negate -threshold 30% \) -delete 0 -compose multiply -composite \
+      -format '%[fx:round(mean*w*h)]' info:)
+    { { [ "${width:-0}" -ge 6 ] || [ "${height:-0}" -ge 6 ]; } && [ "$colourful" -eq 0 ] && [ "$mid_grey" -le 150 ]; } || {
+      cp "$shot" "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/host_${HOST_NAME}_missing_frame.png"
+      e2e_fail "capture $try does not show the dog (ink ${width}x${height}, $colourful coloured and $mid_grey mid-grey pixels)"
+    }
+    sleep 1
+  done
+  echo "12 captures over 12 s: each shows the dog"
+}
+
 # The viewable top-level windows (direct children of the root): "id width height x y".
 host_windows() {
   local id _rest
@@ -285,6 +312,7 @@ host_check_sni_top_bar() {
   e2e_start_app
   host_wait_for_dog "$empty" 1280x28+0+0
   host_check_dog_size 22 "$(host_sni_item)"
+  host_check_every_frame_drawn
   host_check_tooltip
   host_check_left_click 28
   host_open_menu

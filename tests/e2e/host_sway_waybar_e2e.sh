@@ -62,6 +62,7 @@ empty=$(host_shot empty)
 e2e_start_app
 host_wait_for_dog "$empty" 1280x28+0+0
 host_check_dog_size 22 "$(host_sni_item)"
+host_check_every_frame_drawn
 
 # The app's windows as sway lays them out: "width height x y floating|tiled" per line.
 sway_app_windows() {

@@ -26,7 +26,7 @@ log="$E2E_WORK/notifications.log"
 vd_wait_for 30 grep -q '^notify [0-9]* yippYippCPU needs a tray |.*AppIndicator' "$log" ||
   e2e_fail "no notification about the missing tray: $(cat "$log")"
 # Over its limit, or a runaway, whichever the spinner is judged first.
-bark_line='^notify ([0-9]+) yippYippCPU is barking at spinner-one \| spinner-one (is using [0-9]+% CPU, over its limit|keeps growing: [0-9]+% CPU now)\. \| open,snooze,quit$'
+bark_line='^notify ([0-9]+) yippYippCPU is barking at spinner-one \| spinner-one (is using [0-9]+% CPU, over its limit|is stuck spinning one core: [0-9]+% CPU now)\. \| open,snooze,quit$'
 vd_wait_for 90 grep -Eq "$bark_line" "$log" || e2e_fail "no bark notification: $(cat "$log")"
 grep -E "$bark_line" "$log" | head -n 1
 id=$(sed -En "s/$bark_line/\1/p" "$log" | head -n 1)

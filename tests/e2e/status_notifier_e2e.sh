@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real app as a StatusNotifierItem: its tooltip reads "yippYippCPU: napping", its menu is
-# readable over D-Bus, and choosing "Quit yippYippCPU" there ends the app and saves usual.json.
+# readable over D-Bus; "Pause watching" there puts the dog off duty (its tooltip says so, and
+# the menu offers "Resume watching" before the host asks for it again), and choosing "Quit
+# yippYippCPU" there ends the app and saves usual.json.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 
@@ -21,6 +23,16 @@ menu=$(e2e_sni_property "$item" Menu | sed -n 's/.*object path "\(.*\)".*/\1/p')
 for label in "Mute bark" "Settings…" "About yippYippCPU"; do
   [ -n "$(e2e_sni_menu_id "$item" "$menu" "$label")" ] || e2e_fail "the menu lacks \"$label\""
 done
+pause=$(e2e_sni_menu_id "$item" "$menu" "For 30 minutes")
+[ -n "$pause" ] || e2e_fail "the menu lacks \"For 30 minutes\" under \"Pause watching\""
+e2e_sni_click "$item" "$menu" "$pause"
+off_duty() { e2e_sni_property "$item" ToolTip | grep -q '"yippYippCPU: off duty, watching paused"'; }
+vd_wait_for 10 off_duty || e2e_fail "tooltip while paused: $(e2e_sni_property "$item" ToolTip | tr -s ' \n' ' ')"
+# Read as a host reads it on opening, without AboutToShow first.
+resumable() { [ -n "$(e2e_sni_menu_id "$item" "$menu" "Resume watching")" ]; }
+vd_wait_for 10 resumable || e2e_fail "the menu does not offer \"Resume watching\" yet"
+echo "off duty: $(e2e_sni_property "$item" ToolTip | grep -o '"yippYippCPU[^"]*"' | head -n 1)"
+
 quit=$(e2e_sni_menu_id "$item" "$menu" "Quit yippYippCPU")
 [ -n "$quit" ] || e2e_fail "the menu lacks \"Quit yippYippCPU\""
 e2e_sni_click "$item" "$menu" "$quit"

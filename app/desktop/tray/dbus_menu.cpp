@@ -94,11 +94,13 @@ QList<int> DbusMenu::EventGroup(const DbusMenuEventList& events) {
     return unknown;
 }
 
-bool DbusMenu::AboutToShow(int) {
+bool DbusMenu::AboutToShow(int id) {
+    if (id == 0 && opening_) opening_();
     return refresh();
 }
 
 QList<int> DbusMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    if (ids.contains(0) && opening_) opening_();
     const bool changed = refresh();
     QList<int> needUpdate;
     for (const int id : ids) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 #include "app/desktop/tray/menu_layout.hpp"
 #include "app/desktop/tray/tray_bus_types.hpp"
@@ -33,6 +34,8 @@ public:
     DbusMenu(QMenu& menu, std::function<void()> refill, QObject* parent = nullptr);
 
     // Refills and reads the menu again, and tells hosts what changed; true when anything did.
+    // Called when a host says the menu is about to show (the pointer is on the icon then).
+    void setOpeningHook(std::function<void()> opening) { opening_ = std::move(opening); }
     bool refresh();
     const MenuNode& layout() const { return reading_.root; }
     uint revision() const { return revision_; }
@@ -66,6 +69,7 @@ private:
 
     QMenu& menu_;
     std::function<void()> refill_;
+    std::function<void()> opening_;
     MenuIdBook ids_;
     MenuReading reading_;
     uint revision_ = 1;

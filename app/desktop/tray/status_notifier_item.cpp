@@ -52,8 +52,8 @@ bool StatusNotifierItem::publish(DbusMenu* menu) {
     return true;
 }
 
-void StatusNotifierItem::nameFramesIn(const QString& parent) {
-    iconFolder_ = std::make_unique<TrayIconFolder>(parent);
+void StatusNotifierItem::nameFramesIn(const QString& parent, std::function<double()> uptime) {
+    iconFolder_ = std::make_unique<TrayIconFolder>(parent, std::move(uptime));
     if (!iconFolder_->isValid()) iconFolder_.reset();
     frames_.clear();  // frames kept so far have no names
 }
@@ -72,7 +72,9 @@ void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
         known = frames_.insert(key, std::move(frame));
     }
     pixmaps_ = known->pixmaps;
-    iconName_ = known->iconName;
+    // A frame whose file a host might not list yet would show as a missing icon there.
+    const bool settled = iconFolder_ && iconFolder_->isSettled(known->iconName);
+    iconName_ = settled ? known->iconName : QString();
     if (isPublished()) emit NewIcon();
 }
 
@@ -103,6 +105,10 @@ void StatusNotifierItem::ContextMenu(int x, int y) {
 }
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
+    if (clicks_.activationToken) clicks_.activationToken(token);
+}
 
 // Sent without waiting for the reply: the watcher may be slow, and a missing one is no failure.
 void StatusNotifierItem::registerWithWatcher() {

@@ -22,6 +22,8 @@ namespace yipp {
 struct StatusNotifierClicks {
     std::function<void(QPoint)> activate = {};     // a left click
     std::function<void(QPoint)> contextMenu = {};  // the host asks the app to show its menu
+    // What a Wayland host hands over just before a click, to let the panel take focus.
+    std::function<void(QString)> activationToken = {};
 };
 
 // The dog as a StatusNotifierItem (org.kde.StatusNotifierItem) on the session bus, with its
@@ -68,9 +70,11 @@ public:
     QString serviceName() const { return serviceName_; }
 
     // Names every frame as well, from a private icon folder made under `parent` (the
-    // session's runtime folder), for hosts that look icons up by name. Without it, or when the
-    // folder cannot be made, hosts get the pixmaps alone.
-    void nameFramesIn(const QString& parent);
+    // session's runtime folder), for hosts that look icons up by name; `uptime` tells when a
+    // new frame's files are old enough for every host to find them (until then the frame goes
+    // as pixmaps alone). Without it, or when the folder cannot be made, hosts get the pixmaps
+    // alone.
+    void nameFramesIn(const QString& parent, std::function<double()> uptime);
     // The picture at each size a host may pick from; hosts hear of it at once.
     void setPixmaps(const std::vector<QImage>& sizes);
     // The tooltip, already made safe for the hosts that render it as markup, and the same
@@ -97,6 +101,7 @@ public slots:
     void SecondaryActivate(int x, int y);
     void ContextMenu(int x, int y);
     void Scroll(int delta, const QString& orientation);
+    void ProvideXdgActivationToken(const QString& token);
 
 signals:
     void NewTitle();

@@ -1,10 +1,14 @@
 #include "app/desktop/tray/tray_icon_folder.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <utility>
 
 namespace yipp {
 namespace {
@@ -43,7 +47,8 @@ QByteArray indexText(const std::vector<int>& sides) {
 
 }  // namespace
 
-TrayIconFolder::TrayIconFolder(const QString& parent) {
+TrayIconFolder::TrayIconFolder(const QString& parent, std::function<double()> uptime)
+    : uptime_(std::move(uptime)) {
     if (parent.isEmpty() || !QDir(parent).exists()) return;
     folder_ = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/yippYippCPU-tray-XXXXXX"));
 }
@@ -55,8 +60,14 @@ QString TrayIconFolder::nameFor(const std::vector<QImage>& sizes) {
     return name;
 }
 
+bool TrayIconFolder::isSettled(const QString& name) const {
+    const auto written = writtenAt_.constFind(name);
+    return written != writtenAt_.cend() && uptime_() - *written >= hostRelistDelay;
+}
+
 bool TrayIconFolder::writeFrame(const QString& name, const std::vector<QImage>& sizes) {
     const QDir theme(folder_->path() + QStringLiteral("/hicolor"));
+    bool wrote = false;
     for (const QImage& size : sizes) {
         const QString folder = sizeFolder(size.width());
         const QString file = theme.filePath(folder + QLatin1Char('/') + name + ".png");
@@ -66,8 +77,29 @@ bool TrayIconFolder::writeFrame(const QString& name, const std::vector<QImage>& 
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || !size.save(&out, "PNG") || !out.commit())
             return false;
+        wrote = true;
     }
+    if (!wrote) return true;
+    writtenAt_.insert(name, uptime_());
+    markFoldersChanged(sizes);
     return true;
+}
+
+// A new time on every folder from the frame's up to the root, a second past the last one
+// set, so that a host comparing whole seconds sees a change even within the same second.
+void TrayIconFolder::markFoldersChanged(const std::vector<QImage>& sizes) {
+    lastFolderTime_ = std::max(std::time(nullptr), lastFolderTime_ + 1);
+    const timespec times[2] = {{lastFolderTime_, 0}, {lastFolderTime_, 0}};
+    QStringList folders;
+    for (const QImage& size : sizes) {
+        folders << QStringLiteral("/hicolor/") + sizeFolder(size.width())
+                << QStringLiteral("/hicolor/%1x%1").arg(size.width());
+    }
+    folders << QStringLiteral("/hicolor") << QString();
+    for (const QString& folder : folders) {
+        const QByteArray path = QFile::encodeName(folder_->path() + folder);
+        ::utimensat(AT_FDCWD, path.constData(), times, 0);  // a host that misses it rescans later
+    }
 }
 
 bool TrayIconFolder::writeIndex(const std::vector<QImage>& sizes) {

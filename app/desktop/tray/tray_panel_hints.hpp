@@ -6,12 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/desktop/watchers/desktop_theme.hpp"
+
 namespace yipp {
 
 // What the desktop tells about the colour of the panel the tray sits on.
 struct TrayPanelHints {
     std::optional<QColor> trayForeground;  // the colour an XEmbed tray asks its icons to use
     bool alwaysDarkPanel = false;          // a desktop whose top bar is dark whatever the theme
+    DesktopTheme theme = {};               // what the desktop's theme settings tell
 
     friend bool operator==(const TrayPanelHints&, const TrayPanelHints&) = default;
 };

@@ -5,24 +5,20 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "app/desktop/watchers/portal_settings.hpp"
+
 namespace yipp {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString& portalService = PortalSettings::service;
+const QString& portalPath = PortalSettings::path;
+const QString& settingsInterface = PortalSettings::interface;
+using PortalSettings::unwrapped;
 const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString gnomeKey = QStringLiteral("enable-animations");
 const QString kdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
 const QString kdeKey = QStringLiteral("AnimationDurationFactor");
-
-// Read answers a variant holding the value, itself sometimes in a variant once more.
-QVariant unwrapped(QVariant value) {
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 // Asked only where the portal cannot answer; it answers in milliseconds, so a short wait.
 std::optional<bool> gnomeFromGsettings() {

@@ -11,167 +11,185 @@ namespace {
 
 constexpr const char* thermalFolder = "class/thermal";
 constexpr const char* powerFolder = "class/power_supply";
-constexpr int maximumTripPoints = 32;
+constexpr const char* platformProfile = "firmware/acpi/platform_profile";
 constexpr const char* blockFolder = "block";
-constexpr double blockDevicesLifetime = 60;  // seconds
+constexpr int maximumTripPoints = 32;
 
-double systemUptime() {
-    using Seconds = std::chrono::duration<double>;
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::optional<int64_t> readInteger(const ProcDirectory& root, const std::string& path,
-                                   std::string& text) {
-    if (!root.read(path.c_str(), text)) return std::nullopt;
-    return linux_text::parseInteger<int64_t>(linux_text::trim(text));
-}
-
-std::string readWord(const ProcDirectory& root, const std::string& path, std::string& text) {
-    if (!root.read(path.c_str(), text)) return {};
-    return std::string(linux_text::trim(text));
-}
-
-std::optional<bool> readFlag(const ProcDirectory& root, const std::string& path,
-                             std::string& text) {
-    const auto value = readInteger(root, path, text);
-    if (!value) return std::nullopt;
-    return *value != 0;
 }
 
 }  // namespace
 
 LinuxMachineStateSource::LinuxMachineStateSource(const std::string& procRoot,
                                                  const std::string& sysRoot,
+                                                 std::function<bool()> powerSaverActive)
+    : LinuxMachineStateSource(std::make_shared<RootedMachineFiles>(procRoot, sysRoot),
+                              SharedMeminfo::fromProc(procRoot), std::move(powerSaverActive)) {}
+
+LinuxMachineStateSource::LinuxMachineStateSource(std::shared_ptr<MachineFiles> files,
+                                                 std::shared_ptr<SharedMeminfo> meminfo,
                                                  std::function<bool()> powerSaverActive,
-                                                 std::function<double()> uptime)
-    : proc_(procRoot),
-      sys_(sysRoot),
+                                                 std::function<double()> now)
+    : files_(std::move(files)),
+      meminfo_(std::move(meminfo)),
       powerSaverActive_(std::move(powerSaverActive)),
-      uptime_(uptime ? std::move(uptime) : std::function<double()>(systemUptime)) {}
+      now_(now ? std::move(now) : steadySeconds) {}
 
 MachineState LinuxMachineStateSource::read() {
-    std::string text;
+    std::lock_guard lock(readMutex_);
+    std::string& text = text_;
+    const Layout& machine = layout(text);
     MachineState state;
     state.memoryPressure = readMemoryPressure(text);
-    state.thermal = readThermal(text);
+    state.thermal = readThermal(machine, text);
     state.onBattery = readOnBattery(text);
-    state.lowPowerMode = readLowPowerMode(text);
+    state.lowPowerMode = readLowPowerMode(machine, text);
     state.cpuBusy = readCPUBusy(text);
     readIoPressure(text, state);
-    state.diskBytesPerSecond = readDiskRate(text);
-    state.logicalCores = SystemInfo::logicalCores();
+    state.diskBytesPerSecond = readDiskRate(machine, text);
+    state.logicalCores = machine.onlineCores;
     state.physicalMemory = SystemInfo::physicalMemory();
     return state;
 }
 
 void LinuxMachineStateSource::reset() {
-    std::lock_guard lock(countersMutex_);
+    std::lock_guard lock(cpuMutex_);
     cpu_.reset();
     disk_.reset();
-    blockDevicesReadAt_.reset();
 }
 
-MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) const {
-    const auto pressure =
-        proc_.read("pressure/memory", text) ? procfs::parsePressure(text) : std::nullopt;
-    const auto meminfo = proc_.read("meminfo", text) ? procfs::parseMeminfo(text) : std::nullopt;
-    return linux_rules::memoryPressure(pressure, meminfo);
+const LinuxMachineStateSource::Layout& LinuxMachineStateSource::layout(std::string& text) {
+    const double now = now_();
+    if (!layout_ || now - layout_->lookedAt >= layoutLifetime || now < layout_->lookedAt) {
+        layout_ = lookAtLayout(text);
+        layout_->lookedAt = now;
+    }
+    return *layout_;
 }
 
-ThermalLevel LinuxMachineStateSource::readThermal(std::string& text) const {
-    return linux_rules::thermalLevel(readThermalZones(text), processorCoolingActive(text));
-}
-
-std::vector<linux_rules::ThermalZone> LinuxMachineStateSource::readThermalZones(
-    std::string& text) const {
-    std::vector<linux_rules::ThermalZone> zones;
-    for (const std::string& name : sys_.entriesStartingWith(thermalFolder, "thermal_zone")) {
-        const std::string zone = std::string(thermalFolder) + "/" + name + "/";
-        const auto temperature = readInteger(sys_, zone + "temp", text);
-        if (!temperature) continue;
-        linux_rules::ThermalZone reading{*temperature, {}};
-        for (int index = 0; index < maximumTripPoints; ++index) {
-            const std::string trip = zone + "trip_point_" + std::to_string(index);
-            std::string type = readWord(sys_, trip + "_type", text);
-            if (type.empty()) break;
-            if (auto tripTemperature = readInteger(sys_, trip + "_temp", text)) {
-                reading.trips.push_back({std::move(type), *tripTemperature});
+LinuxMachineStateSource::Layout LinuxMachineStateSource::lookAtLayout(std::string& text) {
+    Layout layout;
+    for (const std::string& name : files_->list(Root::sys, thermalFolder, "")) {
+        const std::string entry = std::string(thermalFolder) + "/" + name + "/";
+        if (name.starts_with("thermal_zone")) {
+            std::vector<linux_rules::TripPoint> trips;
+            for (int index = 0; index < maximumTripPoints; ++index) {
+                const std::string trip = entry + "trip_point_" + std::to_string(index);
+                std::string type = readWord(Root::sys, trip + "_type", text);
+                if (type.empty()) break;
+                if (auto temperature = readInteger(Root::sys, trip + "_temp", text))
+                    trips.push_back({std::move(type), *temperature});
             }
+            layout.zoneTemperatures.push_back(entry + "temp");
+            layout.zoneTrips.push_back(std::move(trips));
+        } else if (name.starts_with("cooling_device") &&
+                   readWord(Root::sys, entry + "type", text) == "Processor") {
+            layout.processorCoolingStates.push_back(entry + "cur_state");
         }
-        zones.push_back(std::move(reading));
     }
-    return zones;
+    layout.disks = lookAtDisks();
+    layout.hasPlatformProfile = files_->read(Root::sys, platformProfile, text);
+    layout.onlineCores = files_->onlineCores();
+    return layout;
 }
 
-bool LinuxMachineStateSource::processorCoolingActive(std::string& text) const {
-    for (const std::string& name : sys_.entriesStartingWith(thermalFolder, "cooling_device")) {
-        const std::string device = std::string(thermalFolder) + "/" + name + "/";
-        if (readWord(sys_, device + "type", text) != "Processor") continue;
-        if (readInteger(sys_, device + "cur_state", text).value_or(0) > 0) return true;
-    }
-    return false;
+MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) {
+    const auto pressure = files_->read(Root::proc, "pressure/memory", text)
+                              ? procfs::parsePressure(text)
+                              : std::nullopt;
+    return linux_rules::memoryPressure(pressure, meminfo_->forMachineState());
 }
 
-bool LinuxMachineStateSource::readOnBattery(std::string& text) const {
+ThermalLevel LinuxMachineStateSource::readThermal(const Layout& machine, std::string& text) {
+    std::vector<linux_rules::ThermalZone> zones;
+    for (std::size_t zone = 0; zone < machine.zoneTemperatures.size(); ++zone) {
+        if (auto temperature = readInteger(Root::sys, machine.zoneTemperatures[zone], text))
+            zones.push_back({*temperature, machine.zoneTrips[zone]});
+    }
+    bool coolingActive = false;
+    for (const std::string& state : machine.processorCoolingStates) {
+        coolingActive = coolingActive || readInteger(Root::sys, state, text).value_or(0) > 0;
+    }
+    return linux_rules::thermalLevel(zones, coolingActive);
+}
+
+bool LinuxMachineStateSource::readOnBattery(std::string& text) {
     std::vector<linux_rules::PowerSupply> supplies;
-    for (const std::string& name : sys_.entriesStartingWith(powerFolder, "")) {
+    for (const std::string& name : files_->list(Root::sys, powerFolder, "")) {
         if (name.starts_with(".")) continue;
         const std::string supply = std::string(powerFolder) + "/" + name + "/";
-        supplies.push_back(
-            {readWord(sys_, supply + "type", text), readWord(sys_, supply + "scope", text),
-             readWord(sys_, supply + "status", text), readFlag(sys_, supply + "present", text),
-             readFlag(sys_, supply + "online", text)});
+        supplies.push_back({readWord(Root::sys, supply + "type", text),
+                            readWord(Root::sys, supply + "scope", text),
+                            readWord(Root::sys, supply + "status", text),
+                            readFlag(Root::sys, supply + "present", text),
+                            readFlag(Root::sys, supply + "online", text)});
     }
     return linux_rules::onBattery(supplies);
 }
 
-bool LinuxMachineStateSource::readLowPowerMode(std::string& text) const {
+bool LinuxMachineStateSource::readLowPowerMode(const Layout& machine, std::string& text) {
     if (powerSaverActive_ && powerSaverActive_()) return true;
-    return sys_.read("firmware/acpi/platform_profile", text) &&
+    return machine.hasPlatformProfile && files_->read(Root::sys, platformProfile, text) &&
            linux_rules::isLowPowerProfile(text);
 }
 
 double LinuxMachineStateSource::readCPUBusy(std::string& text) {
-    if (!proc_.read("stat", text)) return 0;
+    if (!files_->read(Root::proc, "stat", text)) return 0;
     const auto ticks = procfs::parseHostTicks(text);
     if (!ticks) return 0;
-    std::lock_guard lock(countersMutex_);
+    std::lock_guard lock(cpuMutex_);
     return cpu_.busy(ticks->busy, ticks->total);
 }
 
-void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& state) const {
-    if (!proc_.read("pressure/io", text)) return;
+void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& state) {
+    if (!files_->read(Root::proc, "pressure/io", text)) return;
     const auto pressure = procfs::parsePressure(text);
     if (!pressure) return;
     state.ioSomeAvg10 = pressure->someAvg10;
     state.ioFullAvg10 = pressure->fullAvg10.value_or(0);
 }
 
-double LinuxMachineStateSource::readDiskRate(std::string& text) {
-    if (!proc_.read("diskstats", text)) return 0;
-    const double now = uptime_();
-    std::lock_guard lock(countersMutex_);
-    // Disks come and go rarely; listing them every tick would cost more than the counters.
-    if (!blockDevicesReadAt_ || now - *blockDevicesReadAt_ >= blockDevicesLifetime) {
-        blockDevices_ = readBlockDevices();
-        blockDevicesReadAt_ = now;
-    }
+double LinuxMachineStateSource::readDiskRate(const Layout& machine, std::string& text) {
+    if (!files_->read(Root::proc, "diskstats", text)) return 0;
     const uint64_t bytes =
-        linux_rules::countedDiskBytes(procfs::parseDiskstats(text), blockDevices_);
+        linux_rules::countedDiskBytes(procfs::parseDiskstats(text), machine.disks);
+    const double now = now_();
+    std::lock_guard lock(cpuMutex_);
     return disk_.perSecond(bytes, now);
 }
 
-std::optional<linux_rules::BlockDevices> LinuxMachineStateSource::readBlockDevices() const {
-    const std::vector<std::string> names = sys_.entriesStartingWith(blockFolder, "");
+// The block devices with a "device" link: loop, zram, ram, device-mapper and md have none.
+std::optional<linux_rules::PhysicalDisks> LinuxMachineStateSource::lookAtDisks() {
+    const std::vector<std::string> names = files_->list(Root::sys, blockFolder, "");
     if (names.empty()) return std::nullopt;
-    linux_rules::BlockDevices devices;
+    linux_rules::PhysicalDisks disks;
     for (const std::string& name : names) {
         if (name.starts_with(".")) continue;
-        const std::string path = std::string(blockFolder) + "/" + name;
-        devices.emplace(name, sys_.readLink(path.c_str()).value_or(""));
+        const std::string folder = std::string(blockFolder) + "/" + name;
+        if (!files_->list(Root::sys, folder.c_str(), "device").empty()) disks.insert(name);
     }
-    return devices;
+    return disks;
+}
+
+std::optional<int64_t> LinuxMachineStateSource::readInteger(Root root, const std::string& path,
+                                                            std::string& text) {
+    if (!files_->read(root, path.c_str(), text)) return std::nullopt;
+    return linux_text::parseInteger<int64_t>(linux_text::trim(text));
+}
+
+std::string LinuxMachineStateSource::readWord(Root root, const std::string& path,
+                                              std::string& text) {
+    if (!files_->read(root, path.c_str(), text)) return {};
+    return std::string(linux_text::trim(text));
+}
+
+std::optional<bool> LinuxMachineStateSource::readFlag(Root root, const std::string& path,
+                                                      std::string& text) {
+    const auto value = readInteger(root, path, text);
+    if (!value) return std::nullopt;
+    return *value != 0;
 }
 
 }  // namespace yipp

@@ -107,18 +107,14 @@ bool namesPartition(std::string_view name) {
 
 }  // namespace
 
-bool isCountedDisk(std::string_view name, const std::optional<BlockDevices>& sysBlock) {
-    if (sysBlock) {
-        const auto found = sysBlock->find(std::string(name));
-        return found != sysBlock->end() &&
-               found->second.find("/devices/virtual/") == std::string::npos;
-    }
+bool isCountedDisk(std::string_view name, const std::optional<PhysicalDisks>& sysBlock) {
+    if (sysBlock) return sysBlock->contains(std::string(name));
     return !namesPartition(name) &&
            !startsWithAny(name, {"loop", "ram", "zram", "dm-", "md", "nbd"});
 }
 
 uint64_t countedDiskBytes(const std::vector<procfs::DiskCounters>& disks,
-                          const std::optional<BlockDevices>& sysBlock) {
+                          const std::optional<PhysicalDisks>& sysBlock) {
     uint64_t bytes = 0;
     for (const procfs::DiskCounters& disk : disks) {
         if (isCountedDisk(disk.name, sysBlock)) bytes += disk.bytes();

@@ -18,9 +18,39 @@ ProcDirectory::~ProcDirectory() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-OpenFile::~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
 }
+
+void OpenFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+// Reads from the start into `bytes`, doubling it while a read fills it. The length read, or
+// nothing on an error.
+std::optional<std::size_t> readFromStart(int fd, std::string& bytes) {
+    if (bytes.size() < OpenFile::firstReadSize) bytes.resize(OpenFile::firstReadSize);
+    std::size_t filled = 0;
+    for (;;) {
+        const ssize_t got =
+            ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        filled += static_cast<std::size_t>(got);
+        if (got == 0 || filled < bytes.size()) return filled;
+        bytes.resize(bytes.size() * 2);
+    }
+}
+
+}  // namespace
 
 std::optional<uid_t> OpenFile::owner() const {
     struct stat info {};
@@ -33,20 +63,17 @@ bool OpenFile::readAll(std::string& buffer) const {
     if (fd_ < 0) return false;
     // /proc files report size 0, so the buffer is sized for them rather than by fstat.
     buffer.resize(std::max(buffer.capacity(), firstReadSize));
-    std::size_t filled = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            buffer.clear();
-            return false;
-        }
-        filled += static_cast<std::size_t>(got);
-        if (got == 0 || filled < buffer.size()) break;
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(filled);
-    return true;
+    const auto filled = readFromStart(fd_, buffer);
+    buffer.resize(filled.value_or(0));
+    return filled.has_value();
+}
+
+bool OpenFile::readAll(ReadBuffer& buffer) const {
+    buffer.length_ = 0;
+    if (fd_ < 0) return false;
+    const auto filled = readFromStart(fd_, buffer.bytes_);
+    buffer.length_ = filled.value_or(0);
+    return filled.has_value();
 }
 
 OpenFile ProcDirectory::open(const char* relativePath) const {
@@ -55,6 +82,10 @@ OpenFile ProcDirectory::open(const char* relativePath) const {
 
 bool ProcDirectory::read(const char* relativePath, std::string& buffer) const {
     buffer.clear();
+    return open(relativePath).readAll(buffer);
+}
+
+bool ProcDirectory::read(const char* relativePath, ReadBuffer& buffer) const {
     return open(relativePath).readAll(buffer);
 }
 
@@ -86,11 +117,16 @@ void forEachEntry(int rootFD, const char* relativeFolder, Visit visit) {
 
 std::vector<int32_t> ProcDirectory::numericEntries() const {
     std::vector<int32_t> numbers;
+    numericEntries(numbers);
+    return numbers;
+}
+
+void ProcDirectory::numericEntries(std::vector<int32_t>& numbers) const {
+    numbers.clear();
     forEachEntry(fd_, ".", [&](std::string_view name) {
         if (auto number = linux_text::parseInteger<int32_t>(name)) numbers.push_back(*number);
     });
     std::sort(numbers.begin(), numbers.end());
-    return numbers;
 }
 
 std::vector<std::string> ProcDirectory::entriesStartingWith(const char* relativeFolder,

@@ -10,15 +10,32 @@
 
 namespace yipp {
 
-// One open file below a root; closed when it goes out of scope.
+// Bytes read from a file, kept between reads: it grows and is never cleared, so a read costs
+// neither an allocation nor filling the buffer first.
+class ReadBuffer {
+public:
+    std::string_view text() const { return {bytes_.data(), length_}; }
+
+private:
+    friend class OpenFile;
+    std::string bytes_;
+    std::size_t length_ = 0;
+};
+
+// One open file below a root; closed when it goes out of scope. Every read starts at the file's
+// beginning (pread), so a file kept open reads its current contents each time.
 class OpenFile {
 public:
+    OpenFile() = default;
     explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile();
+    ~OpenFile() { close(); }
+    OpenFile(OpenFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    OpenFile& operator=(OpenFile&& other) noexcept;
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    void close();
     // The file's owner; in /proc that is the process's effective user while it is dumpable.
     std::optional<uid_t> owner() const;
     // Reads the whole file into `buffer`, reusing its capacity. False on a read error.
@@ -26,6 +43,8 @@ public:
     // files of /proc, sysfs attributes, small regular files), so one read that leaves room in
     // the buffer has reached the end; only a full buffer is read on.
     bool readAll(std::string& buffer) const;
+    // The same into a buffer that keeps its bytes between reads.
+    bool readAll(ReadBuffer& buffer) const;
 
     static constexpr std::size_t firstReadSize = 4096;  // bytes: a status file fits
 
@@ -46,10 +65,13 @@ public:
     OpenFile open(const char* relativePath) const;
     // Reads a whole file into `buffer`, reusing its capacity. False when it cannot be read.
     bool read(const char* relativePath, std::string& buffer) const;
+    bool read(const char* relativePath, ReadBuffer& buffer) const;
     // The target of a symbolic link, or nothing.
     std::optional<std::string> readLink(const char* relativePath) const;
     // The numeric entries of the root, ascending.
     std::vector<int32_t> numericEntries() const;
+    // The same into `numbers`, reusing its storage.
+    void numericEntries(std::vector<int32_t>& numbers) const;
     // The names of the entries of a folder below the root that start with `prefix`, sorted.
     std::vector<std::string> entriesStartingWith(const char* relativeFolder,
                                                  std::string_view prefix) const;

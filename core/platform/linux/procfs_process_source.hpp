@@ -3,14 +3,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/platform/linux/proc_directory.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
+#include "core/platform/linux/shared_meminfo.hpp"
 #include "core/sampling/process_source.hpp"
 
 namespace yipp {
@@ -28,14 +31,28 @@ namespace yipp {
 // - what only the status file tells (a process that is not dumpable shows root as owner): until
 //   then, or for 12 ticks, since such a process may still change its user.
 // Other users' processes are turned away by the file's owner, before the kernel formats text.
+// Each listed process's stat file stays open between ticks, up to `keptFileBound` files, and is
+// read again from its start: one system call in place of three. The open file stays bound to the
+// process it was opened for, so once that process is gone its reads fail; the file is then closed
+// and the pid's file opened afresh. Start times are compared on every read, as for a fresh open.
+// Past the bound, files are opened for each read as before.
+// Records are updated in place: a steady process costs no allocation per tick.
 // One caller at a time (the sampler's thread): each snapshot carries the caches over from the one
 // before, so it takes no lock, and two at once would race on them.
 class ProcfsProcessSource : public ProcessSource {
 public:
     // `uid` is whose processes to report: by default the watchdog's own user.
-    explicit ProcfsProcessSource(const std::string& procRoot = "/proc", uint32_t uid = ::getuid());
+    // `keptFileBound` is how many files may stay open between ticks (0: none). `meminfo`, where
+    // given, is shared with the machine state, which then takes what this pass read.
+    explicit ProcfsProcessSource(const std::string& procRoot = "/proc", uint32_t uid = ::getuid(),
+                                 std::size_t keptFileBound = 0,
+                                 std::shared_ptr<SharedMeminfo> meminfo = nullptr);
 
     std::vector<RawProcess> snapshot() override;
+    void snapshotInto(std::vector<RawProcess>& records) override;
+
+    // Files held open between ticks right now.
+    std::size_t keptFiles() const { return keptFiles_; }
 
 private:
     // What is kept of a process seen in the previous snapshot.
@@ -44,35 +61,55 @@ private:
         uint64_t faults = 0;               // minor + major page faults at the last memory read
         uint64_t residentPages = 0;        // every kind of resident page at that read
         uint64_t memoryBytes = 0;          // private memory found then
+        std::string comm;                  // the kernel's name at the last read
+        std::string name;                  // the name shown for it, made from `comm` and `path`
         std::optional<std::string> appID;  // from its cgroup (or Flatpak sandbox)
         std::optional<std::string> memoryCgroup;  // read with the app id, from the same file
         std::optional<std::string> cpuUnit;       // the same
         bool serviceManager = false;              // the same
         uint8_t appLooks = 0;                     // times the app id was looked for
     };
-    using Cache = std::unordered_map<ProcessIdentity, Known>;
+    // The per-process files read every tick, kept open between ticks; /proc/<pid>/io can join.
+    enum class PidFile : uint8_t { stat, count };
+    static constexpr std::array<const char*, static_cast<std::size_t>(PidFile::count)>
+        pidFileNames = {"stat"};
     // What the last look at a pid found out about whose it is.
     enum class Verdict : uint8_t { filesOwned, mineByStatus, othersByStatus, kernelThread };
+    // What is kept of a pid from one tick to the next.
     struct Seen {
         int32_t pid = 0;
         uint64_t starttime = 0;  // clock ticks after boot
         uint64_t startcode = 0;  // as the stat line showed it
         Verdict verdict = Verdict::filesOwned;
         uint8_t looks = 0;  // ticks this verdict has stood without a new check
+        std::array<OpenFile, static_cast<std::size_t>(PidFile::count)> files;  // kept open
+        std::optional<Known> known;  // while it is one of the user's processes
+
+        OpenFile& file(PidFile kind) { return files[static_cast<std::size_t>(kind)]; }
     };
     using SeenList = std::vector<Seen>;  // ascending by pid
     // A verdict that only the status file could give is checked again this often (ticks).
     static constexpr uint8_t statusRecheckLooks = 12;
-    struct Scratch;
+    // Buffers reused for every process and every tick.
+    struct Scratch {
+        char path[80] = {};
+        ReadBuffer text;
+        std::vector<int32_t> pids;
+        std::optional<bool> swapInUse;  // read once per snapshot, on first need
 
-    std::optional<RawProcess> readProcess(int32_t pid, const Seen* lastLook, Scratch& scratch,
-                                          Cache& previous, Cache& next, SeenList& nextSeen) const;
-    std::optional<procfs::PidStat> readStatIfMine(int32_t pid, const Seen* seen, Scratch& scratch,
-                                                  SeenList& nextSeen) const;
-    std::optional<Verdict> verdictFromOwner(const OpenFile& statFile, std::optional<uid_t> owner,
-                                            int32_t pid, Scratch& scratch) const;
+        const char* file(int32_t pid, const char* name);
+    };
+
+    bool readProcess(int32_t pid, Seen* lastLook, Scratch& scratch, RawProcess& record);
+    std::optional<procfs::PidStat> readStatIfMine(int32_t pid, Seen* seen, Scratch& scratch);
+    bool readPidFile(Seen& now, PidFile kind, std::optional<uid_t>* owner, Scratch& scratch);
+    void closeFiles(Seen& seen);
+    std::optional<Verdict> verdictFromOwner(Seen& now, std::optional<uid_t> owner,
+                                            Scratch& scratch) const;
     std::optional<uint64_t> readMemory(int32_t pid, Scratch& scratch) const;
     std::optional<std::string> readAppID(int32_t pid, Known& known, Scratch& scratch) const;
+    void fill(RawProcess& record, const procfs::PidStat& stat, int32_t pid,
+              const Known& known) const;
     bool swapInUse(Scratch& scratch) const;
 
     ProcDirectory proc_;
@@ -81,8 +118,12 @@ private:
     uint64_t clockTicksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
 
-    Cache cache_;
+    std::shared_ptr<SharedMeminfo> meminfo_;
+    std::size_t keptFileBound_ = 0;
+    std::size_t keptFiles_ = 0;
     SeenList seen_;
+    SeenList spare_;  // the list being built each tick, its storage kept
+    Scratch scratch_;
 };
 
 }  // namespace yipp

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         rig.settings->setLimitsSetting(testing::quickLimits());
         rig.show({hog, app("calm", 1)});
-        rig.coordinator->start();
+        rig.start();
     }
 
     std::vector<HistoryEvent> events() const {
@@ -48,9 +48,9 @@ TEST_F(CoordinatorHistory, TicksBecomeMinutesWithTheHeaviestFirst) {
 
 TEST_F(CoordinatorHistory, BarksAndTheUsersActionsGoOnTheTimeLine) {
     rig.clock.advance(15);  // the breach completes: the dog barks
-    rig.coordinator->snooze(hog.key, SnoozeDuration::oneHour);
-    rig.coordinator->alwaysIgnore(EntityKey::app("calm"));
-    rig.coordinator->quit(hog, true);
+    rig.commands->snooze(hog.key, SnoozeDuration::oneHour);
+    rig.commands->alwaysIgnore(EntityKey::app("calm"));
+    rig.commands->quit(hog, true);
     rig.coordinator->willSleep();
     rig.coordinator->didWake();
     rig.history->flush();
@@ -68,7 +68,7 @@ TEST_F(CoordinatorHistory, BarksAndTheUsersActionsGoOnTheTimeLine) {
 }
 
 TEST_F(CoordinatorHistory, TheSystemsKillsAreNamedWithTheirCause) {
-    rig.coordinator->noteUnitKill("app-hog.scope", std::nullopt);
+    rig.kills->noteUnitKill("app-hog.scope", std::nullopt);
     rig.history->flush();
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events().front().kind, HistoryEventKind::systemKill);

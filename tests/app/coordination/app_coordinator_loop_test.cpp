@@ -30,9 +30,9 @@ TEST(CoordinatorLoop, FirstTickPublishesZerosAndLearnsNothing) {
     CoordinatorRig rig;
     RealSampling sampling(*rig.sampler);
     int ticks = 0;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::published, [&] { ++ticks; });
+    QObject::connect(rig.coordinator, &AppCoordinator::published, [&] { ++ticks; });
 
-    rig.coordinator->start();
+    rig.start();
     EXPECT_EQ(ticks, 1) << "the first tick runs at once";
     ASSERT_EQ(rig.coordinator->entities().size(), 1u);
     EXPECT_EQ(rig.coordinator->entities()[0].cpuPercent, 0.0);
@@ -50,7 +50,7 @@ TEST(CoordinatorLoop, FirstTickPublishesZerosAndLearnsNothing) {
 
 TEST(CoordinatorLoop, FollowsThePaceAndPicksUpAChangeAtTheNextSleep) {
     CoordinatorRig rig;
-    rig.coordinator->start();
+    rig.start();
     rig.settings->setPollInterval(2);
     rig.clock.advance(5);  // the first sleep was already 5 s long
     rig.clock.advance(4);
@@ -63,11 +63,11 @@ TEST(CoordinatorLoop, NewAlertsSwitchToAlertModeOnceAndCalmReturnsToList) {
     rig.show({app("hog", 150)});
     int alerts = 0;
     std::vector<DogMood> moods;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::alerted, [&] { ++alerts; });
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::moodChanged,
+    QObject::connect(rig.coordinator, &AppCoordinator::alerted, [&] { ++alerts; });
+    QObject::connect(rig.coordinator, &AppCoordinator::moodChanged,
                      [&] { moods.push_back(rig.coordinator->mood()); });
 
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(15);
     EXPECT_EQ(alerts, 1);
     EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
@@ -92,7 +92,7 @@ TEST(CoordinatorLoop, SortsByAlertThenProgressThenValueAndResortsOnSwitch) {
     Entity big = app("big", 20, 100);
     Entity hog = app("hog", 150, 500);
     rig.show({small, big, hog});
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(5);
     EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()),
               (std::vector<std::string>{"hog", "big", "small"}));
@@ -107,13 +107,13 @@ TEST(CoordinatorLoop, SnoozingAnAlertingEntityQuietsItAtOnce) {
     CoordinatorRig rig;
     rig.settings->setLimitsSetting(testing::quickLimits());
     rig.show({app("quiet", 30, 900), app("hog", 150, 100)});
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(15);
     ASSERT_TRUE(rig.coordinator->alertingKeys().contains(EntityKey::app("hog")));
     rig.coordinator->setSortResource(SortResource::memory);
     ASSERT_EQ(keysOf(rig.coordinator->sortedEntities()).front(), "hog");
 
-    rig.coordinator->snooze(EntityKey::app("hog"), SnoozeDuration::oneHour);
+    rig.commands->snooze(EntityKey::app("hog"), SnoozeDuration::oneHour);
     EXPECT_TRUE(rig.coordinator->alertingKeys().empty()) << "a muted breach leaves the open alerts";
     EXPECT_FALSE(rig.coordinator->breaches().empty()) << "the breach itself goes on";
     EXPECT_TRUE(rig.coordinator->activeBreaches().empty());
@@ -126,11 +126,11 @@ TEST(CoordinatorLoop, SnoozingAnAlertingEntityQuietsItAtOnce) {
 TEST(CoordinatorLoop, NoTicksWhilePausedAndTheFirstAfterwardsStartsAfresh) {
     CoordinatorRig rig;
     RealSampling sampling(*rig.sampler);
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(5);
     ASSERT_GT(rig.coordinator->entities()[0].cpuPercent, 0.0);
 
-    rig.coordinator->pause(60);
+    rig.coordinator->goOffDutyFor(60);
     const std::size_t samplesBefore = rig.sampler->sampleTimes.size();
     rig.clock.advance(55);
     EXPECT_EQ(rig.sampler->sampleTimes.size(), samplesBefore);
@@ -146,8 +146,8 @@ TEST(CoordinatorLoop, AGapLongerThanThreeTicksTeachesNothing) {
     CoordinatorRig rig;
     rig.settings->setPollInterval(2);
     rig.show({app("steady", 40)});
-    rig.coordinator->start();
-    rig.coordinator->pause(9);  // the next real tick comes 10 s after the first
+    rig.start();
+    rig.coordinator->goOffDutyFor(9);  // the next real tick comes 10 s after the first
     rig.clock.advance(10);
     ASSERT_EQ(rig.sampler->sampleTimes.size(), 2u);
     EXPECT_TRUE(rig.coordinator->usual().stats().empty())
@@ -162,7 +162,7 @@ TEST(CoordinatorLoop, AGapLongerThanThreeTicksTeachesNothing) {
 TEST(CoordinatorLoop, SavesUsualEveryFiveMinutesAndLogsAFailureWithoutRetrying) {
     CoordinatorRig rig;
     rig.show({app("steady", 40)});
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(300);
     const auto file = rig.dataFolder.root() / "yippYippCPU" / "usual.json";
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -186,7 +186,7 @@ TEST(CoordinatorLoop, LoadsAndPrunesLearnedUsageAtStart) {
     known.record({app("stale", 10)}, 5, 15, rig.clock.now().adding(-40 * 86400.0));
     ASSERT_FALSE(UsualUsageStore(rig.dataFolder.root()).save(known));
 
-    rig.coordinator->start();
+    rig.start();
     EXPECT_TRUE(
         rig.coordinator->usual().stats().contains({EntityKey::app("recent"), Resource::cpu}));
     EXPECT_FALSE(
@@ -196,7 +196,7 @@ TEST(CoordinatorLoop, LoadsAndPrunesLearnedUsageAtStart) {
 TEST(CoordinatorLoop, EverySavePrunesWhatWasNotSeenForThirtyDays) {
     CoordinatorRig rig;
     rig.show({app("brief", 10), app("steady", 10)});
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(5);
     rig.show({app("steady", 10)});
     ASSERT_TRUE(
@@ -216,7 +216,7 @@ TEST(CoordinatorLoop, SleepStopsTheLoopAndWakeResetsBeforeStartingAgain) {
     CoordinatorRig rig;
     rig.settings->setLimitsSetting(testing::quickLimits());
     rig.show({app("hog", 150)});
-    rig.coordinator->start();
+    rig.start();
     rig.clock.advance(5);
     ASSERT_FALSE(rig.coordinator->breaches().empty());
 
@@ -237,15 +237,15 @@ TEST(CoordinatorLoop, ASampleInFlightDoesNotBlockCommandsAndAFailedSampleIsLogge
     CoordinatorRig rig;
     rig.show({app("a", 10)});
     rig.sampler->hold = true;
-    rig.coordinator->start();
+    rig.start();
     ASSERT_EQ(rig.sampler->pending.size(), 1u);
 
-    rig.coordinator->pause(1800);  // a command while the sample is out
+    rig.coordinator->goOffDutyFor(1800);  // a command while the sample is out
     EXPECT_TRUE(rig.settings->pausedUntil().has_value());
     rig.sampler->releaseAll();
     EXPECT_EQ(rig.coordinator->entities().size(), 1u);
 
-    rig.coordinator->resume();
+    rig.coordinator->returnToDuty();
     rig.sampler->hold = false;
     rig.sampler->produce = [](double) { return std::optional<Snapshot>(); };
     rig.clock.advance(5);

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/coordination/app_coordinator.hpp"
+#include "app/coordination/coordination.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
 #include "tests/fakes/entity_builders.hpp"
+#include "tests/fakes/fake_async_pauser.hpp"
 #include "tests/fakes/fake_async_sampler.hpp"
 #include "tests/fakes/fake_process_signaller.hpp"
 #include "tests/fakes/in_memory_defaults_store.hpp"
@@ -29,7 +30,8 @@ inline LimitsSetting quickLimits() {
     return LimitsSetting::custom(limits);
 }
 
-// A coordinator over fakes, a manual clock and a usual.json in a throwaway folder.
+// The coordination room over fakes, a manual clock and a usual.json in a throwaway folder; its
+// parts are at hand by name.
 struct CoordinatorRig {
     ManualClock clock;
     std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
@@ -45,10 +47,16 @@ struct CoordinatorRig {
         [this](std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events) {
             historyWrites.emplace_back(std::move(minute), std::move(events));
         });
-    std::unique_ptr<AppCoordinator> coordinator;
+    std::shared_ptr<PausedApps> pausedApps = std::make_shared<PausedApps>();
+    std::unique_ptr<Coordination> coordination;
+    AppCoordinator* coordinator = nullptr;
+    EntityCommands* commands = nullptr;
+    AppPauses* pauses = nullptr;
+    SystemKills* kills = nullptr;
 
-    explicit CoordinatorRig(std::shared_ptr<AsyncPauser> pauser = nullptr) {
-        coordinator = std::make_unique<AppCoordinator>(CoordinatorServices{
+    explicit CoordinatorRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr) {
+        if (pauser) PausedApps::listenTo(pauser->keeper, pausedApps);
+        coordination = std::make_unique<Coordination>(CoordinationServices{
             .clock = clock,
             .timers = clock,
             .settings = settings,
@@ -59,10 +67,18 @@ struct CoordinatorRig {
             .calendar = nullptr,
             .physicalMemory = eightGiB,
             .pauser = std::move(pauser),
+            .pausedApps = pausedApps,
             .history = history,
         });
+        coordinator = &coordination->watch();
+        commands = &coordination->commands();
+        pauses = &coordination->pauses();
+        kills = &coordination->kills();
         sampler->snapshot.machine = MachineState::calm(2, eightGiB);
     }
+
+    // Thaws leftovers and starts the watch, as the shell does.
+    void start() { coordination->start(); }
 
     void show(std::vector<Entity> entities, MachineState machine = strainedMachine()) {
         sampler->snapshot = Snapshot{std::move(entities), machine, {}};

@@ -120,6 +120,41 @@ TEST_F(DogAnimatorTest, AChangeOfMoodOrSkinRestartsFromTheFirstFrame) {
     EXPECT_EQ(frameNumber("pixel", DogMood::growling, shown.back()), 0);
 }
 
+// A tray host pays for every frame: the napping dog animates for a few seconds after it falls
+// asleep, then holds its first frame and breathes one round a minute; alert moods go on.
+TEST_F(DogAnimatorTest, ANappingDogRestsAndBreathesNowAndThenWhileOtherMoodsAnimate) {
+    for (const std::string skinID : {"symbol", "pixel"}) {
+        SCOPED_TRACE(skinID);
+        const std::size_t frameCount = skins.skin(skinID)->frames(DogMood::napping).size();
+        ASSERT_GE(frameCount, 2u);
+        DogAnimator animator = makeAnimator(skinID);
+        clock.advance(DogAnimator::napAwakeSeconds + 1.2 * double(frameCount));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(frameNumber(skinID, DogMood::napping, shown.back()), 0) << "rests on frame 0";
+        shown.clear();
+
+        clock.advance(DogAnimator::napBreathInterval - 1.2 * double(frameCount));
+        EXPECT_TRUE(shown.empty()) << "still between breaths";
+        clock.advance(1.2 * double(frameCount) + DogAnimator::napBreathInterval * 0.1);
+        EXPECT_EQ(shown.size(), frameCount) << "one round of frames";
+        EXPECT_EQ(frameNumber(skinID, DogMood::napping, shown.back()), 0);
+        shown.clear();
+        clock.advance(DogAnimator::napBreathInterval * 10);
+        EXPECT_LE(shown.size(), 10 * frameCount) << "a breath a minute at most";
+        EXPECT_GE(shown.size(), 8 * frameCount);
+
+        shown.clear();
+        animator.update(DogMood::barking, skins.skin(skinID));
+        clock.advance(120);
+        EXPECT_GE(shown.size(), 400u) << "barking keeps its pace (a frame each 0.25 s)";
+
+        animator.update(DogMood::napping, skins.skin(skinID));
+        shown.clear();
+        clock.advance(1.2);
+        EXPECT_EQ(shown.size(), 1u) << "awake again after the change";
+    }
+}
+
 TEST_F(DogAnimatorTest, ReducedMotionHoldsTheFirstFrameOfEveryMoodAndSendsOnlyChanges) {
     for (const std::string skinID : {"symbol", "pixel"}) {
         SCOPED_TRACE(skinID);

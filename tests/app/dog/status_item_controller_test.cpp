@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDBusPendingCall>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/dog/skin_registry.hpp"
 #include "tests/fakes/manual_clock.hpp"
 #include "tests/fakes/recording_log_sink.hpp"
+#include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
 
 namespace yipp {
@@ -37,11 +39,24 @@ protected:
                 },
             .bus = bus,
             .iconFolderParent = runtime.path(),
+            .uptime = [this] { return clock.uptime(); },
         };
         return std::make_unique<StatusItemController>(clock, Logger(sink, "shell"), desktop);
     }
 
     SkinImage frame() { return skins.skin("pixel")->frames(DogMood::napping).front(); }
+
+    // A controller in a StatusNotifierItem host on the private bus, shown with a menu.
+    std::unique_ptr<StatusItemController> makeShownItem(testing::PrivateBus& privateBus) {
+        EXPECT_TRUE(privateBus.isRunning());
+        bus = privateBus.connect(QStringLiteral("tray"));
+        statusNotifierHost = true;
+        auto controller = makeController();
+        controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
+        controller->setImage(frame());
+        EXPECT_TRUE(controller->isStatusNotifierItem());
+        return controller;
+    }
 
     testing::ManualClock clock;
     std::shared_ptr<testing::RecordingLogSink> sink = std::make_shared<testing::RecordingLogSink>();
@@ -109,6 +124,43 @@ TEST_F(StatusItemControllerTest, RightAndControlClicksBuildTheMenuAtThatMoment) 
     EXPECT_EQ(leftClicks, 0);
 }
 
+TEST_F(StatusItemControllerTest, AChangedMenuIsFilledAndSizedBeforeItOpens) {
+    auto controller = makeController();
+    int items = 2;
+    controller->setMenuProvider([&](QMenu& menu) {
+        for (int i = 0; i < items; ++i) menu.addAction(QStringLiteral("Item %1").arg(i));
+    });
+    items = 4;
+    controller->menuChanged();
+    EXPECT_FALSE(controller->menu().isVisible());
+    EXPECT_EQ(controller->menu().actions().size(), 4);
+    EXPECT_EQ(controller->menu().size(), controller->menu().sizeHint()) << "sized for all four";
+
+    controller->clicked(QSystemTrayIcon::Context);
+    ASSERT_TRUE(controller->menu().isVisible());
+    items = 5;
+    controller->menuChanged();
+    EXPECT_EQ(controller->menu().actions().size(), 4) << "an open menu is left alone";
+    controller->menu().hide();
+}
+
+TEST_F(StatusItemControllerTest, AChangedMenuReachesAStatusNotifierHostAtOnce) {
+    testing::PrivateBus privateBus;
+    auto controller = makeShownItem(privateBus);
+    int items = 1;
+    controller->setMenuProvider([&](QMenu& menu) {
+        for (int i = 0; i < items; ++i) menu.addAction(QStringLiteral("Item %1").arg(i));
+    });
+    ASSERT_NE(controller->dbusMenu(), nullptr);
+    const uint before = controller->dbusMenu()->revision();
+    controller->menuChanged();
+    EXPECT_EQ(controller->dbusMenu()->revision(), before) << "nothing new";
+    items = 2;
+    controller->menuChanged();
+    EXPECT_EQ(controller->dbusMenu()->revision(), before + 1)
+        << "the host has the new layout before its next AboutToShow";
+}
+
 TEST_F(StatusItemControllerTest, WithoutAMenuProviderARightClickDoesNothing) {
     auto controller = makeController();
     controller->setMenuProvider([](QMenu& menu) {
@@ -140,31 +192,84 @@ TEST_F(StatusItemControllerTest, AnchorFallsBackToThePointerWhereTheClickHappene
 }
 
 // In a StatusNotifierItem host the position comes with the click, and one that cannot be the
-// icon's (relative to the bar) or none at all (a host that shows only the menu) gives the
-// tray's corner of the screen.
+// icon's (relative to the bar) gives the newest point known to be the icon's, or, with none
+// (or a host that shows only the menu), the tray's corner of the screen.
 TEST_F(StatusItemControllerTest, AStatusNotifierHostsClicksAnchorThePanelWhereTheyCanBe) {
     testing::PrivateBus privateBus;
-    ASSERT_TRUE(privateBus.isRunning());
-    bus = privateBus.connect(QStringLiteral("tray"));
-    statusNotifierHost = true;
-    auto controller = makeController();
+    auto controller = makeShownItem(privateBus);
     int leftClicks = 0;
     QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
-    controller->setMenuProvider([](QMenu& menu) { menu.addAction("Open yippYippCPU"); });
-    controller->setImage(frame());
-    ASSERT_TRUE(controller->isStatusNotifierItem());
     ASSERT_TRUE(controller->isShown());
     ASSERT_NE(controller->dbusMenu(), nullptr);
     // Frames are named from a folder of the item's own, under the runtime folder it was given.
     EXPECT_TRUE(controller->statusNotifierItem()->iconThemePath().startsWith(runtime.path()));
+    EXPECT_TRUE(controller->statusNotifierItem()->iconName().isEmpty()) << "a frame just written";
+    clock.advance(TrayIconFolder::hostRelistDelay);
+    controller->setImage(frame());
     EXPECT_FALSE(controller->statusNotifierItem()->iconName().isEmpty());
     EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1)) << "no click yet";
 
+    pointer = QPoint(640, 500);  // off the bar: it tells nothing of the icon
+    controller->hostActivated(QPoint(8, 19));
+    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1));
     controller->hostActivated(QPoint(1890, 14));
     EXPECT_EQ(controller->anchorRect(), QRect(1890, 14, 1, 1));
     controller->hostActivated(QPoint(8, 19));
-    EXPECT_EQ(controller->anchorRect(), QRect(1919, 28, 1, 1));
+    EXPECT_EQ(controller->anchorRect(), QRect(1890, 14, 1, 1)) << "the newest point on the icon";
+    EXPECT_EQ(leftClicks, 3);
+}
+
+// A host's point that cannot be the icon's gives way to the pointer resting on the bar (MATE
+// sends "0 25"); the host's menu opening notes the pointer too, so its "Open" hangs the panel
+// from the icon rather than from an older click.
+TEST_F(StatusItemControllerTest, PointsThatCannotBeTheIconsGiveWayToThePointerOnTheBar) {
+    testing::PrivateBus privateBus;
+    auto controller = makeShownItem(privateBus);
+
+    struct Step {
+        const char* name;
+        QPoint pointer;
+        std::optional<QPoint> activated;  // none: the host's menu opens
+        QRect expected;
+    };
+    const Step steps[] = {
+        {"MATE's point, the pointer on the icon", {1150, 12}, QPoint(0, 25), {1150, 12, 1, 1}},
+        {"the pointer has left the bar", {1150, 400}, QPoint(0, 25), {1150, 12, 1, 1}},
+        {"a real click elsewhere", {5, 700}, QPoint(1890, 14), {1890, 14, 1, 1}},
+        {"the menu opens from the icon", {1150, 10}, std::nullopt, {1150, 10, 1, 1}},
+        {"the menu opens with the pointer off the bar", {700, 500}, std::nullopt, {1150, 10, 1, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        pointer = step.pointer;
+        if (step.activated) {
+            controller->hostActivated(*step.activated);
+        } else {
+            controller->dbusMenu()->AboutToShow(0);
+        }
+        EXPECT_EQ(controller->anchorRect(), step.expected);
+    }
+}
+
+// Plasma hands a token over before each click; it is the panel's for that click only.
+TEST_F(StatusItemControllerTest, AnActivationTokenIsKeptForTheNextClickOnly) {
+    testing::PrivateBus privateBus;
+    auto controller = makeShownItem(privateBus);
+    QDBusConnection host = privateBus.connect(QStringLiteral("host"));
+    QDBusMessage provide = QDBusMessage::createMethodCall(
+        controller->statusNotifierItem()->serviceName(), "/StatusNotifierItem",
+        "org.kde.StatusNotifierItem", "ProvideXdgActivationToken");
+    provide << QStringLiteral("token-1");
+    const QDBusPendingCall pending = host.asyncCall(provide);
+    ASSERT_TRUE(testing::spinUntil([&] { return pending.isFinished(); }));
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+
+    int leftClicks = 0;
+    QObject::connect(controller.get(), &StatusItemController::leftClicked, [&] { ++leftClicks; });
+    controller->hostActivated(QPoint(1890, 14));
+    controller->hostActivated(QPoint(1890, 14));
     EXPECT_EQ(leftClicks, 2);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "never left behind";
 }
 
 TEST_F(StatusItemControllerTest, DescriptionIsTheTooltipAndImagesBecomeIcons) {

@@ -155,8 +155,8 @@ TEST(PopoverListView, AnOpenedAppShowsItsFirstEightProcessesAndAnEndedOneQuietly
     EXPECT_EQ(rows.front()->sample().process.pid(), 100);
     EXPECT_EQ(rows.back()->sample().process.pid(), 107);
 
-    popover.rig.coordinator->handle(SignalResult::notAllowed(), RowID{crowd.key, 101}, false,
-                                    std::nullopt);
+    popover.rig.commands->handle(SignalResult::notAllowed(), RowID{crowd.key, 101}, false,
+                                 std::nullopt);
     Entity fewer = crowd;
     fewer.members.erase(fewer.members.begin() + 1);  // process 101 ended
     popover.rig.show({Entity(fewer.key, fewer.displayName, fewer.bundlePath, fewer.mainPID,

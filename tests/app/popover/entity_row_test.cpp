@@ -1,5 +1,5 @@
 // App and process rows: their texts, sparkline, quit buttons, statuses and menu, driven
-// through the coordinator.
+// through the coordination room.
 #include <gtest/gtest.h>
 
 #include <QLabel>

@@ -56,11 +56,11 @@ protected:
         popover.rig.sampler->produce = [](double now) {
             return std::optional<Snapshot>(Snapshot{desktop(now), testing::strainedMachine(), {}});
         };
-        popover.rig.coordinator->start();
+        popover.rig.start();
         controller = std::make_unique<PopoverController>(
             [] { return std::optional<QRect>(QRect(1500, 4, 24, 24)); }, popover.altKey,
             PopoverView::factory(
-                *popover.rig.coordinator, popover.altKey, [] {}, popover.environment()),
+                *popover.rig.coordination, popover.altKey, [] {}, popover.environment()),
             popover.rig.clock);
         controller->setScreenProvider([] { return screen; });
     }
@@ -128,7 +128,7 @@ TEST_F(PopoverContactSheet, ShowsTheSixStates) {
     controller->close();
 
     popover.rig.settings->setSkinID("symbol");
-    popover.rig.coordinator->pause(1800);
+    popover.rig.coordinator->goOffDutyFor(1800);
     controller->show();
     shoot("Paused");
     controller->close();

@@ -33,7 +33,7 @@ protected:
         popover.start({app("hog", 150), appWithMembers("pair", {3, 2})},
                       MachineState::calm(2, testing::eightGiB));
         make(PopoverView::factory(
-            *popover.rig.coordinator, popover.altKey, [] {}, popover.environment()));
+            *popover.rig.coordination, popover.altKey, [] {}, popover.environment()));
     }
 
     void make(PopoverView::Factory factory) {

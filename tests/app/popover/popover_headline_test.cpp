@@ -90,7 +90,7 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
     MachineState battery = calm();
     battery.onBattery = true;
     popover.rig.show({appWithMembers("spinner", {95, 5})}, battery);
-    popover.rig.coordinator->start();
+    popover.rig.start();
     popover.open();
     EXPECT_EQ(popover.secondLine(), "Barks after 5m stuck on one core");
     EXPECT_FALSE(popover.view->secondLineIsStrain());
@@ -103,6 +103,26 @@ TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
     popover.advance(5);
     EXPECT_EQ(popover.secondLine(), "Barks after 10m stuck on one core")
         << "on mains the whole window";
+}
+
+TEST(PopoverHeadlineRunaway, SpeaksOfHelpersOnlyWhereThereAreSome) {
+    struct Case {
+        std::vector<double> memberCPU;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{95, 5}, "One of spinner's helpers won't stop spinning."},
+        {{95}, "spinner won't stop spinning."},
+    };
+    for (const Case& c : cases) {
+        PopoverRig popover;
+        popover.rig.show({appWithMembers("spinner", c.memberCPU)}, calm());
+        popover.rig.coordinator->start();
+        popover.open();
+        popover.advance(300);
+        ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
+        EXPECT_EQ(popover.headline(), c.expected) << c.memberCPU.size() << " processes";
+    }
 }
 
 TEST_F(PopoverHeadline, AStrainBreachSublineGivesItsLimit) {
@@ -156,7 +176,7 @@ TEST_F(PopoverHeadline, AlertModeAndAPauseSilenceTheNoCulpritComment) {
     EXPECT_EQ(popover.secondLine(), "Your computer is short on memory.");
 
     popover.rig.coordinator->setPopoverMode(PopoverMode::list);
-    popover.rig.coordinator->pause(1800);
+    popover.rig.coordinator->goOffDutyFor(1800);
     popover.settle();
     EXPECT_EQ(popover.headline(), "Off duty. Not even sniffing.");
     const Date until = popover.rig.clock.now().adding(1800);
@@ -164,7 +184,7 @@ TEST_F(PopoverHeadline, AlertModeAndAPauseSilenceTheNoCulpritComment) {
         << "the strain line does not show while paused";
     EXPECT_FALSE(popover.view->secondLineIsStrain());
 
-    popover.rig.coordinator->pauseUntilResumed();
+    popover.rig.coordinator->goOffDutyUntilReturned();
     popover.settle();
     EXPECT_EQ(popover.secondLine(), "Off duty until you resume");
 }

@@ -17,7 +17,8 @@ namespace yipp::testing {
 struct PopoverRig {
     static constexpr uint32_t user = 501;
 
-    explicit PopoverRig(std::shared_ptr<AsyncPauser> pauser = nullptr) : rig(std::move(pauser)) {}
+    explicit PopoverRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr)
+        : rig(std::move(pauser)) {}
 
     CoordinatorRig rig;
     bool altHeld = false;
@@ -51,14 +52,14 @@ struct PopoverRig {
     void start(std::vector<Entity> entities, MachineState machine = strainedMachine()) {
         rig.settings->setLimitsSetting(quickLimits());
         rig.show(std::move(entities), machine);
-        rig.coordinator->start();
+        rig.start();
     }
 
     // A new view, as the panel makes for each opening.
     PopoverView& open(double maxListHeight = PopoverView::defaultMaxListHeight) {
         view.reset();
         view = std::make_unique<PopoverView>(
-            *rig.coordinator, altKey, [this] { ++settingsOpened; }, environment(), maxListHeight);
+            *rig.coordination, altKey, [this] { ++settingsOpened; }, environment(), maxListHeight);
         return *view;
     }
 

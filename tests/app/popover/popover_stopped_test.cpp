@@ -43,7 +43,7 @@ TEST(PopoverStopped, ShowsTheKillAtTheTopUntilDismissedAndListsTheDay) {
     view.stoppedNotice().dismissButton().click();
     popover.settle();
     EXPECT_EQ(view.stoppedNoticeText(), QString());
-    EXPECT_FALSE(popover.rig.coordinator->stoppedNotice());
+    EXPECT_FALSE(popover.rig.kills->stoppedNotice());
     EXPECT_EQ(view.recentlyStoppedRows().size(), 2) << "the day's list stays";
 
     popover.open();

@@ -30,22 +30,22 @@ TEST(PopoverFooter, PausesResumesMutesAndOpensSettings) {
     popover.start({app("calm", 1)}, calm());
     PopoverView& view = popover.open();
 
-    emit view.pauseMenu().aboutToShow();
-    ASSERT_EQ(titles(view.pauseMenu()),
+    emit view.offDutyMenu().aboutToShow();
+    ASSERT_EQ(titles(view.offDutyMenu()),
               (std::vector<std::string>{"Pause for 30 minutes", "Pause for 1 hour",
                                         "Pause until I resume"}));
-    view.pauseMenu().actions()[1]->trigger();
+    view.offDutyMenu().actions()[1]->trigger();
     EXPECT_EQ(popover.rig.settings->pausedUntil(), popover.rig.clock.now().adding(3600));
     popover.settle();
     EXPECT_EQ(popover.headline(), "Off duty. Not even sniffing.") << "re-evaluated at once";
 
-    emit view.pauseMenu().aboutToShow();
-    ASSERT_EQ(titles(view.pauseMenu()), (std::vector<std::string>{"Resume watching"}));
-    view.pauseMenu().actions()[0]->trigger();
+    emit view.offDutyMenu().aboutToShow();
+    ASSERT_EQ(titles(view.offDutyMenu()), (std::vector<std::string>{"Resume watching"}));
+    view.offDutyMenu().actions()[0]->trigger();
     EXPECT_FALSE(popover.rig.settings->pausedUntil());
 
-    emit view.pauseMenu().aboutToShow();
-    view.pauseMenu().actions()[2]->trigger();
+    emit view.offDutyMenu().aboutToShow();
+    view.offDutyMenu().actions()[2]->trigger();
     EXPECT_EQ(popover.rig.settings->pausedUntil(), Date::distantFuture());
 
     EXPECT_EQ(view.muteButton().accessibleName(), "Mute bark");
@@ -60,7 +60,7 @@ TEST(PopoverFooter, PausesResumesMutesAndOpensSettings) {
     view.settingsButton().click();
     EXPECT_EQ(popover.settingsOpened, 1);
     EXPECT_EQ(view.settingsButton().text(), "Settings\u2026");
-    EXPECT_EQ(view.pauseButton().text(), "Pause");
+    EXPECT_EQ(view.offDutyButton().text(), "Pause");
 }
 
 TEST(PopoverFooter, AMuteThatCannotBeSavedFlipsBackAndSaysSo) {

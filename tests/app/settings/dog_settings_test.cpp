@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QSet>
 
 #include "app/settings/mood_preview.hpp"
@@ -73,6 +74,18 @@ TEST_F(DogSettingsTest, TrayInkPickerShowsTheStoredChoiceAndWritesTheStore) {
 
     settings->setTrayInk(TrayInkChoice::light);
     EXPECT_EQ(checked(inks), (std::vector<bool>{false, true, false})) << "a change elsewhere";
+}
+
+TEST_F(DogSettingsTest, BarkNotificationsAreOffByDefaultAndFollowTheStore) {
+    DogSettings tab(services());
+    QCheckBox* box = tab.barkNotificationsBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+
+    box->click();
+    EXPECT_TRUE(settings->barkNotifications());
+    settings->setBarkNotifications(false);
+    EXPECT_FALSE(box->isChecked()) << "a change elsewhere";
 }
 
 // The chosen breed wears the palette's highlight, in a light palette and a dark one.

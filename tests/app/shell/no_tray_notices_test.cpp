@@ -116,6 +116,36 @@ TEST(NoTrayNotices, WithATrayAlertsStayInTheTray) {
     EXPECT_TRUE(rig.notifier.sent.empty());
 }
 
+TEST(NoTrayNotices, WithATrayABarkIsNotifiedWhenAskedOrWhenNoSoundPlays) {
+    struct Case {
+        bool asked;
+        bool silent;
+        bool notified;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {true, false, true},
+        {false, true, true},
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        NoticesRig rig;
+        rig.notices.setBarkNotices(c.asked);
+        rig.notices.setBarksSilent(c.silent);
+        rig.notices.alerted({{"Burner", cpuBreach("org.burner", 180)}});
+        rig.notices.alerted({{"Burner", cpuBreach("org.burner", 190)}});
+        ASSERT_EQ(rig.notifier.sent.size(), c.notified ? 1u : 0u)
+            << "asked " << c.asked << ", silent " << c.silent << "; once per bark";
+        if (!c.notified) continue;
+        const DesktopNotification& bark = rig.notifier.sent[0];
+        EXPECT_EQ(bark.title, "yippYippCPU is barking at Burner");
+        ASSERT_EQ(bark.actions.size(), 3u) << "the same actions as without a tray";
+        rig.notifier.choose(bark.tag, NoTrayNotices::quitAction);
+        ASSERT_EQ(rig.requests.size(), 1u);
+        EXPECT_EQ(rig.requests[0].first, "quit");
+    }
+}
+
 TEST(NoTrayNotices, BodiesNameTheAppTheAmountAndTheReason) {
     struct Case {
         Resource resource;
@@ -125,9 +155,12 @@ TEST(NoTrayNotices, BodiesNameTheAppTheAmountAndTheReason) {
     };
     const Case cases[] = {
         {Resource::cpu, BreachReason::strain, 150, "Burner is using 150% CPU, over its limit."},
-        {Resource::cpu, BreachReason::runaway, 95, "Burner keeps growing: 95% CPU now."},
-        {Resource::memory, BreachReason::runaway, 3.0 * 1024 * 1024 * 1024,
-         "Burner keeps growing: 3 GB of memory now."},
+        {Resource::cpu, BreachReason::runaway, 95,
+         "Burner is stuck spinning one core: 95% CPU now."},
+        {Resource::cpu, BreachReason::runaway, 100,
+         "Burner is stuck spinning one core: 100% CPU now."},
+        {Resource::memory, BreachReason::strain, 3.0 * 1024 * 1024 * 1024,
+         "Burner is using 3 GB of memory, over its limit."},
         {Resource::disk, BreachReason::strain, 180e6,
          "Burner is using the disk at 180 MB/s, over its limit."},
     };

@@ -18,7 +18,7 @@ TEST(StatusMenu, UnpausedOffersThePauseSubmenu) {
     std::vector<double> pauses;
     int histories = 0;
     StatusMenuActions actions;
-    actions.pauseFor = [&](double seconds) { pauses.push_back(seconds); };
+    actions.goOffDutyFor = [&](double seconds) { pauses.push_back(seconds); };
     actions.showHistory = [&] { ++histories; };
     int opened = 0;
     actions.openPanel = [&] { ++opened; };
@@ -45,7 +45,7 @@ TEST(StatusMenu, PausedOffersResumeAndTheMuteMarkFollowsTheSetting) {
     int resumed = 0;
     int toggled = 0;
     StatusMenuActions actions;
-    actions.resume = [&] { ++resumed; };
+    actions.returnToDuty = [&] { ++resumed; };
     actions.toggleMute = [&] { ++toggled; };
     fillStatusMenu(menu, true, true, actions);
     EXPECT_EQ(titles(menu).at(2), "Resume watching");
@@ -67,6 +67,14 @@ TEST(StatusMenu, Descriptions) {
     EXPECT_EQ(dogDescription(DogMood::barking, "Firefox"), "yippYippCPU: barking at Firefox");
     EXPECT_EQ(dogDescription(DogMood::barking, std::nullopt), "yippYippCPU: barking");
     EXPECT_EQ(dogDescription(DogMood::growling, "Firefox"), "yippYippCPU: growling");
+}
+
+TEST(StatusMenu, WhilePausedTheDogIsOffDutyNotNapping) {
+    const std::string offDuty = "yippYippCPU: off duty, watching paused";
+    for (DogMood mood : allDogMoods) {
+        EXPECT_EQ(dogDescription(mood, std::nullopt, true), offDuty) << toString(mood);
+        EXPECT_EQ(dogDescription(mood, "Firefox", true), offDuty) << toString(mood);
+    }
 }
 
 }  // namespace

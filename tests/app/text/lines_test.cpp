@@ -10,10 +10,17 @@ namespace {
 const std::vector<std::string> twoSkinLines{"{app} bark one", "{app} bark two"};
 
 std::vector<Lines::Table> allTables() {
-    return {Lines::napping,     Lines::proud,           Lines::sulking,      Lines::sniffing,
-            Lines::memoryGrowl, Lines::cpuGrowl,        Lines::memoryBark,   Lines::cpuBark,
-            Lines::runaway,     Lines::memoryNoCulprit, Lines::cpuNoCulprit, Lines::diskGrowl,
-            Lines::diskBark,    Lines::diskNoCulprit};
+    return {Lines::napping,     Lines::proud,       Lines::sulking,         Lines::sniffing,
+            Lines::memoryGrowl, Lines::cpuGrowl,    Lines::memoryBark,      Lines::cpuBark,
+            Lines::runaway,     Lines::loneRunaway, Lines::memoryNoCulprit, Lines::cpuNoCulprit,
+            Lines::diskGrowl,   Lines::diskBark,    Lines::diskNoCulprit};
+}
+
+TEST(LinesTables, ALoneProcessIsNeverCalledAHelper) {
+    for (std::string_view line : Lines::loneRunaway) {
+        EXPECT_EQ(line.find("helper"), std::string_view::npos) << line;
+        EXPECT_EQ(line.find("a process"), std::string_view::npos) << line;
+    }
 }
 
 TEST(LinesTables, EveryLineFillsCompletelyWithPlainCharacters) {

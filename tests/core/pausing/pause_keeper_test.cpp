@@ -186,6 +186,29 @@ TEST_F(PauseKeeperTest, ResumesWhenTheTimeIsUpAndAllAtQuit) {
     EXPECT_TRUE(journal().empty());
 }
 
+TEST_F(PauseKeeperTest, ReportsWhatIsPausedAndUntilWhenAfterEveryChange) {
+    unified->usable = {unitA};
+    PauseKeeper k = keeper();
+    std::vector<PauseKeeper::PausedApps> reports;
+    k.onPausedChanged([&](PauseKeeper::PausedApps paused) { reports.push_back(paused); });
+    const Entity app = entity({member(10, 1)}, "app");
+    const Entity other = entity({member(20, 1)}, "other");
+    k.pause(app, Date{100});
+    k.pause(other, std::nullopt);
+    k.pause(app, Date{300});  // a new length for a pause under way
+    k.resumeDue(Date{300});
+    k.resume(other.key);
+    using Paused = PauseKeeper::PausedApps;
+    EXPECT_EQ(reports, (std::vector<Paused>{
+                           Paused{{app.key, Date{100}}},
+                           Paused{{app.key, Date{100}}, {other.key, std::nullopt}},
+                           Paused{{app.key, Date{300}}, {other.key, std::nullopt}},
+                           Paused{{other.key, std::nullopt}},
+                           Paused{},
+                       }));
+    EXPECT_EQ(k.paused(), Paused{});
+}
+
 TEST_F(PauseKeeperTest, AUnitThatVanishedWhilePausedResumesQuietly) {
     unified->usable = {unitA};
     PauseKeeper k = keeper();

@@ -209,6 +209,39 @@ TEST_F(DesktopAppGrouping, ProcessesOfOneAppUnitFoldIntoTheDesktopEntrysApp) {
         << "an app id without a desktop entry is no app";
 }
 
+TEST_F(DesktopAppGrouping, AnAppsDetailsAreAskedOnceATickWhateverItsMembers) {
+    const std::vector<ProcessSample> samples = {
+        sample(launched(100, 1, "/usr/bin/busy", "org.example.Busy")),
+        sample(launched(101, 100, "/usr/lib/busy/worker", "org.example.Busy")),
+        sample(launched(102, 100, "/usr/lib/busy/worker", "org.example.Busy")),
+        sample(launched(104, 1, "/usr/bin/xdg-open", "xdg-open")),
+        sample(launched(105, 1, "/usr/bin/xdg-open", "xdg-open")),
+    };
+    ASSERT_EQ(grouper.group(samples).size(), 2u);
+    EXPECT_EQ(info->desktopCalls, 2) << "one for each app id";
+}
+
+// Entities handed back are assigned over: the result is what a fresh grouping gives.
+TEST_F(DesktopAppGrouping, GroupingIntoEarlierEntitiesGivesWhatAFreshGroupingGives) {
+    const std::vector<std::vector<ProcessSample>> ticks = {
+        {sample(launched(100, 1, "/usr/bin/busy", "org.example.Busy"), 5),
+         sample(launched(101, 100, "/usr/lib/busy/worker", "org.example.Busy"), 30),
+         sample(launched(104, 1, "/usr/bin/xdg-open", std::nullopt), 1)},
+        {sample(launched(104, 1, "/usr/bin/xdg-open", std::nullopt), 2),
+         sample(launched(106, 1, "/usr/bin/vim", std::nullopt), 0),
+         sample(launched(107, 1, "/usr/bin/vim", std::nullopt), 4)},
+        {sample(launched(101, 100, "/usr/lib/busy/worker", "org.example.Busy"), 1)},
+        {},
+        {sample(launched(100, 1, "/usr/bin/busy", "org.example.Busy"), 5)},
+    };
+    std::vector<Entity> reused;
+    for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+        SCOPED_TRACE(tick);
+        grouper.groupInto(ticks[tick], reused);
+        EXPECT_EQ(reused, grouper.group(ticks[tick]));
+    }
+}
+
 TEST_F(DesktopAppGrouping, BundleRulesComeFirst) {
     const auto entities = grouper.group(
         {sample(launched(110, 1, "/opt/Odd.app/Contents/MacOS/Odd", "org.example.Busy"))});

@@ -35,6 +35,26 @@ TEST_F(SamplerTest, ResetStartsCPUAfreshAndResetsTheMachineSource) {
     EXPECT_DOUBLE_EQ(sampler.sample(3.0).entities.at(0).cpuPercent, 50.0);
 }
 
+// A snapshot handed back is filled in place with what a fresh one would hold.
+TEST_F(SamplerTest, ASnapshotHandedBackReadsAsAFreshOne) {
+    Sampler reusing{source, grouper(), machine};
+    const std::vector<std::vector<RawProcess>> ticks = {
+        {testing::rawProcess(10, "/usr/bin/a", 0, 100), testing::rawProcess(11, "/usr/bin/b")},
+        {testing::rawProcess(10, "/usr/bin/a", 500'000'000, 300),
+         testing::rawProcess(12, "/usr/bin/a", 0, 50)},
+        {testing::rawProcess(13, "/opt/a-much-longer-path/bin/c", 0, 7)},
+        {},
+    };
+    Snapshot reused;
+    for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+        SCOPED_TRACE(tick);
+        source->processes = ticks[tick];
+        const double now = 1.0 + static_cast<double>(tick);
+        reusing.sampleInto(now, reused);
+        EXPECT_EQ(reused, sampler.sample(now));
+    }
+}
+
 TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
     std::vector<std::string> calls;
     source->onSnapshot = [&] { calls.push_back("snapshot"); };

@@ -147,6 +147,22 @@ TEST_F(SettingsStoreTest, TrayInkLoadsItsThreeWordsElseAutomaticAndSavesAsAWord)
     EXPECT_EQ(load().trayInk(), TrayInkChoice::dark);
 }
 
+TEST_F(SettingsStoreTest, BarkNotificationsAreOffUnlessStoredAsABooleanTrue) {
+    EXPECT_FALSE(load().barkNotifications()) << "missing";
+    const std::vector<std::pair<Value, bool>> cases{
+        {true, true},        {false, false}, {std::string("yes"), false},
+        {int64_t{1}, false}, {2.5, false},
+    };
+    for (const auto& [planted, expected] : cases) {
+        plant("barkNotifications", planted);
+        EXPECT_EQ(load().barkNotifications(), expected);
+    }
+    SettingsStore store = load();
+    store.setBarkNotifications(true);
+    EXPECT_EQ(stored("barkNotifications"), Value(true));
+    EXPECT_TRUE(load().barkNotifications());
+}
+
 TEST_F(SettingsStoreTest, LimitsSettingDecodesItsJSONOrFallsBackToBalanced) {
     const LimitsSetting balanced = LimitsSetting::preset(Sensitivity::balanced);
     const std::pair<Value, LimitsSetting> cases[] = {

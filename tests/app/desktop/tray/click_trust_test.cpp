@@ -13,6 +13,8 @@ const ScreenArea bottomPanel{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1032)};
 const ScreenArea small{QRect(0, 0, 320, 240), QRect(0, 20, 320, 220)};
 // A 1280 × 1024 screen right of the top-bar one, its bar 28 pixels tall.
 const ScreenArea right{QRect(1920, 0, 1280, 1024), QRect(1920, 28, 1280, 996)};
+// A screen that announces no panels, as sway's bar looks to an X client.
+const ScreenArea unannounced{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)};
 
 TEST(ClickTrust, KeepsPointsOnTheIconAndMovesOthersToTheTrayCorner) {
     struct Case {
@@ -50,11 +52,24 @@ TEST(ClickTrust, KeepsPointsOnTheIconAndMovesOthersToTheTrayCorner) {
          {right, topBar},
          QRect(3199, 28, 1, 1)},
         {"no screens", QPoint(8, 19), {}, QRect(8, 19, 1, 1)},
+        {"relative to a bar the screen does not announce",
+         QPoint(8, 19),
+         {unannounced},
+         QRect(1279, 31, 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(trustedAnchor(c.reported, c.screens), c.expected);
     }
+}
+
+TEST(ClickTrust, APointIsOnABarOutsideTheAvailableArea) {
+    EXPECT_TRUE(isOnABar(QPoint(1150, 12), {topBar}));
+    EXPECT_TRUE(isOnABar(QPoint(1850, 1060), {bottomPanel}));
+    EXPECT_TRUE(isOnABar(QPoint(3000, 10), {topBar, right}));
+    EXPECT_FALSE(isOnABar(QPoint(1150, 400), {topBar}));
+    EXPECT_FALSE(isOnABar(QPoint(100, 10), {unannounced}));
+    EXPECT_FALSE(isOnABar(QPoint(5000, 10), {topBar}));
 }
 
 }  // namespace

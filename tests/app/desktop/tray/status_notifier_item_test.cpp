@@ -148,7 +148,8 @@ TEST_F(StatusNotifierItemTest, NamesEachFrameFromItsOwnIconFolder) {
     // Pixmaps alone until there is a folder.
     EXPECT_TRUE(item->iconThemePath().isEmpty());
     QTemporaryDir runtime;
-    item->nameFramesIn(runtime.path());
+    double uptime = 100;
+    item->nameFramesIn(runtime.path(), [&] { return uptime; });
     const QString folder = item->iconThemePath();
     ASSERT_TRUE(folder.startsWith(runtime.path())) << folder.toStdString();
 
@@ -156,6 +157,12 @@ TEST_F(StatusNotifierItemTest, NamesEachFrameFromItsOwnIconFolder) {
     nap.fill(Qt::black);
     QImage nap2 = nap.copy();
     nap2.setPixel(3, 3, qRgba(0, 0, 0, 0));
+    // A frame goes as pixmaps alone until its file is old enough for every host to list it.
+    item->setPixmaps({nap});
+    EXPECT_TRUE(item->iconName().isEmpty());
+    item->setPixmaps({nap2});
+    EXPECT_TRUE(item->iconName().isEmpty());
+    uptime += TrayIconFolder::hostRelistDelay;
     item->setPixmaps({nap});
     const QString first = item->iconName();
     item->setPixmaps({nap2});

@@ -34,8 +34,16 @@ protected:
     }
 
     QTemporaryDir runtime;
-    std::optional<TrayIconFolder> folder{std::in_place, runtime.path()};
+    double uptime = 100;
+    std::optional<TrayIconFolder> folder{std::in_place, runtime.path(), [this] { return uptime; }};
 };
+
+// The modification time of a folder, in the whole seconds a GTK host compares.
+time_t folderTime(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mtime;
+}
 
 TEST_F(TrayIconFolderTest, NamesAFrameByItsPixelsAndWritesEverySize) {
     ASSERT_TRUE(folder->isValid());
@@ -54,6 +62,39 @@ TEST_F(TrayIconFolderTest, NamesAFrameByItsPixelsAndWritesEverySize) {
     const QString white = folder->nameFor(frame(Qt::white));
     EXPECT_NE(white, name);
     EXPECT_TRUE(QFile::exists(file(white, 22)));
+}
+
+// Frames written within one second still move every folder's time from the frame's up to the
+// root, so a host that lists the theme's folders once sees each new file.
+TEST_F(TrayIconFolderTest, EveryNewFrameMovesTheFolderTimesOn) {
+    const QString root = folder->path();
+    const QStringList folders = {root, root + "/hicolor", root + "/hicolor/22x22",
+                                 root + "/hicolor/22x22/apps"};
+    folder->nameFor(frame(Qt::black));
+    std::vector<time_t> before;
+    for (const QString& path : folders) before.push_back(folderTime(path));
+    folder->nameFor(frame(Qt::blue));
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        EXPECT_GT(folderTime(folders[i]), before[size_t(i)]) << folders[i].toStdString();
+
+    // A frame shown again writes nothing and leaves the times alone.
+    before.clear();
+    for (const QString& path : folders) before.push_back(folderTime(path));
+    folder->nameFor(frame(Qt::black));
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        EXPECT_EQ(folderTime(folders[i]), before[size_t(i)]) << folders[i].toStdString();
+}
+
+TEST_F(TrayIconFolderTest, AFrameSettlesOnceEveryHostHasHadTimeToListIt) {
+    const QString black = folder->nameFor(frame(Qt::black));
+    EXPECT_FALSE(folder->isSettled(black));
+    uptime += TrayIconFolder::hostRelistDelay - 0.1;
+    const QString white = folder->nameFor(frame(Qt::white));
+    EXPECT_FALSE(folder->isSettled(black));
+    uptime += 0.1;
+    EXPECT_TRUE(folder->isSettled(black));
+    EXPECT_FALSE(folder->isSettled(white));
+    EXPECT_FALSE(folder->isSettled(QStringLiteral("yippyippcpu-tray-unknown")));
 }
 
 TEST_F(TrayIconFolderTest, IsPrivateAndGoesWithTheObject) {
@@ -86,7 +127,7 @@ TEST_F(TrayIconFolderTest, AThemeLoaderFindsEveryFrameAtEverySize) {
 
 TEST(TrayIconFolder, WithoutAUsableParentNamesNothing) {
     for (const QString& parent : {QString(), QStringLiteral("/nonexistent/runtime")}) {
-        TrayIconFolder folder(parent);
+        TrayIconFolder folder(parent, [] { return 0.0; });
         EXPECT_FALSE(folder.isValid());
         EXPECT_TRUE(folder.path().isEmpty());
         EXPECT_TRUE(folder.nameFor(frame(Qt::black)).isEmpty());

@@ -87,16 +87,10 @@ TEST(Diskstats, EveryWellFormedLineWithItsSectors) {
 }
 
 TEST(Diskstats, OnlyWholePhysicalDisksCount) {
-    const linux_rules::BlockDevices vm{
-        {"loop0", "../devices/virtual/block/loop0"},
-        {"vda", "../devices/pci0000:00/0000:00:02.0/virtio1/block/vda"},
-        {"zram0", "../devices/virtual/block/zram0"}};
+    const linux_rules::PhysicalDisks vm{"vda"};
     EXPECT_EQ(linux_rules::countedDiskBytes(parseDiskstats(diskstatsVm), vm),
               (28870402ull + 263046248ull) * 512);
-    const linux_rules::BlockDevices laptop{
-        {"nvme0n1", "../devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1"},
-        {"dm-0", "../devices/virtual/block/dm-0"},
-        {"sda", "../devices/pci0000:00/0000:00:14.0/usb2/2-1/host0/block/sda"}};
+    const linux_rules::PhysicalDisks laptop{"nvme0n1", "sda"};
     EXPECT_EQ(linux_rules::countedDiskBytes(parseDiskstats(diskstatsLaptop), laptop),
               (5000ull + 16) * 512);
 }

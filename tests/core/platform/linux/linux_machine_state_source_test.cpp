@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/linux/procfs_process_source.hpp"
 #include "core/sampling/system_info.hpp"
 #include "tests/core/platform/linux/fixture_tree.hpp"
+#include "tests/fakes/counting_machine_files.hpp"
 
 namespace yipp {
 namespace {
@@ -65,10 +67,12 @@ TEST(LinuxMachineStateSource, ReadsIoPressureAndTheWholeDisksRate) {
                                     rest + "   7 0 loop0 1 0 " + std::to_string(loopSectors) +
                                     " 0 1 0 0" + rest);
     };
-    sys.link("block/vda", "../devices/pci0000:00/0000:00:02.0/virtio1/block/vda");
-    sys.link("block/loop0", "../devices/virtual/block/loop0");
+    sys.write("block/vda/device/vendor", "0x1af4\n");  // a virtio disk
+    sys.write("block/loop0/ro", "0\n");                // no device behind it
     double uptime = 100;
-    LinuxMachineStateSource source(proc.path(), sys.path(), {}, [&] { return uptime; });
+    LinuxMachineStateSource source(std::make_shared<RootedMachineFiles>(proc.path(), sys.path()),
+                                   SharedMeminfo::fromProc(proc.path()), {},
+                                   [&] { return uptime; });
 
     diskstats(1000, 0);
     const MachineState first = source.read();
@@ -112,6 +116,91 @@ TEST(LinuxMachineStateSource, ReadsTheRealMachineQuietly) {
     EXPECT_GE(state.cpuBusy, 0.0);
     EXPECT_LE(state.cpuBusy, 1.0);
     EXPECT_EQ(state.physicalMemory, SystemInfo::physicalMemory());
+}
+
+}  // namespace
+}  // namespace yipp
+
+namespace yipp {
+namespace {
+
+using Root = MachineFiles::Root;
+using testing::CountingMachineFiles;
+
+// A machine with one hot zone, a processor cooling device and no platform profile.
+std::shared_ptr<CountingMachineFiles> countedMachine() {
+    auto files = std::make_shared<CountingMachineFiles>();
+    files->put(Root::proc, "stat", "cpu  100 0 0 900 0 0 0 0 0 0\n");
+    files->put(Root::sys, "class/thermal/thermal_zone0/temp", "92000\n");
+    files->put(Root::sys, "class/thermal/thermal_zone0/trip_point_0_type", "passive\n");
+    files->put(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp", "90000\n");
+    files->put(Root::sys, "class/thermal/cooling_device0/type", "Processor\n");
+    files->put(Root::sys, "class/thermal/cooling_device0/cur_state", "0\n");
+    return files;
+}
+
+TEST(LinuxMachineStateSource, WhatCannotChangeIsLookedAtOnceAMinute) {
+    auto files = countedMachine();
+    double now = 100;
+    int meminfoReads = 0;
+    auto meminfo = std::make_shared<SharedMeminfo>([&](std::string&) {
+        ++meminfoReads;
+        return false;
+    });
+    LinuxMachineStateSource source(files, meminfo, {}, [&] { return now; });
+    for (int tick = 0; tick < 12; ++tick, now += 5) {
+        EXPECT_EQ(source.read().thermal, ThermalLevel::serious);
+    }
+    EXPECT_EQ(files->listings["class/thermal"], 1);
+    EXPECT_EQ(files->readsOf(Root::sys, "firmware/acpi/platform_profile"), 1);
+    EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp"), 1);
+    EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/type"), 1);
+    EXPECT_EQ(files->coreLooks, 1);
+    // What changes is read every tick, each file once.
+    EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/temp"), 12);
+    EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/cur_state"), 12);
+    EXPECT_EQ(files->readsOf(Root::proc, "stat"), 12);
+    EXPECT_EQ(files->listings["class/power_supply"], 12);
+    EXPECT_EQ(meminfoReads, 12);
+
+    // A minute on, a new zone, a platform profile and a processor more are seen.
+    files->put(Root::sys, "class/thermal/thermal_zone1/temp", "40000\n");
+    files->put(Root::sys, "firmware/acpi/platform_profile", "low-power\n");
+    files->cores = 6;
+    const MachineState later = source.read();
+    EXPECT_EQ(files->listings["class/thermal"], 2);
+    EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone1/temp"), 1);
+    EXPECT_TRUE(later.lowPowerMode);
+    EXPECT_EQ(later.logicalCores, 6);
+}
+
+TEST(LinuxMachineStateSource, MeminfoIsReadOnceATickForTheProcessPassAndTheMachine) {
+    FixtureTree proc;
+    proc.write("stat", "cpu  1 1 1 1 1 1 1 1 0 0\nbtime 1000\n");
+    proc.write("20/stat",
+               "20 (app) S 1 1 1 0 -1 4194304 0 0 0 0 150 50 0 0 20 0 1 0 100 0 300 0\n");
+    proc.write("20/statm", "900 300 100 1 0 100 0\n");
+    proc.write("20/status", "Name:\tapp\nUid:\t0\t0\t0\t0\nVmSwap:\t 8 kB\n");
+    int meminfoReads = 0;
+    auto meminfo = std::make_shared<SharedMeminfo>([&](std::string& text) {
+        ++meminfoReads;
+        text = "MemTotal: 1000 kB\nMemAvailable: 900 kB\nSwapTotal: 100 kB\nSwapFree: 50 kB\n";
+        return true;
+    });
+    ProcfsProcessSource processes(proc.path(), ::getuid(), 0, meminfo);
+    LinuxMachineStateSource machine(countedMachine(), meminfo, {}, [] { return 0.0; });
+
+    // A new process's memory needs to know whether swap is in use: the pass reads the file.
+    ASSERT_EQ(processes.snapshot().size(), 1u);
+    machine.read();
+    EXPECT_EQ(meminfoReads, 1) << "the machine takes what the pass read";
+    // Nothing the pass needs now: the machine reads it alone.
+    ASSERT_EQ(processes.snapshot().size(), 1u);
+    machine.read();
+    EXPECT_EQ(meminfoReads, 2);
+    // A machine read with no pass before it never takes a tick-old reading.
+    machine.read();
+    EXPECT_EQ(meminfoReads, 3);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ protected:
                        std::to_string(starttime) + " 0 " + std::to_string(residentPages) + " 0\n");
     }
 
-    ProcfsProcessSource source() { return ProcfsProcessSource(proc.path(), ::getuid()); }
+    // Files kept open between ticks, as the app keeps them; the fixture rewrites them in place.
+    ProcfsProcessSource source() { return ProcfsProcessSource(proc.path(), ::getuid(), 64); }
 };
 
 TEST_F(ProcfsFixture, ReadsEveryFieldInAscendingPidOrder) {

@@ -19,11 +19,11 @@ protected:
     void SetUp() override {
         rig.settings->setLimitsSetting(testing::quickLimits());
         rig.show({hog, app("other", 60)});
-        rig.coordinator->start();
+        rig.start();
     }
 
     std::optional<RowStatus> status(const RowID& row) const {
-        const auto& statuses = rig.coordinator->rowStatus();
+        const auto& statuses = rig.commands->rowStatus();
         const auto found = statuses.find(row);
         if (found == statuses.end()) return std::nullopt;
         return found->second;
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatExitsClearsTheStatus) {
     rig.signaller->alive[100] = false;
-    rig.coordinator->quit(hog, false);
+    rig.commands->quit(hog, false);
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
     rig.clock.advance(5);
     EXPECT_EQ(status(hogRow), std::nullopt);
@@ -41,7 +41,7 @@ TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatExitsClearsTheStatus) {
 }
 
 TEST_F(CoordinatorCommands, PoliteQuitOfAnAppThatKeepsRunningSaysStillAlive) {
-    rig.coordinator->quit(hog, false);
+    rig.commands->quit(hog, false);
     rig.clock.advance(4.9);
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
     rig.clock.advance(0.1);
@@ -56,7 +56,7 @@ TEST_F(CoordinatorCommands, APoliteQuitWaitsForTheDesktopWithoutHoldingThePanel)
     rig.show({launched, app("other", 60)});
     rig.clock.advance(5);
     rig.signaller->holdQuitApps = true;
-    rig.coordinator->quit(rig.coordinator->entities().front(), false);
+    rig.commands->quit(rig.coordinator->entities().front(), false);
     EXPECT_EQ(rig.signaller->quitAppCalls, (std::vector<std::vector<int32_t>>{{100, 101}}));
     EXPECT_EQ(status(hogRow), RowStatus::askingPolitely());
     EXPECT_TRUE(rig.signaller->sent.empty()) << "nothing is signalled before the answer";
@@ -75,9 +75,9 @@ TEST_F(CoordinatorCommands, AnAnswerThatComesAfterANewerActionLeavesItsStatusAlo
     hog.mainPID = 100;
     rig.signaller->holdQuitApps = true;
     rig.signaller->apps[100] = true;
-    rig.coordinator->quit(hog, false);
+    rig.commands->quit(hog, false);
     rig.signaller->results[100] = SignalResult::notAllowed();
-    rig.coordinator->quit(hog, true);
+    rig.commands->quit(hog, true);
     ASSERT_EQ(status(hogRow), RowStatus::notAllowed());
     rig.signaller->answerQuitApps();
     EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
@@ -86,9 +86,9 @@ TEST_F(CoordinatorCommands, AnAnswerThatComesAfterANewerActionLeavesItsStatusAlo
 }
 
 TEST_F(CoordinatorCommands, ASecondActionDuringTheWatchIsLeftAlone) {
-    rig.coordinator->quit(hog, false);
+    rig.commands->quit(hog, false);
     rig.signaller->results[100] = SignalResult::notAllowed();
-    rig.coordinator->quit(hog, true);
+    rig.commands->quit(hog, true);
     EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
     rig.clock.advance(5);
     EXPECT_EQ(status(hogRow), RowStatus::notAllowed());
@@ -109,25 +109,24 @@ TEST_F(CoordinatorCommands, OutcomesMapToRowStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.coordinator->handle(SignalResult::failed(1), hogRow, false,
-                                std::nullopt);  // any earlier status
-        rig.coordinator->handle(c.result, hogRow, c.force, 100);
+        rig.commands->handle(SignalResult::failed(1), hogRow, false,
+                             std::nullopt);  // any earlier status
+        rig.commands->handle(c.result, hogRow, c.force, 100);
         EXPECT_EQ(status(hogRow), c.expected);
     }
 }
 
 TEST_F(CoordinatorCommands, PoliteQuitWithNothingToWatchClearsAfterFiveSeconds) {
     Entity empty = testing::memberlessApp("empty", 0, 0);
-    rig.coordinator->handle(SignalResult::sent(), RowID{empty.key, std::nullopt}, false,
-                            std::nullopt);
+    rig.commands->handle(SignalResult::sent(), RowID{empty.key, std::nullopt}, false, std::nullopt);
     rig.clock.advance(5);
-    EXPECT_TRUE(rig.coordinator->rowStatus().empty());
+    EXPECT_TRUE(rig.commands->rowStatus().empty());
 }
 
 TEST_F(CoordinatorCommands, RowStatusesFollowTheirRowsFromTickToTick) {
     const RowID memberRow{EntityKey::app("hog"), 101};
-    rig.coordinator->handle(SignalResult::notAllowed(), hogRow, false, std::nullopt);
-    rig.coordinator->handle(SignalResult::notAllowed(), memberRow, false, std::nullopt);
+    rig.commands->handle(SignalResult::notAllowed(), hogRow, false, std::nullopt);
+    rig.commands->handle(SignalResult::notAllowed(), memberRow, false, std::nullopt);
 
     rig.show({app("hog", 150), app("other", 60)});  // member 101 is gone, the app stays
     rig.clock.advance(5);
@@ -136,11 +135,11 @@ TEST_F(CoordinatorCommands, RowStatusesFollowTheirRowsFromTickToTick) {
 
     rig.show({app("other", 60)});
     rig.clock.advance(5);
-    EXPECT_TRUE(rig.coordinator->rowStatus().empty());
+    EXPECT_TRUE(rig.commands->rowStatus().empty());
 }
 
 TEST_F(CoordinatorCommands, QuittingOneProcessSignalsOnlyIt) {
-    rig.coordinator->quit(hog.members[1], hog.key, false);
+    rig.commands->quit(hog.members[1], hog.key, false);
     EXPECT_EQ(rig.signaller->sentPIDs(), (std::vector<int32_t>{101}));
     EXPECT_EQ(status(RowID{hog.key, 101}), RowStatus::askingPolitely());
 }
@@ -153,7 +152,7 @@ TEST_F(CoordinatorCommands, IgnoreCoversBothResourcesOfThatEntityOnly) {
     rig.clock.advance(5);
     ASSERT_EQ(rig.coordinator->activeBreaches().size(), 4u);
 
-    rig.coordinator->ignore(hog);
+    rig.commands->ignore(hog);
     ASSERT_EQ(rig.coordinator->activeBreaches().size(), 2u);
     for (const Breach& breach : rig.coordinator->activeBreaches())
         EXPECT_EQ(breach.key.entity, other.key);
@@ -169,8 +168,8 @@ TEST_F(CoordinatorCommands, ABiggerBowlEndsAMemoryBreachItCovers) {
     rig.clock.advance(5);
     ASSERT_TRUE(rig.coordinator->breach(fat.key));
 
-    rig.coordinator->setBowl(Bowl::big, fat.key);
-    rig.coordinator->setBowl(Bowl::big, huge.key);
+    rig.commands->setBowl(Bowl::big, fat.key);
+    rig.commands->setBowl(Bowl::big, huge.key);
     EXPECT_FALSE(rig.coordinator->breach(fat.key));
     EXPECT_TRUE(rig.coordinator->breach(huge.key));
     EXPECT_EQ(rig.settings->bowl(fat.key), Bowl::big);
@@ -183,7 +182,7 @@ TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
     rig.clock.advance(15);
     ASSERT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
     std::vector<DogMood> moods;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::moodChanged,
+    QObject::connect(rig.coordinator, &AppCoordinator::moodChanged,
                      [&] { moods.push_back(rig.coordinator->mood()); });
     rig.coordinator->popoverDismissedByUser();
     EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::list);
@@ -191,21 +190,21 @@ TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
     EXPECT_EQ(moods, (std::vector<DogMood>{DogMood::sulking}));
 }
 
-TEST_F(CoordinatorCommands, PauseAndResumePublishAtOnce) {
+TEST_F(CoordinatorCommands, GoingOffDutyAndBackPublishesAtOnce) {
     rig.clock.advance(5);
     ASSERT_NE(rig.coordinator->mood(), DogMood::napping);
-    rig.coordinator->pause(1800);
+    rig.coordinator->goOffDutyFor(1800);
     EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
     EXPECT_EQ(rig.settings->pausedUntil(), rig.clock.now().adding(1800));
-    rig.coordinator->pauseUntilResumed();
+    rig.coordinator->goOffDutyUntilReturned();
     EXPECT_EQ(rig.settings->pausedUntil(), Date::distantFuture());
-    rig.coordinator->resume();
+    rig.coordinator->returnToDuty();
     EXPECT_FALSE(rig.settings->pausedUntil());
 }
 
 TEST_F(CoordinatorCommands, AlwaysIgnoreAndForget) {
     rig.clock.advance(5);
-    rig.coordinator->alwaysIgnore(hog.key);
+    rig.commands->alwaysIgnore(hog.key);
     EXPECT_TRUE(rig.settings->ignoreList().contains(hog.key));
     EXPECT_FALSE(rig.coordinator->breach(hog.key));
 

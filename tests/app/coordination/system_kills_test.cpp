@@ -19,24 +19,24 @@ KillReport firefoxKilled() {
     return report;
 }
 
-TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
+TEST(SystemKillsTest, AKillIsListedNoticedAndAnnouncedOnce) {
     CoordinatorRig rig;
     QStringList announced;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+    QObject::connect(rig.kills, &SystemKills::systemStopped,
                      [&](const QString& notice) { announced << notice; });
-    rig.coordinator->start();
+    rig.start();
     EXPECT_TRUE(announced.isEmpty());
-    EXPECT_TRUE(rig.coordinator->recentlyStopped().empty());
+    EXPECT_TRUE(rig.kills->recentlyStopped().empty());
 
     rig.sampler->snapshot.kills = {firefoxKilled()};
     rig.clock.advance(5);
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
     EXPECT_TRUE(announced[0].endsWith(QStringLiteral(" to free memory (1.9 GB)")));
-    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
-    EXPECT_EQ(rig.coordinator->recentlyStopped()[0].report, firefoxKilled());
-    EXPECT_EQ(rig.coordinator->recentlyStopped()[0].at, rig.clock.now());
-    ASSERT_TRUE(rig.coordinator->stoppedNotice());
+    ASSERT_EQ(rig.kills->recentlyStopped().size(), 1u);
+    EXPECT_EQ(rig.kills->recentlyStopped()[0].report, firefoxKilled());
+    EXPECT_EQ(rig.kills->recentlyStopped()[0].at, rig.clock.now());
+    ASSERT_TRUE(rig.kills->stoppedNotice());
     ASSERT_FALSE(rig.log->lines.empty());
     EXPECT_EQ(rig.log->lines.back().message,
               "system stopped app(bundleID: \"org.mozilla.firefox\") cause=kernel count=1 "
@@ -45,25 +45,25 @@ TEST(CoordinatorKills, AKillIsListedNoticedAndAnnouncedOnce) {
     rig.sampler->snapshot.kills.clear();
     rig.clock.advance(5);
     EXPECT_EQ(announced.size(), 1) << "a kill is announced once";
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 1u);
 
     int changes = 0;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::changed, [&] { ++changes; });
-    rig.coordinator->dismissStoppedNotice();
-    EXPECT_FALSE(rig.coordinator->stoppedNotice());
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    QObject::connect(rig.kills, &SystemKills::changed, [&] { ++changes; });
+    rig.kills->dismissStoppedNotice();
+    EXPECT_FALSE(rig.kills->stoppedNotice());
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 1u);
     EXPECT_EQ(changes, 1) << "the popover redraws without the notice";
-    rig.coordinator->dismissStoppedNotice();
+    rig.kills->dismissStoppedNotice();
     EXPECT_EQ(changes, 1);
 }
 
-TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
+TEST(SystemKillsTest, AKillWithNoNameIsStillAnnounced) {
     CoordinatorRig rig;
     QStringList announced;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+    QObject::connect(rig.kills, &SystemKills::systemStopped,
                      [&](const QString& notice) { announced << notice; });
     rig.sampler->snapshot.kills = {KillReport{}};
-    rig.coordinator->start();
+    rig.start();
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped something at ")));
     EXPECT_EQ(rig.log->lines.back().message,
@@ -71,53 +71,52 @@ TEST(CoordinatorKills, AKillWithNoNameIsStillAnnounced) {
               "memory=0");
 }
 
-TEST(CoordinatorKills, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
+TEST(SystemKillsTest, AUnitStoppedByOomdIsNamedByTheAppThatRanInIt) {
     CoordinatorRig rig;
     Entity firefox = testing::app("org.mozilla.firefox", 1, 2'040'109'466);
     firefox.displayName = "Firefox";
     firefox.members[0].process.appID = "org.mozilla.firefox";
     rig.show({testing::app("gimp", 1), firefox});
     QStringList announced;
-    QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+    QObject::connect(rig.kills, &SystemKills::systemStopped,
                      [&](const QString& notice) { announced << notice; });
-    rig.coordinator->start();
+    rig.start();
 
-    rig.coordinator->noteUnitKill(
-        "app-gnome-org.mozilla.firefox-4242.scope",
-        linux_apps::appIDFromUnit("app-gnome-org.mozilla.firefox-4242.scope"));
-    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
-    const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
+    rig.kills->noteUnitKill("app-gnome-org.mozilla.firefox-4242.scope",
+                            linux_apps::appIDFromUnit("app-gnome-org.mozilla.firefox-4242.scope"));
+    ASSERT_EQ(rig.kills->recentlyStopped().size(), 1u);
+    const KillReport& report = rig.kills->recentlyStopped()[0].report;
     EXPECT_EQ(report.cause, KillCause::oomd);
     EXPECT_EQ(report.entity, EntityKey::app("org.mozilla.firefox"));
     EXPECT_EQ(report.memoryBytes, 2'040'109'466u);
     ASSERT_EQ(announced.size(), 1);
     EXPECT_TRUE(announced[0].startsWith(QStringLiteral("The system stopped Firefox at ")));
 
-    rig.coordinator->noteUnitKill("build.service", linux_apps::appIDFromUnit("build.service"));
-    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 2u);
-    EXPECT_FALSE(rig.coordinator->recentlyStopped()[0].report.isNamed())
+    rig.kills->noteUnitKill("build.service", linux_apps::appIDFromUnit("build.service"));
+    ASSERT_EQ(rig.kills->recentlyStopped().size(), 2u);
+    EXPECT_FALSE(rig.kills->recentlyStopped()[0].report.isNamed())
         << "a unit no app ran in names nothing";
 }
 
-TEST(CoordinatorKills, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
+TEST(SystemKillsTest, AUnitEndingForAKernelKillAlreadyCountedIsNotReportedTwice) {
     CoordinatorRig rig;
     KillReport kernel = firefoxKilled();
     kernel.unit = "/user.slice/user-0.slice/user@0.service/app.slice/app-firefox-7.scope";
     rig.sampler->snapshot.kills = {kernel};
-    rig.coordinator->start();
-    ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    rig.start();
+    ASSERT_EQ(rig.kills->recentlyStopped().size(), 1u);
 
-    rig.coordinator->noteUnitKill("app-firefox-7.scope",
-                                  linux_apps::appIDFromUnit("app-firefox-7.scope"));
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    rig.kills->noteUnitKill("app-firefox-7.scope",
+                            linux_apps::appIDFromUnit("app-firefox-7.scope"));
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 1u);
     rig.sampler->snapshot.kills.clear();
-    rig.clock.advance(AppCoordinator::unitKillEchoWindow + 5);
-    rig.coordinator->noteUnitKill("app-firefox-7.scope",
-                                  linux_apps::appIDFromUnit("app-firefox-7.scope"));
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "a later end is a new kill";
+    rig.clock.advance(SystemKills::unitKillEchoWindow + 5);
+    rig.kills->noteUnitKill("app-firefox-7.scope",
+                            linux_apps::appIDFromUnit("app-firefox-7.scope"));
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 2u) << "a later end is a new kill";
 }
 
-TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
+TEST(SystemKillsTest, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
     // Firefox's main process (pid 100, named after its executable) and a content process.
     Entity firefox = testing::appWithMembers("org.mozilla.firefox", {2, 1}, 2'040'109'466);
     firefox.displayName = "Firefox";
@@ -140,13 +139,13 @@ TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
         CoordinatorRig rig;
         rig.show({testing::app("gimp", 1), firefox});
         QStringList announced;
-        QObject::connect(rig.coordinator.get(), &AppCoordinator::systemStopped,
+        QObject::connect(rig.kills, &SystemKills::systemStopped,
                          [&](const QString& notice) { announced << notice; });
-        rig.coordinator->start();
+        rig.start();
 
-        rig.coordinator->noteAnnouncedKill(c.kill);
-        ASSERT_EQ(rig.coordinator->recentlyStopped().size(), 1u) << c.name;
-        const KillReport& report = rig.coordinator->recentlyStopped()[0].report;
+        rig.kills->noteAnnouncedKill(c.kill);
+        ASSERT_EQ(rig.kills->recentlyStopped().size(), 1u) << c.name;
+        const KillReport& report = rig.kills->recentlyStopped()[0].report;
         EXPECT_EQ(report.cause, KillCause::earlyoom) << c.name;
         EXPECT_EQ(report.isNamed(), c.named) << c.name;
         EXPECT_EQ(report.memoryBytes, c.memoryBytes) << c.name;
@@ -158,20 +157,20 @@ TEST(CoordinatorKills, AKillEarlyoomAnnouncedIsNamedOnlyWhenPidAndNameAgree) {
     }
 }
 
-TEST(CoordinatorKills, AKillAnnouncedTwiceIsListedOnce) {
+TEST(SystemKillsTest, AKillAnnouncedTwiceIsListedOnce) {
     CoordinatorRig rig;
     rig.show({testing::app("gimp", 1)});
-    rig.coordinator->start();
-    rig.coordinator->noteAnnouncedKill({100, "proc"});
-    rig.coordinator->noteAnnouncedKill({100, "proc"});
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 1u);
+    rig.start();
+    rig.kills->noteAnnouncedKill({100, "proc"});
+    rig.kills->noteAnnouncedKill({100, "proc"});
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 1u);
     EXPECT_EQ(rig.log->lines.back().message,
               "system stopped app(bundleID: \"gimp\") cause=earlyoom count=1 memory=0");
-    rig.coordinator->noteAnnouncedKill({101, "proc"});
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 2u) << "another process is another kill";
-    rig.clock.advance(AppCoordinator::announcedKillEchoWindow + 5);
-    rig.coordinator->noteAnnouncedKill({100, "proc"});
-    EXPECT_EQ(rig.coordinator->recentlyStopped().size(), 3u) << "a pid used again later";
+    rig.kills->noteAnnouncedKill({101, "proc"});
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 2u) << "another process is another kill";
+    rig.clock.advance(SystemKills::announcedKillEchoWindow + 5);
+    rig.kills->noteAnnouncedKill({100, "proc"});
+    EXPECT_EQ(rig.kills->recentlyStopped().size(), 3u) << "a pid used again later";
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ using testing::appWithMembers;
 using testing::CoordinatorRig;
 
 // A coordinator whose pauses stop the hog's two processes (100 and 101) by signal.
-class CoordinatorPauses : public ::testing::Test {
+class AppPausesTest : public ::testing::Test {
 protected:
-    CoordinatorPauses() : rig(makePauser({0, std::nullopt, {}, 501})) {}
+    AppPausesTest() : rig(makePauser({0, std::nullopt, {}, 501})) {}
 
     std::shared_ptr<testing::FakeAsyncPauser> makePauser(DesktopGuard guard) {
         pauser = std::make_shared<testing::FakeAsyncPauser>(
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         rig.settings->setLimitsSetting(testing::quickLimits());
         rig.show({hog});
-        rig.coordinator->start();
+        rig.start();
     }
 
     bool learnedAbout(const EntityKey& key) const {
@@ -42,11 +42,11 @@ protected:
     Entity hog = appWithMembers("hog", {150, 20});
 };
 
-TEST_F(CoordinatorPauses, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTime) {
-    rig.coordinator->pauseApp(hog, 900);
+TEST_F(AppPausesTest, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTime) {
+    rig.pauses->pauseApp(hog, 900);
     EXPECT_EQ(log, (std::vector<std::string>{"STOP 100", "STOP 101"}));
-    ASSERT_TRUE(rig.coordinator->pausedApps().contains(hog.key));
-    EXPECT_EQ(rig.coordinator->pausedApps().at(hog.key), rig.clock.now().adding(900));
+    ASSERT_TRUE(rig.pauses->paused().all().contains(hog.key));
+    EXPECT_EQ(rig.pauses->paused().all().at(hog.key), rig.clock.now().adding(900));
 
     rig.clock.advance(600);
     EXPECT_TRUE(rig.coordinator->breaches().empty());
@@ -56,70 +56,83 @@ TEST_F(CoordinatorPauses, APausedAppIsNeitherJudgedNorLearnedFromAndResumesOnTim
     log.clear();
     rig.clock.advance(300);
     EXPECT_EQ(log, (std::vector<std::string>{"CONT 101", "CONT 100"}));
-    EXPECT_FALSE(rig.coordinator->anyAppPaused());
+    EXPECT_FALSE(rig.pauses->paused().any());
     // Judged again once it runs: the hog is over its limit at once.
     rig.clock.advance(15);
     EXPECT_FALSE(rig.coordinator->breaches().empty());
 }
 
-TEST_F(CoordinatorPauses, PausingEndsTheAppsBreachAtOnce) {
-    rig.clock.advance(15);
-    ASSERT_FALSE(rig.coordinator->breaches().empty());
-    rig.coordinator->pauseApp(hog, std::nullopt);
-    EXPECT_TRUE(rig.coordinator->breaches().empty());
-    EXPECT_EQ(rig.coordinator->pausedApps().at(hog.key), std::nullopt);
+// When a pause ends is the keeper's to say: a new length for a pause under way moves it.
+TEST_F(AppPausesTest, APauseEndsWhenTheKeeperSays) {
+    rig.pauses->pauseApp(hog, 900);
+    rig.pauses->pauseApp(hog, 1800);
+    EXPECT_EQ(pauser->keeper.pausedUntil(hog.key), rig.clock.now().adding(1800));
+    EXPECT_EQ(rig.pauses->paused().until(hog.key), rig.clock.now().adding(1800));
+    rig.clock.advance(900);
+    EXPECT_TRUE(rig.pauses->paused().contains(hog.key));
+    rig.clock.advance(900);
+    EXPECT_FALSE(rig.pauses->paused().any());
+    EXPECT_FALSE(pauser->keeper.anyPaused());
 }
 
-TEST_F(CoordinatorPauses, EveryWayOutResumesEverything) {
+TEST_F(AppPausesTest, PausingEndsTheAppsBreachAtOnce) {
+    rig.clock.advance(15);
+    ASSERT_FALSE(rig.coordinator->breaches().empty());
+    rig.pauses->pauseApp(hog, std::nullopt);
+    EXPECT_TRUE(rig.coordinator->breaches().empty());
+    EXPECT_EQ(rig.pauses->paused().all().at(hog.key), std::nullopt);
+}
+
+TEST_F(AppPausesTest, EveryWayOutResumesEverything) {
     Entity other = appWithMembers("other", {10});
     other.members[0].process.identity.pid = 300;
     for (const bool atQuit : {false, true}) {
-        rig.coordinator->pauseApp(hog, std::nullopt);
-        rig.coordinator->pauseApp(other, 3600);
-        ASSERT_TRUE(rig.coordinator->anyAppPaused());
+        rig.pauses->pauseApp(hog, std::nullopt);
+        rig.pauses->pauseApp(other, 3600);
+        ASSERT_TRUE(rig.pauses->paused().any());
         if (atQuit) {
-            rig.coordinator->endAppPausesNow();
+            rig.pauses->endAppPausesNow();
         } else {
-            rig.coordinator->resumeAllApps();
+            rig.pauses->resumeAllApps();
         }
-        EXPECT_FALSE(rig.coordinator->anyAppPaused());
+        EXPECT_FALSE(rig.pauses->paused().any());
         EXPECT_TRUE(processes->stopped.empty());
     }
     EXPECT_EQ(pauser->resumedAllNow, 1);
 }
 
-TEST_F(CoordinatorPauses, ARefusalOrAFailureLeavesALineOnTheRow) {
+TEST_F(AppPausesTest, ARefusalOrAFailureLeavesALineOnTheRow) {
     CoordinatorRig guarded(makePauser({0, std::nullopt, {101}, 501}));
     guarded.show({hog});
-    guarded.coordinator->start();
-    guarded.coordinator->pauseApp(hog, 900);
-    EXPECT_FALSE(guarded.coordinator->anyAppPaused());
-    EXPECT_EQ(guarded.coordinator->pauseLine(hog.key), "Not the terminal the dog was started from");
+    guarded.start();
+    guarded.pauses->pauseApp(hog, 900);
+    EXPECT_FALSE(guarded.pauses->paused().any());
+    EXPECT_EQ(guarded.pauses->pauseLine(hog.key), "Not the terminal the dog was started from");
 
     processes->results[101] = SignalResult::failed(22);
-    rig.coordinator->pauseApp(hog, 900);
-    EXPECT_EQ(rig.coordinator->pauseLine(hog.key), "Couldn't pause it: stopping 101: failed(22)");
+    rig.pauses->pauseApp(hog, 900);
+    EXPECT_EQ(rig.pauses->pauseLine(hog.key), "Couldn't pause it: stopping 101: failed(22)");
     EXPECT_TRUE(processes->stopped.empty());
     processes->results.clear();
-    rig.coordinator->pauseApp(hog, 900);
-    EXPECT_EQ(rig.coordinator->pauseLine(hog.key), std::nullopt);
+    rig.pauses->pauseApp(hog, 900);
+    EXPECT_EQ(rig.pauses->pauseLine(hog.key), std::nullopt);
 }
 
-TEST_F(CoordinatorPauses, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestarts) {
-    rig.coordinator->letOthersGoFirst(hog);
+TEST_F(AppPausesTest, LettingOthersGoFirstWithoutAUnitLastsUntilTheAppRestarts) {
+    rig.pauses->letOthersGoFirst(hog);
     EXPECT_EQ(log, (std::vector<std::string>{"nice 100", "nice 101"}));
-    EXPECT_EQ(rig.coordinator->yieldState(hog.key), YieldState::untilRestart);
+    EXPECT_EQ(rig.pauses->yieldState(hog.key), YieldState::untilRestart);
 }
 
 // Pauses, resumes, bowls and yields go on the history's time line with what was chosen.
-TEST_F(CoordinatorPauses, PausesBowlsAndYieldsAreWrittenDown) {
-    rig.coordinator->pauseApp(hog, 900);
-    rig.coordinator->resumeApp(hog.key);
-    rig.coordinator->pauseApp(hog, std::nullopt);
-    rig.coordinator->resumeApp(hog.key);
-    rig.coordinator->setBowl(Bowl::huge, hog.key);
-    rig.coordinator->letOthersGoFirst(hog);
-    rig.coordinator->stopLettingOthersGoFirst(hog.key);
+TEST_F(AppPausesTest, PausesBowlsAndYieldsAreWrittenDown) {
+    rig.pauses->pauseApp(hog, 900);
+    rig.pauses->resumeApp(hog.key);
+    rig.pauses->pauseApp(hog, std::nullopt);
+    rig.pauses->resumeApp(hog.key);
+    rig.commands->setBowl(Bowl::huge, hog.key);
+    rig.pauses->letOthersGoFirst(hog);
+    rig.pauses->stopLettingOthersGoFirst(hog.key);
     rig.history->flush();
 
     std::vector<std::pair<HistoryEventKind, std::string>> seen;

@@ -1,0 +1,18 @@
+#include "core/platform/linux/open_file_limit.hpp"
+
+#include <sys/resource.h>
+
+namespace yipp::open_file_limit {
+
+uint64_t raiseSoftToHard() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace yipp::open_file_limit
