@@ -136,6 +136,7 @@ std::shared_ptr<CountingMachineFiles> countedMachine() {
     files->put(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp", "90000\n");
     files->put(Root::sys, "class/thermal/cooling_device0/type", "Processor\n");
     files->put(Root::sys, "class/thermal/cooling_device0/cur_state", "0\n");
+    files->put(Root::sys, "block/vda/device/vendor", "0x1af4\n");
     return files;
 }
 
@@ -156,10 +157,14 @@ TEST(LinuxMachineStateSource, WhatCannotChangeIsLookedAtOnceAMinute) {
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp"), 1);
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/type"), 1);
     EXPECT_EQ(files->coreLooks, 1);
+    EXPECT_EQ(files->listings["block"], 1) << "the disks are looked for once a minute";
+    EXPECT_EQ(files->listings["block/vda"], 1);
     // What changes is read every tick, each file once.
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/temp"), 12);
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/cur_state"), 12);
     EXPECT_EQ(files->readsOf(Root::proc, "stat"), 12);
+    EXPECT_EQ(files->readsOf(Root::proc, "diskstats"), 12);
+    EXPECT_EQ(files->readsOf(Root::proc, "pressure/io"), 12);
     EXPECT_EQ(files->listings["class/power_supply"], 12);
     EXPECT_EQ(meminfoReads, 12);
 
