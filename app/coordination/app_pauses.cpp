@@ -88,13 +88,16 @@ void AppPauses::resumeApp(const EntityKey& key) {
     if (!pauser_) return;
     pauser_->resume(key, [self = QPointer(this), key](PauseOutcome outcome) {
         if (!self) return;
-        self->setPauseLine(key, outcome, "resume");
-        if (outcome.kind == PauseOutcome::Kind::done) {
-            self->log_.info("resumed " + describe(key));
-            self->history_.note(HistoryEventKind::resume, key);
-        }
+        self->noteResume(key, outcome);
         emit self->changed();
     });
+}
+
+void AppPauses::noteResume(const EntityKey& key, const PauseOutcome& outcome) {
+    setPauseLine(key, outcome, "resume");
+    if (outcome.kind != PauseOutcome::Kind::done) return;
+    log_.info("resumed " + describe(key));
+    history_.note(HistoryEventKind::resume, key);
 }
 
 void AppPauses::resumeAllApps() {
@@ -103,22 +106,51 @@ void AppPauses::resumeAllApps() {
     for (const EntityKey& key : keys) resumeApp(key);
 }
 
+// What is due is the keeper's to say; only a pause with an end is worth asking about.
 void AppPauses::resumeDue() {
-    const Date now = clock_.now();
-    std::vector<EntityKey> due;
-    for (const auto& [key, until] : paused_->all()) {
-        if (until && *until <= now) due.push_back(key);
-    }
-    for (const EntityKey& key : due) resumeApp(key);
+    if (!pauser_ || !paused_->nextResume()) return;
+    pauser_->resumeDue(clock_.now(), [self = QPointer(this)](std::vector<DueResume> resumed) {
+        if (!self || resumed.empty()) return;
+        for (const DueResume& due : resumed) self->noteResume(due.key, due.outcome);
+        emit self->changed();
+    });
 }
 
 void AppPauses::resumeLeftovers() {
     if (!pauser_) return;
-    pauser_->resumeLeftovers([self = QPointer(this)](std::vector<std::string> failures) {
-        if (!self) return;
-        for (const std::string& failure : failures)
-            self->log_.error("resuming what an earlier run paused failed: " + failure);
+    pauser_->resumeLeftovers([self = QPointer(this)](LeftoverResume leftovers) {
+        if (self) self->noteLeftovers(std::move(leftovers));
     });
+}
+
+void AppPauses::noteLeftovers(LeftoverResume leftovers) {
+    for (const std::string& note : leftovers.notes)
+        log_.info("recovering what an earlier run paused: " + note);
+    for (const std::string& failure : leftovers.failures)
+        log_.error("resuming what an earlier run paused failed: " + failure);
+    for (const EntityKey& key : leftovers.resumed)
+        log_.info("resumed " + describe(key) + ", paused by an earlier run");
+    if (leftovers.resumed.empty() && leftovers.stuck.empty()) return;
+    leftovers_ = std::move(leftovers);
+    emit changed();
+}
+
+std::optional<LeftoverNotice> AppPauses::leftoverNotice() const {
+    if (!leftovers_) return std::nullopt;
+    LeftoverNotice notice;
+    for (const EntityKey& key : leftovers_->resumed) notice.resumed.push_back(history_.nameOf(key));
+    // One the user has resumed since is no longer said to be stuck.
+    for (const EntityKey& key : leftovers_->stuck) {
+        if (paused_->contains(key)) notice.stuck.push_back(history_.nameOf(key));
+    }
+    if (notice.resumed.empty() && notice.stuck.empty()) return std::nullopt;
+    return notice;
+}
+
+void AppPauses::dismissLeftoverNotice() {
+    if (!leftovers_) return;
+    leftovers_.reset();
+    emit changed();
 }
 
 void AppPauses::endAppPausesNow() {
@@ -129,10 +161,7 @@ void AppPauses::endAppPausesNow() {
 void AppPauses::scheduleResumeCheck() {
     if (resumeCheck_) timers_.cancel(*resumeCheck_);
     resumeCheck_.reset();
-    std::optional<Date> soonest;
-    for (const auto& [key, until] : paused_->all()) {
-        if (until && (!soonest || *until < *soonest)) soonest = until;
-    }
+    const std::optional<Date> soonest = paused_->nextResume();
     if (!soonest) return;
     const double delay = std::max(0.0, soonest->secondsSince(clock_.now()));
     resumeCheck_ = timers_.schedule(delay, 0, [self = QPointer(this)] {

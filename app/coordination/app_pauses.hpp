@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/coordination/async_pauser.hpp"
 #include "app/coordination/history_events.hpp"
@@ -14,8 +15,17 @@
 
 namespace yipp {
 
-// The user's pauses and yields of apps: asks the pause keeper through the pauser's thread,
-// resumes a paused app when the keeper's time for it is up, and keeps the line a pause that did
+// What a start found paused by an earlier run, as the panel's notice line tells it until the
+// user dismisses it: the apps' names as last seen.
+struct LeftoverNotice {
+    std::vector<std::string> resumed;
+    std::vector<std::string> stuck;  // still paused: the user resumes them from their rows
+
+    friend bool operator==(const LeftoverNotice&, const LeftoverNotice&) = default;
+};
+
+// The user's pauses and yields of apps: asks the pause keeper through the pauser's thread, has
+// it resume what it finds due when its soonest time comes, and keeps the line a pause that did
 // not go through left on the app's row. Main thread only.
 class AppPauses : public QObject {
     Q_OBJECT
@@ -37,12 +47,16 @@ public:
     void pauseApp(Entity entity, std::optional<double> seconds);
     void resumeApp(const EntityKey& key);
     void resumeAllApps();
-    // Resumes the apps whose time is up.
+    // Has the keeper resume the apps whose time is up.
     void resumeDue();
     void letOthersGoFirst(Entity entity);
     void stopLettingOthersGoFirst(const EntityKey& key);
     // What a crash or a power cut left frozen runs again: at start, before anything else.
     void resumeLeftovers();
+    // What that start resumed, or could not and is still paused; none once dismissed or when
+    // there is nothing to say.
+    std::optional<LeftoverNotice> leftoverNotice() const;
+    void dismissLeftoverNotice();
     // Thaws every paused app and waits for it: as the program ends.
     void endAppPausesNow();
 
@@ -55,6 +69,8 @@ signals:
 private:
     void setPauseLine(const EntityKey& key, const PauseOutcome& outcome, const std::string& action);
     void setYieldState(const EntityKey& key, YieldState state);
+    void noteResume(const EntityKey& key, const PauseOutcome& outcome);
+    void noteLeftovers(LeftoverResume leftovers);
     void scheduleResumeCheck();
 
     Clock& clock_;
@@ -66,6 +82,7 @@ private:
     std::unordered_map<EntityKey, YieldState> yielding_;
     std::unordered_map<EntityKey, std::string> pauseLines_;
     std::optional<TimerID> resumeCheck_;
+    std::optional<LeftoverResume> leftovers_;  // for the notice, until dismissed
 };
 
 }  // namespace yipp

@@ -26,9 +26,10 @@ public:
     // An event already named (the system's kills name their own victims).
     void add(HistoryEvent event);
 
-private:
+    // The entity's name as last seen; its bundle identifier or path before that.
     std::string nameOf(const EntityKey& key) const;
 
+private:
     std::shared_ptr<HistoryRecorder> recorder_;
     Clock& clock_;
     const std::vector<Entity>* lastSeen_ = nullptr;

@@ -28,4 +28,12 @@ std::optional<Date> PausedApps::until(const EntityKey& key) const {
     return found == paused_.end() ? std::nullopt : found->second;
 }
 
+std::optional<Date> PausedApps::nextResume() const {
+    std::optional<Date> soonest;
+    for (const auto& [key, until] : paused_) {
+        if (until && (!soonest || *until < *soonest)) soonest = until;
+    }
+    return soonest;
+}
+
 }  // namespace yipp

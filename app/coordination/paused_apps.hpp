@@ -27,6 +27,9 @@ public:
     bool any() const { return !paused_.empty(); }
     // When an app resumes by itself; none for "until resumed" and for apps not paused.
     std::optional<Date> until(const EntityKey& key) const;
+    // The soonest time the keeper gave for a pause to end; none when every pause waits for the
+    // user.
+    std::optional<Date> nextResume() const;
 
 signals:
     void changed();

@@ -33,6 +33,13 @@ void ThreadedPauser::resume(EntityKey key, Done done) {
                 std::move(done), failedOutcome);
 }
 
+void ThreadedPauser::resumeDue(Date now, DueDone done) {
+    PauseKeeper* keeper = keeper_.get();
+    // A check that threw resumed nothing it could answer for; the next check tries again.
+    thread_.run([keeper, now] { return keeper->resumeDue(now); }, this, std::move(done),
+                [](const std::string&) { return std::vector<DueResume>{}; });
+}
+
 void ThreadedPauser::yield(Entity entity, YieldDone done) {
     EntityKey key = entity.key;
     changeYield([entity = std::move(entity)](PauseKeeper& keeper) { return keeper.yield(entity); },
@@ -60,10 +67,12 @@ void ThreadedPauser::changeYield(std::function<PauseOutcome(PauseKeeper&)> chang
         });
 }
 
-void ThreadedPauser::resumeLeftovers(std::function<void(std::vector<std::string>)> done) {
+void ThreadedPauser::resumeLeftovers(LeftoversDone done) {
     PauseKeeper* keeper = keeper_.get();
     thread_.run([keeper] { return keeper->resumeLeftovers(); }, this, std::move(done),
-                [](const std::string& failure) { return std::vector<std::string>{failure}; });
+                [](const std::string& failure) {
+                    return LeftoverResume{{}, {}, {}, {failure}};
+                });
 }
 
 void ThreadedPauser::resumeAllNow() {

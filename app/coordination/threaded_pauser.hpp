@@ -19,9 +19,10 @@ public:
 
     void pause(Entity entity, std::optional<Date> until, Done done) override;
     void resume(EntityKey key, Done done) override;
+    void resumeDue(Date now, DueDone done) override;
     void yield(Entity entity, YieldDone done) override;
     void stopYielding(EntityKey key, YieldDone done) override;
-    void resumeLeftovers(std::function<void(std::vector<std::string>)> done) override;
+    void resumeLeftovers(LeftoversDone done) override;
     void resumeAllNow() override;
     // Asks, on the worker's thread, which process hosts the tray, for the refusals.
     void findTrayHost(std::function<std::optional<int32_t>()> find);

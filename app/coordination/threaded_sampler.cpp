@@ -17,12 +17,14 @@ ThreadedSampler::ThreadedSampler(std::unique_ptr<Sampler> sampler, Logger log, Q
 void ThreadedSampler::sample(double now, SampleDone done) {
     using Answer = std::pair<std::optional<Snapshot>, std::string>;
     Sampler* sampler = sampler_.get();
-    // A failed tick is skipped, and what went wrong travels with it to the coordinator.
-    thread_.run([sampler, now] { return Answer(sampler->sample(now), std::string()); }, this,
-                [done = std::move(done)](Answer answer) {
-                    done(std::move(answer.first), std::move(answer.second));
-                },
-                [](const std::string& failure) { return Answer(std::nullopt, failure); });
+    // A failed tick is skipped, and what went wrong travels with it to the coordinator, which
+    // says so.
+    thread_.runHandingOnFailure(
+        [sampler, now] { return Answer(sampler->sample(now), std::string()); }, this,
+        [done = std::move(done)](Answer answer) {
+            done(std::move(answer.first), std::move(answer.second));
+        },
+        [](const std::string& failure) { return Answer(std::nullopt, failure); });
 }
 
 void ThreadedSampler::reset(std::function<void()> done) {

@@ -15,6 +15,7 @@
 #include "app/listing/pause_choices.hpp"
 #include "app/popover/dog_portrait.hpp"
 #include "app/popover/entity_row.hpp"
+#include "app/popover/leftover_notice_line.hpp"
 #include "app/popover/popover_style.hpp"
 #include "app/popover/popover_texts.hpp"
 #include "app/popover/stopped_views.hpp"
@@ -266,6 +267,7 @@ QWidget* PopoverView::makeList() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(rowSpacing);
     column->addWidget(stoppedNotice_);
+    column->addWidget(new LeftoverNoticeLine(coordination_.pauses(), area));
     column->addWidget(scroll_);
     column->addLayout(linkRow);
     column->addSpacing(sectionSpacing - rowSpacing);

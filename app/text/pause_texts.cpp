@@ -24,6 +24,20 @@ std::string refusalLine(PauseRefusal refusal) {
     return "Not this one";
 }
 
+// "Firefox", "Firefox and Builder", "Firefox, Builder and Gimp", "Firefox, Builder and 3 others".
+std::string listed(const std::vector<std::string>& names) {
+    constexpr std::size_t shown = 3;
+    if (names.size() > shown) {
+        return names[0] + ", " + names[1] + " and " + std::to_string(names.size() - 2) + " others";
+    }
+    std::string text;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0) text += index + 1 == names.size() ? " and " : ", ";
+        text += names[index];
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string pausedLine(bool untilResumed, const std::string& clockTime) {
@@ -57,6 +71,18 @@ std::optional<std::string> outcomeLine(const PauseOutcome& outcome, const std::s
             return std::string("Already gone");
     }
     return std::nullopt;
+}
+
+std::string leftoverNotice(const std::vector<std::string>& resumed,
+                           const std::vector<std::string>& stuck) {
+    std::string text;
+    if (!resumed.empty())
+        text = "Resumed " + listed(resumed) + ", paused before the dog last stopped.";
+    if (stuck.empty()) return text;
+    if (!text.empty()) text += " ";
+    const bool one = stuck.size() == 1;
+    return text + "Couldn't resume " + listed(stuck) + (one ? "; it's" : "; they're") +
+           " still paused. Resume " + (one ? "it from its row." : "them from their rows.");
 }
 
 }  // namespace yipp::PauseTexts

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/pausing/pause_keeper.hpp"
 
@@ -16,5 +17,12 @@ std::string yieldLine(YieldState state);
 // The short line a pause, a resume or a yield that did not go through leaves on the row;
 // none when it went through. `action` is "pause", "resume" or "calm".
 std::optional<std::string> outcomeLine(const PauseOutcome& outcome, const std::string& action);
+
+// The panel's notice about what a start found paused by an earlier run: "Resumed Firefox, paused
+// before the dog last stopped.", and for what would not thaw "Couldn't resume Firefox; it's
+// still paused. Resume it from its row." Empty when both lists are. Names come in made safe for
+// a sentence.
+std::string leftoverNotice(const std::vector<std::string>& resumed,
+                           const std::vector<std::string>& stuck);
 
 }  // namespace yipp::PauseTexts

@@ -196,12 +196,12 @@ PauseOutcome PauseKeeper::resume(const EntityKey& key) {
     return detail.empty() ? outcome(Kind::done) : outcome(Kind::failed, detail);
 }
 
-std::vector<EntityKey> PauseKeeper::resumeDue(Date now) {
-    std::vector<EntityKey> due;
+std::vector<DueResume> PauseKeeper::resumeDue(Date now) {
+    std::vector<DueResume> due;
     for (const auto& [key, held] : held_) {
-        if (held.until && *held.until <= now) due.push_back(key);
+        if (held.until && *held.until <= now) due.push_back(DueResume{key, {}});
     }
-    for (const EntityKey& key : due) resume(key);
+    for (DueResume& resumed : due) resumed.outcome = resume(resumed.key);
     return due;
 }
 
@@ -211,11 +211,12 @@ void PauseKeeper::resumeAll() {
     for (const EntityKey& key : keys) resume(key);
 }
 
-std::vector<std::string> PauseKeeper::resumeLeftovers() {
+LeftoverResume PauseKeeper::resumeLeftovers() {
     JournalRecovery recovery = journal_.recover();
     bool anotherDogHolds = false;
     const std::vector<PauseEntry> entries = leftovers(recovery, anotherDogHolds);
-    std::vector<std::string> failures = std::move(recovery.notes);
+    LeftoverResume result;
+    result.notes = std::move(recovery.notes);
     for (PauseEntry entry : entries) {
         // Only what is still frozen: a unit thawed by hand, or a process continued by hand,
         // stays as it is, and a pid taken by another process is never signalled.
@@ -226,19 +227,24 @@ std::vector<std::string> PauseKeeper::resumeLeftovers() {
         std::erase_if(entry.stopped, [&](const ProcessIdentity& process) {
             return !controls_.processes->isStopped(process);
         });
+        if (isEmpty(entry)) continue;
         std::string detail;
         PauseEntry stuck = release(entry, detail);
-        if (isEmpty(stuck)) continue;
-        failures.push_back(detail);
+        if (isEmpty(stuck)) {
+            result.resumed.push_back(entry.key);
+            continue;
+        }
+        result.failures.push_back(detail);
+        result.stuck.push_back(stuck.key);
         // Kept in the journal, and tried again at the next resume of everything.
         const EntityKey key = stuck.key;
         held_[key] = Held{std::move(stuck), std::nullopt};
     }
     if (!held_.empty()) announce();
     // A journal another running dog still needs is its own.
-    if (anotherDogHolds) return failures;
-    if (auto failure = writeJournal()) failures.push_back(*failure);
-    return failures;
+    if (anotherDogHolds) return result;
+    if (auto failure = writeJournal()) result.failures.push_back(*failure);
+    return result;
 }
 
 PauseKeeper::PausedApps PauseKeeper::paused() const {

@@ -44,6 +44,24 @@ struct PauseOutcome {
     friend bool operator==(const PauseOutcome&, const PauseOutcome&) = default;
 };
 
+// A resume the keeper made because its time was up, and what became of it.
+struct DueResume {
+    EntityKey key;
+    PauseOutcome outcome;
+
+    friend bool operator==(const DueResume&, const DueResume&) = default;
+};
+
+// What a start did with the pauses an earlier run left behind.
+struct LeftoverResume {
+    std::vector<EntityKey> resumed;     // running again
+    std::vector<EntityKey> stuck;       // would not thaw: still paused, until the user resumes
+    std::vector<std::string> notes;     // the journal's own (a damaged file set aside, a copy used)
+    std::vector<std::string> failures;  // what would not thaw, and a journal not written
+
+    friend bool operator==(const LeftoverResume&, const LeftoverResume&) = default;
+};
+
 // How an app is yielding, as its row tells it.
 enum class YieldState : uint8_t { none, undoable, untilRestart };
 
@@ -64,14 +82,14 @@ public:
     // `until` none: until the user resumes.
     PauseOutcome pause(const Entity& entity, std::optional<Date> until);
     PauseOutcome resume(const EntityKey& key);
-    // Resumes every pause whose time is up; answers the keys resumed.
-    std::vector<EntityKey> resumeDue(Date now);
+    // Resumes every pause whose time is up at `now`; answers each with what became of it.
+    std::vector<DueResume> resumeDue(Date now);
     // Resumes everything this run paused, as the dog quits.
     void resumeAll();
     // At start: thaws what the journal lists and is still frozen, from a run that ended without
     // thawing, and what the marks say such a run froze. What another running dog holds stays
-    // as it is, and so does its journal. Answers a line for the log per failure.
-    std::vector<std::string> resumeLeftovers();
+    // as it is, and so does its journal.
+    LeftoverResume resumeLeftovers();
 
     PauseOutcome yield(const Entity& entity);
     PauseOutcome stopYielding(const EntityKey& key);

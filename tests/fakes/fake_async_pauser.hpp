@@ -14,11 +14,14 @@ public:
 
     PauseKeeper keeper;
     int resumedAllNow = 0;
+    // What the start's recovery answers in place of the keeper's own, when set.
+    std::optional<LeftoverResume> leftovers;
 
     void pause(Entity entity, std::optional<Date> until, Done done) override {
         done(keeper.pause(entity, until));
     }
     void resume(EntityKey key, Done done) override { done(keeper.resume(key)); }
+    void resumeDue(Date now, DueDone done) override { done(keeper.resumeDue(now)); }
     void yield(Entity entity, YieldDone done) override {
         PauseOutcome outcome = keeper.yield(entity);
         done(outcome, keeper.yieldState(entity.key));
@@ -27,8 +30,8 @@ public:
         PauseOutcome outcome = keeper.stopYielding(key);
         done(outcome, keeper.yieldState(key));
     }
-    void resumeLeftovers(std::function<void(std::vector<std::string>)> done) override {
-        done(keeper.resumeLeftovers());
+    void resumeLeftovers(LeftoversDone done) override {
+        done(leftovers ? *leftovers : keeper.resumeLeftovers());
     }
     void resumeAllNow() override {
         ++resumedAllNow;

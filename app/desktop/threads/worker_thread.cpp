@@ -38,7 +38,8 @@ void WorkerThread::enqueue(std::function<void()> job, Qt::ConnectionType type) {
         type);
 }
 
-bool WorkerThread::attempt(const std::function<void()>& job, std::string* failure) const {
+bool WorkerThread::attempt(const std::function<void()>& job, std::string* failure,
+                           bool logFailure) const {
     std::string what;
     try {
         job();
@@ -48,7 +49,7 @@ bool WorkerThread::attempt(const std::function<void()>& job, std::string* failur
     } catch (...) {
         what = "an exception of unknown type";
     }
-    log_.error("a job on the " + name_.toStdString() + " thread failed: " + what);
+    if (logFailure) log_.error("a job on the " + name_.toStdString() + " thread failed: " + what);
     if (failure) *failure = std::move(what);
     return false;
 }

@@ -50,16 +50,14 @@ public:
     // As above, but a job that throws delivers `quiet(what went wrong)` instead of its result.
     template <typename Job, typename Deliver, typename Quiet>
     void run(Job job, QObject* receiver, Deliver deliver, Quiet quiet) {
-        enqueue([this, job = std::move(job), receiver = QPointer<QObject>(receiver),
-                 deliver = std::move(deliver), quiet = std::move(quiet)]() mutable {
-            std::optional<Answer<Job>> answer;
-            std::string failure;
-            if (!attempt([&] { answer.emplace(call(job)); }, &failure)) {
-                auto quietly = [&] { return quiet(failure); };
-                answer.emplace(call(quietly));
-            }
-            reply(std::move(receiver), std::move(deliver), std::move(*answer));
-        });
+        runOrFallBack(std::move(job), receiver, std::move(deliver), std::move(quiet), true);
+    }
+
+    // As above, but what went wrong is the receiver's to tell: nothing is logged here, so a
+    // failure is told once.
+    template <typename Job, typename Deliver, typename Failed>
+    void runHandingOnFailure(Job job, QObject* receiver, Deliver deliver, Failed failed) {
+        runOrFallBack(std::move(job), receiver, std::move(deliver), std::move(failed), false);
     }
 
     // Runs `job` after every job handed over so far and waits for it. Never from a job.
@@ -94,6 +92,22 @@ private:
         }
     }
 
+    template <typename Job, typename Deliver, typename Fallback>
+    void runOrFallBack(Job job, QObject* receiver, Deliver deliver, Fallback fallback,
+                       bool logFailure) {
+        enqueue([this, job = std::move(job), receiver = QPointer<QObject>(receiver),
+                 deliver = std::move(deliver), fallback = std::move(fallback),
+                 logFailure]() mutable {
+            std::optional<Answer<Job>> answer;
+            std::string failure;
+            if (!attempt([&] { answer.emplace(call(job)); }, &failure, logFailure)) {
+                auto fallingBack = [&] { return fallback(failure); };
+                answer.emplace(call(fallingBack));
+            }
+            reply(std::move(receiver), std::move(deliver), std::move(*answer));
+        });
+    }
+
     template <typename Deliver, typename Value>
     void reply(QPointer<QObject> receiver, Deliver deliver, Value value) {
         QMetaObject::invokeMethod(
@@ -111,8 +125,10 @@ private:
 
     // Queues `job` for the thread; it is skipped once the thread is stopping.
     void enqueue(std::function<void()> job, Qt::ConnectionType type = Qt::QueuedConnection);
-    // Runs `job`, logging what it throws; false when it threw, with what went wrong in `failure`.
-    bool attempt(const std::function<void()>& job, std::string* failure = nullptr) const;
+    // Runs `job`, logging what it throws unless told not to; false when it threw, with what went
+    // wrong in `failure`.
+    bool attempt(const std::function<void()>& job, std::string* failure = nullptr,
+                 bool logFailure = true) const;
 
     QString name_;
     Logger log_;

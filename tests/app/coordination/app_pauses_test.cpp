@@ -152,5 +152,47 @@ TEST_F(AppPausesTest, PausesBowlsAndYieldsAreWrittenDown) {
     EXPECT_EQ(seen, expected);
 }
 
+// A start tells what it found of an earlier run's pauses: notes and failures go to the log as what
+// they are, and what it resumed, or could not, waits on the panel, named as last seen.
+TEST_F(AppPausesTest, AStartTellsWhatItResumedOfAnEarlierRunUntilDismissed) {
+    EXPECT_EQ(rig.pauses->leftoverNotice(), std::nullopt) << "nothing was left";
+
+    Entity firefox = appWithMembers("org.mozilla.firefox", {5});
+    firefox.members[0].process.identity.pid = 300;
+    firefox.displayName = "Firefox";
+    const EntityKey builder = EntityKey::app("org.gnome.Builder");
+    auto earlier = makePauser({0, std::nullopt, {}, 501});
+    earlier->leftovers = LeftoverResume{{firefox.key},
+                                        {builder},
+                                        {"damaged paused.json set aside"},
+                                        {"thawing builder.scope: busy"}};
+    CoordinatorRig started(earlier);
+    started.pausedApps->take({{builder, std::nullopt}});  // the keeper holds what would not thaw
+    started.show({firefox});
+    int changes = 0;
+    QObject::connect(started.pauses, &AppPauses::changed, [&] { ++changes; });
+    started.start();
+
+    EXPECT_EQ(started.pauses->leftoverNotice(),
+              (LeftoverNotice{{"Firefox"}, {"org.gnome.Builder"}}));
+    EXPECT_EQ(started.errors(),
+              (std::vector<std::string>{"resuming what an earlier run paused failed: thawing "
+                                        "builder.scope: busy"}));
+    const auto& lines = started.log->lines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.level == LogLevel::info &&
+               line.message ==
+                   "recovering what an earlier run paused: damaged paused.json set aside";
+    }));
+
+    started.pausedApps->take({});  // the user resumed it from its row
+    EXPECT_EQ(started.pauses->leftoverNotice(), (LeftoverNotice{{"Firefox"}, {}}));
+
+    const int before = changes;
+    started.pauses->dismissLeftoverNotice();
+    EXPECT_EQ(started.pauses->leftoverNotice(), std::nullopt);
+    EXPECT_EQ(changes, before + 1);
+}
+
 }  // namespace
 }  // namespace yipp

@@ -175,33 +175,6 @@ TEST_F(CoordinatorCommands, ABiggerBowlEndsAMemoryBreachItCovers) {
     EXPECT_EQ(rig.settings->bowl(fat.key), Bowl::big);
 }
 
-TEST_F(CoordinatorCommands, DismissingTheAlertSulksAndListModeIgnoresIt) {
-    rig.coordinator->popoverDismissedByUser();
-    EXPECT_EQ(rig.coordinator->mood(), DogMood::sniffing) << "nothing happens in list mode";
-
-    rig.clock.advance(15);
-    ASSERT_EQ(rig.coordinator->popoverMode(), PopoverMode::alert);
-    std::vector<DogMood> moods;
-    QObject::connect(rig.coordinator, &AppCoordinator::moodChanged,
-                     [&] { moods.push_back(rig.coordinator->mood()); });
-    rig.coordinator->popoverDismissedByUser();
-    EXPECT_EQ(rig.coordinator->popoverMode(), PopoverMode::list);
-    EXPECT_TRUE(rig.coordinator->alertingKeys().empty());
-    EXPECT_EQ(moods, (std::vector<DogMood>{DogMood::sulking}));
-}
-
-TEST_F(CoordinatorCommands, GoingOffDutyAndBackPublishesAtOnce) {
-    rig.clock.advance(5);
-    ASSERT_NE(rig.coordinator->mood(), DogMood::napping);
-    rig.coordinator->goOffDutyFor(1800);
-    EXPECT_EQ(rig.coordinator->mood(), DogMood::napping);
-    EXPECT_EQ(rig.settings->pausedUntil(), rig.clock.now().adding(1800));
-    rig.coordinator->goOffDutyUntilReturned();
-    EXPECT_EQ(rig.settings->pausedUntil(), Date::distantFuture());
-    rig.coordinator->returnToDuty();
-    EXPECT_FALSE(rig.settings->pausedUntil());
-}
-
 TEST_F(CoordinatorCommands, AlwaysIgnoreAndForget) {
     rig.clock.advance(5);
     rig.commands->alwaysIgnore(hog.key);

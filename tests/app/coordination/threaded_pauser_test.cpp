@@ -80,6 +80,24 @@ TEST(ThreadedPauser, ResumingAllNowWaitsBehindWhatIsQueued) {
     EXPECT_EQ(rig.log, (Log{"um freeze " + unit, "um thaw " + unit}));
 }
 
+// What is due is the keeper's to say, asked across the thread.
+TEST(ThreadedPauser, ResumesWhatTheKeeperFindsDue) {
+    Rig rig;
+    rig.pauser->pause(rig.builder, Date{100}, [](PauseOutcome) {});
+    const auto dueAt = [&](double now) {
+        std::optional<std::vector<DueResume>> answer;
+        rig.pauser->resumeDue(Date{now}, [&](std::vector<DueResume> due) { answer = due; });
+        EXPECT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+        return answer.value_or(std::vector<DueResume>{});
+    };
+    EXPECT_TRUE(dueAt(99).empty());
+    const std::vector<DueResume> due = dueAt(100);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due.front().key, rig.builder.key);
+    EXPECT_EQ(due.front().outcome.kind, Kind::done);
+    EXPECT_EQ(rig.log, (Log{"um freeze " + unit, "um thaw " + unit}));
+}
+
 TEST(ThreadedPauser, AKeeperThatThrowsAnswersFailedLogsItAndGoesOn) {
     Rig rig;
     rig.userManager->beforeFreeze = [](const std::string&) {

@@ -106,8 +106,7 @@ TEST(ThreadedSampler, AThrowingSourceAnswersWithNothingAndWhatWentWrong) {
         ASSERT_TRUE(testing::spinUntil([&] { return answered; }));
         EXPECT_FALSE(answer.has_value());
         EXPECT_EQ(failure, c.failure);
-        ASSERT_EQ(rig.sink->lines.size(), 1u);
-        EXPECT_EQ(rig.sink->lines.front().category, "sampler");
+        EXPECT_TRUE(rig.sink->lines.empty()) << "the coordinator tells it, once";
     }
 }
 

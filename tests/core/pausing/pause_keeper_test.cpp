@@ -177,7 +177,8 @@ TEST_F(PauseKeeperTest, ResumesWhenTheTimeIsUpAndAllAtQuit) {
     k.pause(later, Date{200});
     k.pause(forever, std::nullopt);
     EXPECT_TRUE(k.resumeDue(Date{99}).empty());
-    EXPECT_EQ(k.resumeDue(Date{100}), std::vector<EntityKey>{soon.key});
+    EXPECT_EQ(k.resumeDue(Date{100}),
+              (std::vector<DueResume>{{soon.key, PauseOutcome{Kind::done, std::nullopt, {}}}}));
     EXPECT_TRUE(k.anyPaused());
     k.resumeAll();
     EXPECT_FALSE(k.anyPaused());
@@ -251,7 +252,11 @@ TEST_F(PauseKeeperTest, TheNextStartThawsOnlyWhatACrashLeftFrozen) {
     log.clear();
 
     PauseKeeper next = keeper();
-    EXPECT_TRUE(next.resumeLeftovers().empty());
+    const LeftoverResume leftovers = next.resumeLeftovers();
+    EXPECT_EQ(leftovers.resumed.size(), 2u);
+    EXPECT_TRUE(leftovers.stuck.empty());
+    EXPECT_TRUE(leftovers.failures.empty());
+    EXPECT_TRUE(leftovers.notes.empty());
     // The two apps in either order; within one, children first.
     const auto at = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line);
@@ -271,7 +276,7 @@ TEST_F(PauseKeeperTest, AStartThawsWhatTheMarksSayAGoneDogFroze) {
     marks->ofGoneDogs = {unitA};  // unitB was frozen by someone else, with no mark
 
     PauseKeeper next = keeper();
-    EXPECT_TRUE(next.resumeLeftovers().empty());
+    EXPECT_EQ(next.resumeLeftovers(), (LeftoverResume{{EntityKey::process(unitA)}, {}, {}, {}}));
     EXPECT_EQ(log, Log{"v2 thaw " + unitA});
     EXPECT_FALSE(next.anyPaused());
 }
@@ -284,7 +289,7 @@ TEST_F(PauseKeeperTest, AnotherRunningDogsPauseAndJournalAreLeftAlone) {
     log.clear();
 
     PauseKeeper second = keeper();
-    EXPECT_TRUE(second.resumeLeftovers().empty());
+    EXPECT_EQ(second.resumeLeftovers(), LeftoverResume{});
     EXPECT_TRUE(log.empty()) << "neither its unit nor its stopped process is touched";
     EXPECT_EQ(journal().size(), 1u) << "its journal is kept";
 }
@@ -294,7 +299,10 @@ TEST_F(PauseKeeperTest, ALeftoverThatWillNotThawStaysNotedForTheNextTry) {
     keeper().pause(entity({member(10, 1)}), std::nullopt);
     unified->thawFailures[unitA] = "Device or resource busy";
     PauseKeeper next = keeper();
-    EXPECT_EQ(next.resumeLeftovers().size(), 1u);
+    const LeftoverResume leftovers = next.resumeLeftovers();
+    EXPECT_TRUE(leftovers.resumed.empty());
+    EXPECT_EQ(leftovers.stuck.size(), 1u);
+    EXPECT_EQ(leftovers.failures.size(), 1u);
     EXPECT_EQ(journal().size(), 1u);
     unified->thawFailures.clear();
     next.resumeAll();

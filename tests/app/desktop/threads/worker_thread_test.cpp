@@ -88,15 +88,24 @@ TEST(WorkerThread, AJobThatThrowsIsLoggedAndTheNextStillRuns) {
     }
 }
 
-TEST(WorkerThread, AJobThatThrowsCanAnswerQuietlyInstead) {
-    Rig rig;
-    std::optional<std::string> answer;
-    rig.worker->run([]() -> std::string { throw std::runtime_error("no bus"); }, &rig.receiver,
-                    [&](std::string result) { answer = std::move(result); },
-                    [](const std::string& failure) { return "quiet: " + failure; });
-    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(*answer, "quiet: no bus");
-    EXPECT_EQ(rig.sink->lines.size(), 1u);
+// Quietly: the thread logs what went wrong. Handed on: the receiver tells it, so the thread
+// says nothing.
+TEST(WorkerThread, AJobThatThrowsCanAnswerQuietlyOrHandItsFailureOn) {
+    for (const bool handedOn : {false, true}) {
+        Rig rig;
+        std::optional<std::string> answer;
+        auto job = []() -> std::string { throw std::runtime_error("no bus"); };
+        auto deliver = [&](std::string result) { answer = std::move(result); };
+        auto quiet = [](const std::string& failure) { return "quiet: " + failure; };
+        if (handedOn) {
+            rig.worker->runHandingOnFailure(job, &rig.receiver, deliver, quiet);
+        } else {
+            rig.worker->run(job, &rig.receiver, deliver, quiet);
+        }
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, "quiet: no bus");
+        EXPECT_EQ(rig.sink->lines.size(), handedOn ? 0u : 1u);
+    }
 }
 
 TEST(WorkerThread, NothingIsDeliveredOnceTheReceiverIsGone) {

@@ -27,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* appID = "org.example.YippBusyLive";
+// The app id is this run's own: the sampler reads every process of the user, and a copy of this
+// test running elsewhere on the machine must not join the app.
+const std::string appID = "org.example.YippBusyLiveRun" + std::to_string(::getpid());
 
 // An app scope below the user's service manager in the first writable hierarchy: cgroup v2, or
 // the name=systemd one of a hybrid layout. Its children are moved out and it is removed, with
@@ -38,8 +40,7 @@ public:
         const std::string uid = std::to_string(::getuid());
         const fs::path relative =
             fs::path("user.slice") / ("user-" + uid + ".slice") / ("user@" + uid + ".service") /
-            "app.slice" /
-            ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) + ".scope");
+            "app.slice" / ("app-gnome-" + appID + "-" + std::to_string(::getpid()) + ".scope");
         for (const char* root :
              {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/systemd", "/sys/fs/cgroup"}) {
             if (!fs::exists(fs::path(root) / "cgroup.procs")) continue;
@@ -177,7 +178,7 @@ TEST(LiveDesktopApp, ThreeBusyProgramsInOneAppScopeAreOneApp) {
     const auto entities = grouper.group(calculator.samples(source.snapshot(), monotonicSeconds()));
 
     const auto app = std::find_if(entities.begin(), entities.end(), [](const Entity& entity) {
-        return entity.key == EntityKey::app(std::string(appID) + ".desktop");
+        return entity.key == EntityKey::app(appID + ".desktop");
     });
     ASSERT_NE(app, entities.end());
     EXPECT_EQ(app->displayName, "Busy Live");

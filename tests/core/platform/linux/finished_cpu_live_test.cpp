@@ -31,7 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* appID = "org.example.YippShortJobs";
+// The app id is this run's own: the sampler reads every process of the user, and a copy of this
+// test running elsewhere on the machine must not join the app.
+const std::string appID = "org.example.YippShortJobsRun" + std::to_string(::getpid());
 constexpr int windowTicks = 5;  // one second apart
 // One busy child after another, each stopped after 0.4 s.
 constexpr const char* busyLoop = "timeout --foreground 0.4 /usr/bin/dash -c 'while :; do :; done'";
@@ -54,10 +56,9 @@ class UnitScope {
 public:
     explicit UnitScope(const std::vector<fs::path>& roots) {
         const std::string uid = std::to_string(::getuid());
-        relative_ =
-            fs::path("user.slice") / ("user-" + uid + ".slice") / ("user@" + uid + ".service") /
-            "app.slice" /
-            ("app-gnome-" + std::string(appID) + "-" + std::to_string(::getpid()) + ".scope");
+        relative_ = fs::path("user.slice") / ("user-" + uid + ".slice") /
+                    ("user@" + uid + ".service") / "app.slice" /
+                    ("app-gnome-" + appID + "-" + std::to_string(::getpid()) + ".scope");
         for (const fs::path& root : roots) {
             if (!fs::exists(root / "cgroup.procs") || !make(root)) {
                 roots_.clear();
@@ -266,7 +267,7 @@ TEST_P(LiveShortJobs, AnAppUnitIsSeenAtWhatItsCgroupCounted) {
     for (int tick = 0; tick < windowTicks; ++tick) {
         ticker.tick([&](const std::vector<Entity>& entities, double elapsed) {
             for (const Entity& entity : entities) {
-                if (entity.key != EntityKey::app(std::string(appID) + ".desktop")) continue;
+                if (entity.key != EntityKey::app(appID + ".desktop")) continue;
                 seen += entity.cpuPercent / 100 * elapsed;
                 finished += entity.finishedCpuPercent / 100 * elapsed;
             }

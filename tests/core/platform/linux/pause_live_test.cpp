@@ -243,7 +243,7 @@ TEST_F(PauseLive, TheNextStartThawsWhatAKilledDogLeftFrozen) {
     EXPECT_TRUE(staysStill(child.pid()));
 
     PauseKeeper next = liveKeeper(state);
-    EXPECT_TRUE(next.resumeLeftovers().empty());
+    EXPECT_EQ(next.resumeLeftovers(), (LeftoverResume{{app.key}, {}, {}, {}}));
     EXPECT_TRUE(runsAgain(child.pid()));
     EXPECT_FALSE(fs::exists(PauseJournal(state.root(), ::getuid()).url()));
 }
@@ -293,7 +293,10 @@ TEST_F(PauseLive, WithNoJournalLeftTheMarkOnTheCgroupStillThawsIt) {
     EXPECT_TRUE(staysStill(pause.child.pid()));
 
     PauseKeeper next = liveKeeper(pause.state, true);
-    EXPECT_EQ(next.resumeLeftovers().size(), 1u) << "the damaged journal set aside";
+    const LeftoverResume leftovers = next.resumeLeftovers();
+    EXPECT_EQ(leftovers.notes.size(), 1u) << "the damaged journal set aside";
+    EXPECT_EQ(leftovers.resumed.size(), 1u);
+    EXPECT_TRUE(leftovers.failures.empty());
     EXPECT_TRUE(runsAgain(pause.child.pid()));
     EXPECT_FALSE(pause.marked()) << "the mark went with the thaw";
 }
@@ -308,7 +311,7 @@ TEST_F(PauseLive, ASecondDogLeavesARunningDogsFrozenUnitAndJournalAlone) {
     if (!pause.marked()) GTEST_SKIP() << "this cgroup file system takes no user attributes";
 
     PauseKeeper second = liveKeeper(pause.state, true);
-    EXPECT_TRUE(second.resumeLeftovers().empty());
+    EXPECT_EQ(second.resumeLeftovers(), LeftoverResume{});
     EXPECT_TRUE(staysStill(pause.child.pid()));
     EXPECT_TRUE(fs::exists(PauseJournal(pause.state.root(), ::getuid()).url()));
 }
