@@ -24,9 +24,20 @@ QString snoozeLength(const std::string& detail) {
     return QString::fromStdString(detail);
 }
 
+QString resourceName(std::optional<Resource> resource) {
+    switch (resource.value_or(Resource::cpu)) {
+        case Resource::cpu:
+            return QStringLiteral("CPU");
+        case Resource::memory:
+            return QStringLiteral("memory");
+        case Resource::disk:
+            return QStringLiteral("disk");
+    }
+    return QStringLiteral("CPU");
+}
+
 QString barkText(const HistoryEvent& event) {
-    QString what =
-        event.resource == Resource::memory ? QStringLiteral("memory") : QStringLiteral("CPU");
+    QString what = resourceName(event.resource);
     if (event.detail == "runaway") what += QStringLiteral(", a runaway process");
     return QStringLiteral("Barked at %1 (%2)").arg(name(event), what);
 }
@@ -93,8 +104,20 @@ QString HistoryTexts::event(const HistoryEvent& event) {
 
 QString HistoryTexts::usage(const HistoryUsage& usage, Resource resource) {
     const bool cpu = resource == Resource::cpu;
-    const double mean = cpu ? usage.meanCpuPercent : static_cast<double>(usage.meanMemoryBytes);
-    const double peak = cpu ? usage.peakCpuPercent : static_cast<double>(usage.peakMemoryBytes);
+    double mean = 0;  // the history keeps no disk figures yet
+    double peak = 0;
+    switch (resource) {
+        case Resource::cpu:
+            mean = usage.meanCpuPercent;
+            peak = usage.peakCpuPercent;
+            break;
+        case Resource::memory:
+            mean = static_cast<double>(usage.meanMemoryBytes);
+            peak = static_cast<double>(usage.peakMemoryBytes);
+            break;
+        case Resource::disk:
+            break;
+    }
     return QStringLiteral("%1: %2%3, peak %4")
         .arg(QString::fromStdString(usage.displayName),
              QString::fromStdString(Formatting::value(mean, resource)),

@@ -48,7 +48,16 @@ struct HistoryViewData {
     HistoryColors colors;              // of the charted ones, in the charts and the table
 
     const std::vector<HistorySeries>& series(Resource resource) const {
-        return resource == Resource::cpu ? cpuSeries : memorySeries;
+        static const std::vector<HistorySeries> none;  // the history keeps no disk figures yet
+        switch (resource) {
+            case Resource::cpu:
+                return cpuSeries;
+            case Resource::memory:
+                return memorySeries;
+            case Resource::disk:
+                return none;
+        }
+        return none;
     }
 
     friend bool operator==(const HistoryViewData&, const HistoryViewData&) = default;

@@ -85,9 +85,18 @@ void NoTrayNotices::notifyAlert(const Alert& alert) {
 QString NoTrayNotices::alertBody(const QString& appName, const Breach& breach) {
     const QString value =
         QString::fromStdString(Formatting::value(breach.lastValue, breach.key.resource));
-    const QString amount = breach.key.resource == Resource::cpu
-                               ? QStringLiteral("%1 CPU").arg(value)
-                               : QStringLiteral("%1 of memory").arg(value);
+    QString amount;
+    switch (breach.key.resource) {
+        case Resource::cpu:
+            amount = QStringLiteral("%1 CPU").arg(value);
+            break;
+        case Resource::memory:
+            amount = QStringLiteral("%1 of memory").arg(value);
+            break;
+        case Resource::disk:
+            amount = QStringLiteral("the disk at %1").arg(value);
+            break;
+    }
     // A runaway is one process spinning a core: steady, not growing.
     if (breach.reason == BreachReason::runaway)
         return QStringLiteral("%1 is stuck spinning one core: %2 now.").arg(appName, amount);

@@ -80,10 +80,24 @@ std::string units(double larger, char largerLetter, double smaller, char smaller
     return text;
 }
 
+// Decimal megabytes, as the disk limits are set: one decimal below 10 MB/s.
+std::string megabytesPerSecond(double bytesPerSecond) {
+    const double megabytes =
+        std::isfinite(bytesPerSecond) ? std::max(bytesPerSecond, 0.0) / bytesPerMegabyte : 0.0;
+    return decimal(megabytes, megabytes < 10 ? 1 : 0) + " MB/s";
+}
+
 }  // namespace
 
 std::string Formatting::value(double x, Resource resource) {
-    if (resource == Resource::memory) return byteCount(wholeBytes(x));
+    switch (resource) {
+        case Resource::cpu:
+            break;
+        case Resource::memory:
+            return byteCount(wholeBytes(x));
+        case Resource::disk:
+            return megabytesPerSecond(x);
+    }
     const double percent = std::isfinite(x) ? std::round(x) + 0.0 : 0.0;  // + 0.0 drops "-0"
     return decimal(percent, 0) + "%";
 }

@@ -55,9 +55,33 @@ std::string Lines::fill(std::string_view line, std::optional<std::string_view> a
     return text;
 }
 
+Lines::Table Lines::growlTable(Resource resource) {
+    switch (resource) {
+        case Resource::cpu:
+            return cpuGrowl;
+        case Resource::memory:
+            return memoryGrowl;
+        case Resource::disk:
+            return diskGrowl;
+    }
+    return cpuGrowl;
+}
+
+Lines::Table Lines::barkTable(Resource resource) {
+    switch (resource) {
+        case Resource::cpu:
+            return cpuBark;
+        case Resource::memory:
+            return memoryBark;
+        case Resource::disk:
+            return diskBark;
+    }
+    return cpuBark;
+}
+
 std::optional<std::string> Lines::strainLine(const Strain& strain, const MachineState& machine) {
     if (strain.memory) return std::string(shortOnMemory);
-    if (!strain.cpu) return std::nullopt;
+    if (!strain.cpu) return strain.disk ? std::optional<std::string>(waitingOnDisk) : std::nullopt;
     if (machine.thermal >= ThermalLevel::serious) return std::string(runningHot);
     if (machine.onBattery) return std::string(workingHardOnBattery);
     if (machine.lowPowerMode) return std::string(workingHardInLowPowerMode);
@@ -66,9 +90,11 @@ std::optional<std::string> Lines::strainLine(const Strain& strain, const Machine
 
 std::optional<std::string> Lines::noCulpritLine(const Strain& strain,
                                                 const std::optional<Entity>& topApp) {
-    if (!strain.memory && !strain.cpu) return std::nullopt;
+    if (!strain.memory && !strain.cpu && !strain.disk) return std::nullopt;
     if (!topApp) return std::string(nobodyToBlame);
-    const Table table = strain.memory ? Table(memoryNoCulprit) : Table(cpuNoCulprit);
+    const Table table = strain.memory ? Table(memoryNoCulprit)
+                        : strain.cpu  ? Table(cpuNoCulprit)
+                                      : Table(diskNoCulprit);
     const std::string_view line = table[characterCount(topApp->displayName) % table.size()];
     std::string text(line);
     replaceAll(text, "{app}", topApp->displayName);

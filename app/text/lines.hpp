@@ -28,19 +28,27 @@ struct Lines {
     static const std::array<std::string_view, 6> cpuGrowl;
     static const std::array<std::string_view, 6> memoryBark;
     static const std::array<std::string_view, 7> cpuBark;
+    static const std::array<std::string_view, 5> diskGrowl;
+    static const std::array<std::string_view, 6> diskBark;
     static const std::array<std::string_view, 5> runaway;
     // For an app of a single process, which has no helpers to blame.
     static const std::array<std::string_view, 5> loneRunaway;
 
     static const std::array<std::string_view, 2> memoryNoCulprit;
     static const std::array<std::string_view, 2> cpuNoCulprit;
+    static const std::array<std::string_view, 2> diskNoCulprit;
     static const std::string_view nobodyToBlame;
 
     static const std::string_view shortOnMemory;
+    static const std::string_view waitingOnDisk;
     static const std::string_view runningHot;
     static const std::string_view workingHardOnBattery;
     static const std::string_view workingHardInLowPowerMode;
     static const std::string_view workingHard;
+
+    // The growling and the barking table about one resource.
+    static Table growlTable(Resource resource);
+    static Table barkTable(Resource resource);
 
     // A bark table followed by the skin's extra bark lines; the views borrow from both.
     static std::vector<std::string_view> barkPool(Table barkTable,
@@ -58,13 +66,13 @@ struct Lines {
                             std::optional<std::string_view> value = std::nullopt,
                             std::optional<std::string_view> duration = std::nullopt);
 
-    // What strains the machine: memory first, then heat, battery, low-power mode, plain work.
-    // None without CPU or memory strain.
+    // What strains the machine: memory first, then heat, battery, low-power mode, plain work,
+    // and the disk last. None without strain.
     static std::optional<std::string> strainLine(const Strain& strain, const MachineState& machine);
 
     // For a strained machine with nobody to blame: the busiest app (`topApp`, none without
-    // entities) named in the memory or CPU table, chosen by its name's length. None without
-    // strain.
+    // entities) named in the memory, CPU or disk table, in that order, chosen by its name's
+    // length. None without strain.
     static std::optional<std::string> noCulpritLine(const Strain& strain,
                                                     const std::optional<Entity>& topApp);
 };

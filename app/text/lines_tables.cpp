@@ -65,6 +65,23 @@ const std::array<std::string_view, 7> Lines::cpuBark{
     "{app} chased its tail up to {value}. YIPP!",
 };
 
+const std::array<std::string_view, 5> Lines::diskGrowl{
+    "Grrr… {app} keeps digging. {value} and counting.",
+    "{app} is digging up the disk at {value}. Grrr.",
+    "Grrr. {app} has been digging for {duration}.",
+    "{app} is scratching at the disk… {value}.",
+    "Grrr… {app}, leave the yard alone.",
+};
+
+const std::array<std::string_view, 6> Lines::diskBark{
+    "{app} is hogging the disk: {value}",
+    "YIPP! {app} is digging up the whole disk! ({value})",
+    "{app} won't stop digging: {value} for {duration}!",
+    "YIPP! {app} has been digging for {duration}!",
+    "{app} is tearing up the disk at {value}. YIPP!",
+    "Everyone's waiting while {app} digs! ({value})",
+};
+
 const std::array<std::string_view, 5> Lines::runaway{
     "{app} has a process stuck chewing one core.",   "One of {app}'s helpers won't stop spinning.",
     "{app} is chasing its tail. For {duration}.",    "{app} has a helper running in circles.",
@@ -87,9 +104,15 @@ const std::array<std::string_view, 2> Lines::cpuNoCulprit{
     "Everyone's working normally. {app} works hardest.",
 };
 
+const std::array<std::string_view, 2> Lines::diskNoCulprit{
+    "Nobody's misbehaving. {app} just digs the most.",
+    "Everyone's digging normally. {app} digs the most.",
+};
+
 const std::string_view Lines::nobodyToBlame = "Nobody I can see is to blame.";
 
 const std::string_view Lines::shortOnMemory = "Your computer is short on memory.";
+const std::string_view Lines::waitingOnDisk = "Your computer is waiting on its disk.";
 const std::string_view Lines::runningHot = "Your computer is running hot.";
 const std::string_view Lines::workingHardOnBattery = "Your computer is working hard on battery.";
 const std::string_view Lines::workingHardInLowPowerMode =

@@ -63,6 +63,20 @@ std::vector<Verdict> cpuVerdicts(const Entity& entity, const MachineState& machi
     return found;
 }
 
+std::vector<Verdict> diskVerdicts(const Entity& entity, Strain strain, const Limits& limits,
+                                  const UsualUsage& usual, double factor) {
+    if (!strain.disk) return {};
+    if (!isBlamed(entity, Resource::disk, entity.diskBytesPerSecond,
+                  limits.disk.threshold * bytesPerMegabyte, usual, factor)) {
+        return {};
+    }
+    return {Verdict{BreachReason::strain, limits.disk.window}};
+}
+
+bool ioStrained(const MachineState& machine, const Limits& limits) {
+    return machine.ioSomeAvg10 >= limits.ioStrainSome || machine.ioFullAvg10 >= limits.ioStrainFull;
+}
+
 }  // namespace
 
 Strain strain(const MachineState& machine, const Limits& limits) {
@@ -70,17 +84,23 @@ Strain strain(const MachineState& machine, const Limits& limits) {
                                ? std::max(limits.cpuStrainBusy - batteryBusyDrop, 0.0)
                                : limits.cpuStrainBusy;
     return Strain{machine.memoryPressure >= limits.memoryStrainAt,
-                  machine.cpuBusy >= busyBar || machine.thermal >= limits.cpuStrainThermal};
+                  machine.cpuBusy >= busyBar || machine.thermal >= limits.cpuStrainThermal,
+                  ioStrained(machine, limits)};
 }
 
 std::vector<Verdict> verdicts(const Entity& entity, Resource resource, const MachineState& machine,
                               Strain strain, const Limits& limits, Bowl bowl,
                               const UsualUsage& usual, bool continuing) {
     const double factor = continuing ? continuingFactor : 1.0;
-    if (resource == Resource::memory) {
-        return memoryVerdicts(entity, machine, strain, limits, bowl, usual, factor);
+    switch (resource) {
+        case Resource::cpu:
+            return cpuVerdicts(entity, machine, strain, limits, usual, factor);
+        case Resource::memory:
+            return memoryVerdicts(entity, machine, strain, limits, bowl, usual, factor);
+        case Resource::disk:
+            return diskVerdicts(entity, strain, limits, usual, factor);
     }
-    return cpuVerdicts(entity, machine, strain, limits, usual, factor);
+    return {};
 }
 
 }  // namespace yipp::Judge

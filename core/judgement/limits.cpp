@@ -18,6 +18,18 @@ double numberOr(const nlohmann::json& object, std::string_view key, double fallb
 
 }  // namespace
 
+const Limit& Limits::operator[](Resource resource) const {
+    switch (resource) {
+        case Resource::cpu:
+            return cpu;
+        case Resource::memory:
+            return memory;
+        case Resource::disk:
+            return disk;
+    }
+    return cpu;
+}
+
 Limits Limits::fed(Bowl bowl) const {
     Limits copy = *this;
     copy.memory.threshold *= factor(bowl);
@@ -25,8 +37,15 @@ Limits Limits::fed(Bowl bowl) const {
 }
 
 double Limits::thresholdValue(Resource resource, uint64_t physicalMemory) const {
-    if (resource == Resource::cpu) return cpu.threshold;
-    return memory.threshold * static_cast<double>(physicalMemory);
+    switch (resource) {
+        case Resource::cpu:
+            return cpu.threshold;
+        case Resource::memory:
+            return memory.threshold * static_cast<double>(physicalMemory);
+        case Resource::disk:
+            return disk.threshold * bytesPerMegabyte;
+    }
+    return cpu.threshold;
 }
 
 void to_json(nlohmann::json& json, const Limit& limit) {
@@ -45,7 +64,10 @@ void to_json(nlohmann::json& json, const Limits& limits) {
             {"cpuStrainThermal", static_cast<int>(limits.cpuStrainThermal)},
             {"cpuStrainBusy", limits.cpuStrainBusy},
             {"cpuShare", limits.cpuShare},
-            {"runawayWindow", limits.runawayWindow}};
+            {"runawayWindow", limits.runawayWindow},
+            {"disk", limits.disk},
+            {"ioStrainSome", limits.ioStrainSome},
+            {"ioStrainFull", limits.ioStrainFull}};
 }
 
 void from_json(const nlohmann::json& json, Limits& limits) {
@@ -64,6 +86,10 @@ void from_json(const nlohmann::json& json, Limits& limits) {
     read.cpuStrainBusy = numberOr(object, "cpuStrainBusy", defaults.cpuStrainBusy);
     read.cpuShare = numberOr(object, "cpuShare", defaults.cpuShare);
     read.runawayWindow = numberOr(object, "runawayWindow", defaults.runawayWindow);
+    // Files from before the disk was watched have neither the limit nor its strain.
+    if (!isAbsent(object, "disk")) read.disk = requireMember(object, "disk").get<Limit>();
+    read.ioStrainSome = numberOr(object, "ioStrainSome", defaults.ioStrainSome);
+    read.ioStrainFull = numberOr(object, "ioStrainFull", defaults.ioStrainFull);
     limits = read;
 }
 

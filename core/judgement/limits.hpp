@@ -9,10 +9,20 @@
 
 namespace yipp {
 
+// I/O strain: the share of the last 10 s in which some, or all, runnable tasks waited for I/O
+// (the kernel's pressure avg10), percent. Tuned on a virtual disk: four small synchronous
+// writers pass the first after about 7 s and the second after about 3 s, and drop below them
+// some 12 s after they stop; a one-second burst of 1.5 GB passes neither, nor does a build.
+inline constexpr double ioStrainSomeAvg10 = 20;
+inline constexpr double ioStrainFullAvg10 = 10;
+// A disk limit's threshold is in megabytes (10^6 bytes) per second.
+inline constexpr double bytesPerMegabyte = 1e6;
+
 // One threshold with the over-limit time after which a breach is complete.
 struct Limit {
-    double threshold = 0;  // CPU: percent of one core; memory: fraction of physical memory
-    double window = 0;     // seconds
+    // CPU: percent of one core; memory: fraction of physical memory; disk: MB/s
+    double threshold = 0;
+    double window = 0;  // seconds
 
     friend bool operator==(const Limit&, const Limit&) = default;
 };
@@ -21,11 +31,14 @@ struct Limit {
 struct Limits {
     Limit cpu{100, 180};
     Limit memory{0.15, 300};
+    Limit disk{50, 180};
     MemoryPressure memoryStrainAt = MemoryPressure::critical;
     ThermalLevel cpuStrainThermal = ThermalLevel::serious;
     double cpuStrainBusy = 0.75;  // host busy fraction, 0–1
     double cpuShare = 0.33;       // fraction of the CPU in use that one entity must hold
     double runawayWindow = 600;   // seconds
+    double ioStrainSome = ioStrainSomeAvg10;  // percent; 0 sets I/O strain aside
+    double ioStrainFull = ioStrainFullAvg10;  // percent
 
     // The balanced preset.
     Limits() = default;
@@ -42,20 +55,18 @@ struct Limits {
           cpuShare(cpuShare_),
           runawayWindow(runawayWindow_) {}
 
-    const Limit& operator[](Resource resource) const {
-        return resource == Resource::cpu ? cpu : memory;
-    }
+    const Limit& operator[](Resource resource) const;
 
     // A copy whose memory threshold is scaled by the bowl; nothing else changes.
     Limits fed(Bowl bowl) const;
 
-    // Memory: bytes; CPU: percent of one core.
+    // Memory: bytes; CPU: percent of one core; disk: bytes per second.
     double thresholdValue(Resource resource, uint64_t physicalMemory) const;
 
     friend bool operator==(const Limits&, const Limits&) = default;
 };
 
-// Decoding throws DecodingError; the five strain members may be absent or null.
+// Decoding throws DecodingError; the disk limit and the strain members may be absent or null.
 void to_json(nlohmann::json& json, const Limit& limit);
 void from_json(const nlohmann::json& json, Limit& limit);
 void to_json(nlohmann::json& json, const Limits& limits);

@@ -27,6 +27,11 @@ constexpr auto displayNames = enumNames<Sensitivity>({{Sensitivity::chill, "Chil
                                                       {Sensitivity::alert, "Alert"},
                                                       {Sensitivity::paranoid, "Paranoid"}});
 
+Limits withDisk(Limits limits, Limit disk) {
+    limits.disk = disk;
+    return limits;
+}
+
 }  // namespace
 
 std::optional<Sensitivity> sensitivityFromCode(int64_t value) {
@@ -41,17 +46,27 @@ std::string_view displayName(Sensitivity sensitivity) {
 Limits limits(Sensitivity sensitivity) {
     using MP = MemoryPressure;
     using TL = ThermalLevel;
+    // Disk in MB/s: what keeps a laptop's SSD busy enough that the desktop waits behind it.
     switch (sensitivity) {
         case Sensitivity::chill:
-            return Limits({200, 600}, {0.25, 900}, MP::critical, TL::critical, 0.90, 0.50, 1800);
+            return withDisk(
+                Limits({200, 600}, {0.25, 900}, MP::critical, TL::critical, 0.90, 0.50, 1800),
+                {100, 600});
         case Sensitivity::relaxed:
-            return Limits({150, 300}, {0.20, 600}, MP::critical, TL::serious, 0.85, 0.40, 1200);
+            return withDisk(
+                Limits({150, 300}, {0.20, 600}, MP::critical, TL::serious, 0.85, 0.40, 1200),
+                {75, 300});
         case Sensitivity::balanced:
-            return Limits({100, 180}, {0.15, 300}, MP::critical, TL::serious, 0.75, 0.33, 600);
+            return withDisk(
+                Limits({100, 180}, {0.15, 300}, MP::critical, TL::serious, 0.75, 0.33, 600),
+                {50, 180});
         case Sensitivity::alert:
-            return Limits({70, 120}, {0.10, 180}, MP::warning, TL::serious, 0.60, 0.25, 300);
+            return withDisk(
+                Limits({70, 120}, {0.10, 180}, MP::warning, TL::serious, 0.60, 0.25, 300),
+                {30, 120});
         case Sensitivity::paranoid:
-            return Limits({50, 60}, {0.05, 120}, MP::warning, TL::fair, 0.50, 0.20, 180);
+            return withDisk(Limits({50, 60}, {0.05, 120}, MP::warning, TL::fair, 0.50, 0.20, 180),
+                            {15, 60});
     }
     return Limits();
 }

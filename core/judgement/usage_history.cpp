@@ -13,6 +13,18 @@ std::vector<Point>::const_iterator firstAtOrAfter(const std::vector<Point>& list
                             [](const Point& point, double t) { return point.time < t; });
 }
 
+double valueOf(const Point& point, Resource resource) {
+    switch (resource) {
+        case Resource::cpu:
+            return point.cpuPercent;
+        case Resource::memory:
+            return static_cast<double>(point.memoryBytes);
+        case Resource::disk:
+            return point.diskBytesPerSecond;
+    }
+    return point.cpuPercent;
+}
+
 void dropBefore(std::vector<Point>& list, double cutoff) {
     list.erase(list.begin(), firstAtOrAfter(list, cutoff));
 }
@@ -25,7 +37,8 @@ void UsageHistory::record(const std::vector<Entity>& entities, double now) {
     const double slack = std::max(retention_ / 10, 1.0);
     for (const Entity& entity : entities) {
         std::vector<Point>& list = points_[entity.key];
-        list.push_back(Point{now, entity.cpuPercent, entity.memoryBytes});
+        list.push_back(
+            Point{now, entity.cpuPercent, entity.memoryBytes, entity.diskBytesPerSecond});
         if (list.front().time < cutoff - slack) dropBefore(list, cutoff);
     }
     if (++ticksSincePrune_ >= ticksBetweenPrunes) {
@@ -50,8 +63,7 @@ std::vector<double> UsageHistory::series(const EntityKey& key, Resource resource
     std::vector<double> values;
     for (auto point = firstAtOrAfter(list, std::max(since, latest_ - retention_));
          point != list.end(); ++point) {
-        values.push_back(resource == Resource::cpu ? point->cpuPercent
-                                                   : static_cast<double>(point->memoryBytes));
+        values.push_back(valueOf(*point, resource));
     }
     return values;
 }

@@ -18,6 +18,7 @@ public:
         double time = 0;        // tick time, seconds on the monotonic clock
         double cpuPercent = 0;  // percent of one core
         uint64_t memoryBytes = 0;
+        double diskBytesPerSecond = 0;
 
         friend bool operator==(const Point&, const Point&) = default;
     };

@@ -46,7 +46,8 @@ public:
     static constexpr double learnedAfter = 7200;  // seconds of observation (2 hours)
     // Far more apps and programs than one person runs in a month; short-lived programs with
     // unique paths would otherwise grow memory and the file for as long as the app runs.
-    static constexpr std::size_t maxSlots = 4096;
+    // 2,048 programs, three resources each.
+    static constexpr std::size_t maxSlots = 6144;
 
     UsualUsage() = default;
     // Keeps at most maxSlots, the most recently seen.

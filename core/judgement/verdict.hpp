@@ -34,6 +34,7 @@ struct Verdict {
 struct Strain {
     bool memory = false;
     bool cpu = false;
+    bool disk = false;  // tasks wait for I/O
 
     friend bool operator==(const Strain&, const Strain&) = default;
 };

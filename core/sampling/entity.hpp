@@ -23,6 +23,8 @@ struct Entity {
     // the members' own figures; part of cpuPercent. Percent of one core.
     double finishedCpuPercent = 0;
     uint64_t memoryBytes = 0;  // sum over members; bytes
+    // Read and written since the last tick: the app unit's own counter, else its members'.
+    double diskBytesPerSecond = 0;
     bool ownedByCurrentUser = true;
 
     Entity() = default;
@@ -46,7 +48,15 @@ struct Entity {
     const EntityKey& id() const { return key; }
     bool isApp() const { return bundlePath.has_value(); }
     double value(Resource resource) const {
-        return resource == Resource::cpu ? cpuPercent : static_cast<double>(memoryBytes);
+        switch (resource) {
+            case Resource::cpu:
+                return cpuPercent;
+            case Resource::memory:
+                return static_cast<double>(memoryBytes);
+            case Resource::disk:
+                return diskBytesPerSecond;
+        }
+        return cpuPercent;
     }
 
     friend bool operator==(const Entity&, const Entity&) = default;

@@ -31,6 +31,10 @@ struct MachineState {
     double cpuBusy = 0;           // fraction of all CPU time busy since the last read, 0–1
     int logicalCores = 1;         // logical processors
     uint64_t physicalMemory = 0;  // bytes
+    // Share of the last 10 s in which some, or all, runnable tasks waited for I/O; percent.
+    double ioSomeAvg10 = 0;
+    double ioFullAvg10 = 0;
+    double diskBytesPerSecond = 0;  // read and written by the whole disks since the last read
 
     // The quiet state with the given core count and memory size.
     static MachineState calm(int cores, uint64_t memory);

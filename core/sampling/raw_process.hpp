@@ -25,6 +25,8 @@ struct RawProcess {
     uint64_t cpuTimeNanos = 0;            // cumulative user + system time, nanoseconds
     uint64_t reapedChildrenCpuNanos = 0;  // user + system time of reaped children, nanoseconds
     uint64_t memoryBytes = 0;             // private memory, resident or swapped, bytes
+    // Read and written by it so far (/proc/<pid>/io), bytes; none when not read or unreadable.
+    std::optional<uint64_t> diskBytes;
 
     int32_t pid() const { return identity.pid; }
 

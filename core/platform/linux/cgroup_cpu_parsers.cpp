@@ -73,6 +73,8 @@ CgroupCpuMounts parseCgroupCpuMounts(std::string_view mountinfo) {
             mounts.cpuacct = unescapeOctal(fields[4]);
         } else if (type == "cgroup" && listsOption(superOptions, "freezer") && !mounts.freezer) {
             mounts.freezer = unescapeOctal(fields[4]);
+        } else if (type == "cgroup" && listsOption(superOptions, "blkio") && !mounts.blkio) {
+            mounts.blkio = unescapeOctal(fields[4]);
         }
     });
     return mounts;

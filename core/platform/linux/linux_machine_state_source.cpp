@@ -12,6 +12,7 @@ namespace {
 constexpr const char* thermalFolder = "class/thermal";
 constexpr const char* powerFolder = "class/power_supply";
 constexpr const char* platformProfile = "firmware/acpi/platform_profile";
+constexpr const char* blockFolder = "block";
 constexpr int maximumTripPoints = 32;
 
 double steadySeconds() {
@@ -46,6 +47,8 @@ MachineState LinuxMachineStateSource::read() {
     state.onBattery = readOnBattery(text);
     state.lowPowerMode = readLowPowerMode(machine, text);
     state.cpuBusy = readCPUBusy(text);
+    readIoPressure(text, state);
+    state.diskBytesPerSecond = readDiskRate(machine, text);
     state.logicalCores = machine.onlineCores;
     state.physicalMemory = SystemInfo::physicalMemory();
     return state;
@@ -54,6 +57,7 @@ MachineState LinuxMachineStateSource::read() {
 void LinuxMachineStateSource::reset() {
     std::lock_guard lock(cpuMutex_);
     cpu_.reset();
+    disk_.reset();
 }
 
 const LinuxMachineStateSource::Layout& LinuxMachineStateSource::layout(std::string& text) {
@@ -85,6 +89,7 @@ LinuxMachineStateSource::Layout LinuxMachineStateSource::lookAtLayout(std::strin
             layout.processorCoolingStates.push_back(entry + "cur_state");
         }
     }
+    layout.disks = lookAtDisks();
     layout.hasPlatformProfile = files_->read(Root::sys, platformProfile, text);
     layout.onlineCores = files_->onlineCores();
     return layout;
@@ -136,6 +141,36 @@ double LinuxMachineStateSource::readCPUBusy(std::string& text) {
     if (!ticks) return 0;
     std::lock_guard lock(cpuMutex_);
     return cpu_.busy(ticks->busy, ticks->total);
+}
+
+void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& state) {
+    if (!files_->read(Root::proc, "pressure/io", text)) return;
+    const auto pressure = procfs::parsePressure(text);
+    if (!pressure) return;
+    state.ioSomeAvg10 = pressure->someAvg10;
+    state.ioFullAvg10 = pressure->fullAvg10.value_or(0);
+}
+
+double LinuxMachineStateSource::readDiskRate(const Layout& machine, std::string& text) {
+    if (!files_->read(Root::proc, "diskstats", text)) return 0;
+    const uint64_t bytes =
+        linux_rules::countedDiskBytes(procfs::parseDiskstats(text), machine.disks);
+    const double now = now_();
+    std::lock_guard lock(cpuMutex_);
+    return disk_.perSecond(bytes, now);
+}
+
+// The block devices with a "device" link: loop, zram, ram, device-mapper and md have none.
+std::optional<linux_rules::PhysicalDisks> LinuxMachineStateSource::lookAtDisks() {
+    const std::vector<std::string> names = files_->list(Root::sys, blockFolder, "");
+    if (names.empty()) return std::nullopt;
+    linux_rules::PhysicalDisks disks;
+    for (const std::string& name : names) {
+        if (name.starts_with(".")) continue;
+        const std::string folder = std::string(blockFolder) + "/" + name;
+        if (!files_->list(Root::sys, folder.c_str(), "device").empty()) disks.insert(name);
+    }
+    return disks;
 }
 
 std::optional<int64_t> LinuxMachineStateSource::readInteger(Root root, const std::string& path,

@@ -10,6 +10,7 @@
 #include "core/platform/linux/machine_files.hpp"
 #include "core/platform/linux/machine_rules.hpp"
 #include "core/platform/linux/shared_meminfo.hpp"
+#include "core/sampling/counter_rate.hpp"
 #include "core/sampling/host_cpu_calculator.hpp"
 #include "core/sampling/machine_state_source.hpp"
 
@@ -44,6 +45,7 @@ private:
         std::vector<std::string> zoneTemperatures;  // the temperature file of each zone
         std::vector<std::vector<linux_rules::TripPoint>> zoneTrips;  // the same zones' trips
         std::vector<std::string> processorCoolingStates;  // cur_state of each processor device
+        std::optional<linux_rules::PhysicalDisks> disks;  // none without /sys/block
         bool hasPlatformProfile = false;
         int onlineCores = 1;
         double lookedAt = 0;  // seconds
@@ -56,6 +58,9 @@ private:
     bool readOnBattery(std::string& text);
     bool readLowPowerMode(const Layout& layout, std::string& text);
     double readCPUBusy(std::string& text);
+    void readIoPressure(std::string& text, MachineState& state);
+    double readDiskRate(const Layout& layout, std::string& text);
+    std::optional<linux_rules::PhysicalDisks> lookAtDisks();
 
     std::optional<int64_t> readInteger(Root root, const std::string& path, std::string& text);
     std::string readWord(Root root, const std::string& path, std::string& text);
@@ -72,6 +77,7 @@ private:
 
     std::mutex cpuMutex_;  // held only around the arithmetic, never across a read
     HostCPUCalculator cpu_;
+    CounterRate disk_;
 };
 
 }  // namespace yipp

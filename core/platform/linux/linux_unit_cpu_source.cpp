@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/platform/linux/cgroup_app_id.hpp"
+#include "core/platform/linux/disk_parsers.hpp"
 
 namespace yipp {
 
@@ -26,7 +27,9 @@ std::optional<std::string> relativeCgroup(std::string_view path) {
 }  // namespace
 
 LinuxUnitCpuSource::LinuxUnitCpuSource(const procfs::CgroupCpuMounts& mounts)
-    : unified_(openRoot(mounts.unified)), cpuacct_(openRoot(mounts.cpuacct)) {}
+    : unified_(openRoot(mounts.unified)),
+      cpuacct_(openRoot(mounts.cpuacct)),
+      blkio_(openRoot(mounts.blkio)) {}
 
 procfs::CgroupCpuMounts LinuxUnitCpuSource::mountsFromTable(const std::string& mountinfo) {
     std::ifstream file(mountinfo);
@@ -54,6 +57,27 @@ std::optional<uint64_t> LinuxUnitCpuSource::cpuNanos(const std::string& unit) {
         if (!cgroup || !cpuacct_->read((*cgroup + "/cpuacct.usage").c_str(), text_))
             return std::nullopt;
         return procfs::parseCpuacctUsage(text_);
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> LinuxUnitCpuSource::diskBytes(const std::string& unit) {
+    const std::string_view name = unit;
+    if (name.starts_with(linux_apps::unifiedCpuPrefix) && unified_) {
+        const auto cgroup = relativeCgroup(name.substr(linux_apps::unifiedCpuPrefix.size()));
+        // io.stat is there only where the parent enables the io controller.
+        if (!cgroup || !unified_->read((*cgroup + "/io.stat").c_str(), text_)) return std::nullopt;
+        const auto stat = procfs::parseIoStat(text_);
+        if (!stat) return std::nullopt;
+        return stat->bytes.total();
+    }
+    if (name.starts_with(linux_apps::cpuacctPrefix) && blkio_) {
+        const auto cgroup = relativeCgroup(name.substr(linux_apps::cpuacctPrefix.size()));
+        if (!cgroup || !blkio_->read((*cgroup + "/blkio.throttle.io_service_bytes").c_str(), text_))
+            return std::nullopt;
+        const auto bytes = procfs::parseBlkioServiceBytes(text_);
+        if (!bytes) return std::nullopt;
+        return bytes->total();
     }
     return std::nullopt;
 }

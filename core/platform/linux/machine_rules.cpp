@@ -1,6 +1,7 @@
 #include "core/platform/linux/machine_rules.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/platform/linux/text_fields.hpp"
 
@@ -79,6 +80,46 @@ bool onBattery(const std::vector<PowerSupply>& supplies) {
 bool isLowPowerProfile(std::string_view platformProfile) {
     const auto profile = linux_text::trim(platformProfile);
     return profile == "low-power" || profile == "quiet";
+}
+
+namespace {
+
+bool endsWithDigit(std::string_view name) {
+    return !name.empty() && name.back() >= '0' && name.back() <= '9';
+}
+
+bool startsWithAny(std::string_view name, std::initializer_list<std::string_view> prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+// "sda1", "vdb2", "nvme0n1p3", "mmcblk0p1"; not "nvme0n1", "mmcblk0" or "sda".
+bool namesPartition(std::string_view name) {
+    if (!endsWithDigit(name)) return false;
+    if (startsWithAny(name, {"nvme", "mmcblk"})) {
+        const auto p = name.find_last_of('p');
+        return p != std::string_view::npos && p > 0 && p + 1 < name.size() &&
+               endsWithDigit(name.substr(0, p)) &&
+               name.find_first_not_of("0123456789", p + 1) == std::string_view::npos;
+    }
+    return startsWithAny(name, {"sd", "hd", "vd", "xvd"});
+}
+
+}  // namespace
+
+bool isCountedDisk(std::string_view name, const std::optional<PhysicalDisks>& sysBlock) {
+    if (sysBlock) return sysBlock->contains(std::string(name));
+    return !namesPartition(name) &&
+           !startsWithAny(name, {"loop", "ram", "zram", "dm-", "md", "nbd"});
+}
+
+uint64_t countedDiskBytes(const std::vector<procfs::DiskCounters>& disks,
+                          const std::optional<PhysicalDisks>& sysBlock) {
+    uint64_t bytes = 0;
+    for (const procfs::DiskCounters& disk : disks) {
+        if (isCountedDisk(disk.name, sysBlock)) bytes += disk.bytes();
+    }
+    return bytes;
 }
 
 }  // namespace yipp::linux_rules

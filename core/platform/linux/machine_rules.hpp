@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "core/platform/linux/disk_parsers.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
 #include "core/sampling/machine_state.hpp"
 
@@ -42,5 +44,16 @@ bool onBattery(const std::vector<PowerSupply>& supplies);
 
 // The firmware's platform profile names a power-saving setting.
 bool isLowPowerProfile(std::string_view platformProfile);
+
+// The whole disks that hardware backs: the /sys/block entries with a "device" link.
+using PhysicalDisks = std::unordered_set<std::string>;
+
+// A device whose bytes the machine's disk figure counts: a whole disk, neither a partition
+// (its disk counts it already) nor a virtual device (loop, zram, ram, device-mapper, md), whose
+// bytes are memory or land on a disk that counts them too. Without /sys/block the name decides.
+bool isCountedDisk(std::string_view name, const std::optional<PhysicalDisks>& sysBlock);
+// Bytes read and written by the counted disks.
+uint64_t countedDiskBytes(const std::vector<procfs::DiskCounters>& disks,
+                          const std::optional<PhysicalDisks>& sysBlock);
 
 }  // namespace yipp::linux_rules

@@ -161,6 +161,8 @@ TEST(NoTrayNotices, BodiesNameTheAppTheAmountAndTheReason) {
          "Burner is stuck spinning one core: 100% CPU now."},
         {Resource::memory, BreachReason::strain, 3.0 * 1024 * 1024 * 1024,
          "Burner is using 3 GB of memory, over its limit."},
+        {Resource::disk, BreachReason::strain, 180e6,
+         "Burner is using the disk at 180 MB/s, over its limit."},
     };
     for (const Case& c : cases) {
         Breach breach = cpuBreach("org.burner", c.value);

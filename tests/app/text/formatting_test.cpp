@@ -42,6 +42,17 @@ TEST(FormattingValue, WritesMemoryInBinaryUnits) {
     }
 }
 
+TEST(FormattingValue, WritesDiskInDecimalMegabytesPerSecond) {
+    const std::pair<double, const char*> cases[] = {
+        {180e6, "180 MB/s"}, {180.4e6, "180 MB/s"}, {2.54e6, "2.5 MB/s"}, {9.96e6, "10 MB/s"},
+        {0.04e6, "0 MB/s"},  {0, "0 MB/s"},         {-5, "0 MB/s"},       {nan, "0 MB/s"},
+    };
+    for (const auto& [x, expected] : cases) {
+        EXPECT_EQ(Formatting::value(x, Resource::disk), expected) << x;
+    }
+    EXPECT_EQ(Formatting::limit(Limits(), Resource::disk, 0), "Barks at 50 MB/s after 3m");
+}
+
 TEST(FormattingDuration, ShowsNonzeroUnitsAndSwitchesToHoursAtOneHour) {
     const std::pair<double, const char*> cases[] = {
         {90, "1m 30s"}, {3900, "1h 5m"}, {7200, "2h"},  {45, "45s"},       {-5, "0s"},

@@ -12,7 +12,8 @@ const std::vector<std::string> twoSkinLines{"{app} bark one", "{app} bark two"};
 std::vector<Lines::Table> allTables() {
     return {Lines::napping,     Lines::proud,       Lines::sulking,         Lines::sniffing,
             Lines::memoryGrowl, Lines::cpuGrowl,    Lines::memoryBark,      Lines::cpuBark,
-            Lines::runaway,     Lines::loneRunaway, Lines::memoryNoCulprit, Lines::cpuNoCulprit};
+            Lines::runaway,     Lines::loneRunaway, Lines::memoryNoCulprit, Lines::cpuNoCulprit,
+            Lines::diskGrowl,   Lines::diskBark,    Lines::diskNoCulprit};
 }
 
 TEST(LinesTables, ALoneProcessIsNeverCalledAHelper) {
@@ -47,7 +48,8 @@ TEST(LinesPick, UsesTheSeedsMagnitudeModuloThePoolSize) {
 }
 
 TEST(LinesPick, TheBarkPoolIsTheTableFollowedByTheSkinsLines) {
-    for (Lines::Table table : {Lines::Table(Lines::memoryBark), Lines::Table(Lines::cpuBark)}) {
+    for (Lines::Table table : {Lines::Table(Lines::memoryBark), Lines::Table(Lines::cpuBark),
+                               Lines::Table(Lines::diskBark)}) {
         const auto pool = Lines::barkPool(table, twoSkinLines);
         ASSERT_EQ(pool.size(), table.size() + 2);
         EXPECT_TRUE(std::equal(table.begin(), table.end(), pool.begin()));
@@ -113,6 +115,13 @@ TEST(LinesStrainLine, TakesTheFirstRuleThatApplies) {
          machine(TL::nominal, false, true),
          std::string(Lines::workingHardInLowPowerMode)},
         {{false, true}, machine(TL::fair, false, false), std::string(Lines::workingHard)},
+        {{true, true, true},
+         machine(TL::critical, false, false),
+         std::string(Lines::shortOnMemory)},
+        {{false, true, true}, machine(TL::critical, true, true), std::string(Lines::runningHot)},
+        {{false, false, true},
+         machine(TL::nominal, false, false),
+         std::string(Lines::waitingOnDisk)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lines::strainLine(c.strain, c.machine), c.expected);
@@ -151,10 +160,34 @@ TEST(LinesNoCulpritLine, PicksByTheParityOfTheNamesCharacters) {
          named("Caf\u00e9\U0001F1E9\U0001F1EA"),
          withName(Lines::cpuNoCulprit[1], "Caf\u00e9\U0001F1E9\U0001F1EA")},
         {{false, true}, named("{value}"), withName(Lines::cpuNoCulprit[1], "{value}")},
+        {{false, false, true}, named("Safari"), withName(Lines::diskNoCulprit[0], "Safari")},
+        {{false, true, true}, named("Xcode"), withName(Lines::cpuNoCulprit[1], "Xcode")},
+        {{false, false, true}, named("Xcode"), withName(Lines::diskNoCulprit[1], "Xcode")},
+        {{true, false, true}, named("Xcode"), withName(Lines::memoryNoCulprit[1], "Xcode")},
+        {{false, false, true}, std::nullopt, std::string(Lines::nobodyToBlame)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lines::noCulpritLine(c.strain, c.topApp), c.expected);
     }
+}
+
+TEST(LinesTables, EachResourceHasItsGrowlAndBarkTable) {
+    const struct {
+        Resource resource;
+        Lines::Table growl;
+        Lines::Table bark;
+    } cases[] = {
+        {Resource::cpu, Lines::cpuGrowl, Lines::cpuBark},
+        {Resource::memory, Lines::memoryGrowl, Lines::memoryBark},
+        {Resource::disk, Lines::diskGrowl, Lines::diskBark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.resource)));
+        EXPECT_EQ(Lines::growlTable(c.resource).data(), c.growl.data());
+        EXPECT_EQ(Lines::barkTable(c.resource).data(), c.bark.data());
+    }
+    EXPECT_EQ(Lines::fill(Lines::diskBark[0], "Firefox", "180 MB/s"),
+              "Firefox is hogging the disk: 180 MB/s");
 }
 
 }  // namespace

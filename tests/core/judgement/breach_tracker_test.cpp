@@ -150,8 +150,10 @@ TEST_F(BreachTrackerTest, ContinuingIsTrueExactlyWhileAStateExists) {
     const std::vector<std::pair<BreachKey, bool>> expected{
         {safariCPU, true},
         {safariMemory, false},
+        {BreachKey{safari.key, Resource::disk}, false},
         {mailCPU, false},
-        {BreachKey{mail.key, Resource::memory}, false}};
+        {BreachKey{mail.key, Resource::memory}, false},
+        {BreachKey{mail.key, Resource::disk}, false}};
     EXPECT_EQ(asked, expected);
 }
 

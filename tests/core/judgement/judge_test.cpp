@@ -220,3 +220,79 @@ TEST(JudgeVerdicts, BowlsNeverChangeTheCPUJudgement) {
 
 }  // namespace
 }  // namespace yipp
+
+namespace yipp {
+namespace {
+
+TEST(JudgeStrain, IoStrainAtEitherPressureBarAndSetAsideAtZero) {
+    struct Case {
+        const char* name;
+        double some;
+        double full;
+        bool strained;
+    };
+    const Case cases[] = {
+        {"quiet", 0, 0, false},
+        {"some just under", ioStrainSomeAvg10 - 0.01, 0, false},
+        {"some at its bar", ioStrainSomeAvg10, 0, true},
+        {"full just under", 0, ioStrainFullAvg10 - 0.01, false},
+        {"full at its bar", 0, ioStrainFullAvg10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineState state = machine();
+        state.ioSomeAvg10 = c.some;
+        state.ioFullAvg10 = c.full;
+        EXPECT_EQ(Judge::strain(state, balanced), (Strain{false, false, c.strained}));
+    }
+    Limits setAside = balanced;
+    setAside.ioStrainSome = 0;
+    EXPECT_TRUE(Judge::strain(machine(), setAside).disk) << "custom limits may set it aside";
+}
+
+TEST(JudgeVerdicts, DiskOnlyUnderIoStrainWithItsBarUsualHighAndNoRunaway) {
+    const Verdict diskStrain{BreachReason::strain, 180};
+    const EntityKey key = EntityKey::app("com.example.Indexer");
+    // mean 60 MB/s without variance: the usual high is 1.25 × 60 = 75 MB/s.
+    const UsualUsage learned(UsualUsage::Stats{
+        {UsualUsage::Slot{key, Resource::disk}, UsualUsage::Stat{60e6, 0, 7200, Date{}}}});
+    struct Case {
+        const char* name;
+        double some;
+        double full;
+        double megabytesPerSecond;
+        bool continuing = false;
+        bool isLearned = false;
+        double memberCPU = 10;
+        Bowl bowl = Bowl::regular;
+        bool blamed = false;
+    };
+    const Case cases[] = {
+        {"strained by some, over the bar", 25, 0, 60, false, false, 10, Bowl::regular, true},
+        {"strained by full alone", 5, 12, 60, false, false, 10, Bowl::regular, true},
+        {"not strained, however much", 19.9, 9.9, 500},
+        {"strained, under the bar", 30, 0, 49},
+        {"at 0.9 × the bar while tracked", 30, 0, 45.1, true, false, 10, Bowl::regular, true},
+        {"0.9 × the bar on a fresh key", 30, 0, 45.1},
+        {"learned, within its usual high", 30, 0, 74, false, true},
+        {"learned, above its usual high", 30, 0, 76, false, true, 10, Bowl::regular, true},
+        {"a spinning member is no disk runaway", 0, 0, 500, false, false, 100},
+        {"bowls are about memory only", 30, 0, 60, false, false, 10, Bowl::bottomless, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineState state = machine();
+        state.ioSomeAvg10 = c.some;
+        state.ioFullAvg10 = c.full;
+        Entity entity = appWithMembers("com.example.Indexer", {c.memberCPU});
+        entity.diskBytesPerSecond = c.megabytesPerSecond * 1e6;
+        const std::vector<Verdict> expected =
+            c.blamed ? std::vector<Verdict>{diskStrain} : std::vector<Verdict>{};
+        EXPECT_EQ(judge(entity, Resource::disk, state, c.continuing, c.bowl,
+                        c.isLearned ? learned : UsualUsage()),
+                  expected);
+    }
+}
+
+}  // namespace
+}  // namespace yipp

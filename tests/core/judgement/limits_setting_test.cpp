@@ -39,7 +39,9 @@ TEST(LimitsSetting, EncodesInItsTaggedForm) {
     const json custom = json(LimitsSetting::custom(Limits({100, 180}, {0.15, 300})));
     EXPECT_EQ(custom.dump(),
               R"({"custom":{"_0":{"cpu":{"threshold":100.0,"window":180.0},"cpuShare":0.33,)"
-              R"("cpuStrainBusy":0.75,"cpuStrainThermal":2,"memory":{"threshold":0.15,)"
+              R"("cpuStrainBusy":0.75,"cpuStrainThermal":2,"disk":{"threshold":50.0,)"
+              R"("window":180.0},"ioStrainFull":10.0,"ioStrainSome":20.0,)"
+              R"("memory":{"threshold":0.15,)"
               R"("window":300.0},"memoryStrainAt":2,"runawayWindow":600.0}}})");
 }
 
@@ -70,6 +72,20 @@ TEST(LimitsSetting, ReadsOlderAndSparseForms) {
         R"("cpuShare":null,"runawayWindow":null}}})";
     EXPECT_EQ(json::parse(nullStrainMembers).get<LimitsSetting>(),
               LimitsSetting::custom(Limits({80, 60}, {0.2, 120})));
+
+    // Files from before the disk was watched get the balanced disk limit and I/O strain.
+    const Limits beforeDisk = json::parse(beforeStrainMembers)["custom"]["_0"].get<Limits>();
+    EXPECT_EQ(beforeDisk.disk, Limits().disk);
+    EXPECT_EQ(beforeDisk.ioStrainSome, ioStrainSomeAvg10);
+    EXPECT_EQ(beforeDisk.ioStrainFull, ioStrainFullAvg10);
+    const char* withDisk =
+        R"({"custom":{"_0":{"cpu":{"threshold":80,"window":60},"memory":{"threshold":0.2,)"
+        R"("window":120},"disk":{"threshold":12.5,"window":30},"ioStrainSome":0,)"
+        R"("ioStrainFull":null}}})";
+    const Limits read = json::parse(withDisk)["custom"]["_0"].get<Limits>();
+    EXPECT_EQ(read.disk, (Limit{12.5, 30}));
+    EXPECT_EQ(read.ioStrainSome, 0);
+    EXPECT_EQ(read.ioStrainFull, ioStrainFullAvg10);
 }
 
 TEST(LimitsSetting, RejectsMalformedForms) {
@@ -119,6 +135,10 @@ TEST(Limits, RejectsMissingMembersWrongTypesAndLevelsOutOfRange) {
         {with(R"("cpuStrainBusy":"0.5")"), Kind::typeMismatch},
         {with(R"("cpuShare":false)"), Kind::typeMismatch},
         {with(R"("runawayWindow":{})"), Kind::typeMismatch},
+        {with(R"("disk":{"threshold":1})"), Kind::keyNotFound},
+        {with(R"("disk":[1,2])"), Kind::typeMismatch},
+        {with(R"("ioStrainSome":"20")"), Kind::typeMismatch},
+        {with(R"("ioStrainFull":true)"), Kind::typeMismatch},
     };
     for (const Case& c : cases) {
         expectRejected<Limits>(c.text.c_str(), c.kind);

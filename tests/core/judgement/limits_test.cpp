@@ -21,17 +21,25 @@ TEST(Sensitivity, PresetTableColumns) {
         const char* name;
         Limits expected;
     };
+    const auto withDisk = [](Limits limits, Limit disk) {
+        limits.disk = disk;
+        return limits;
+    };
     const Case cases[] = {
         {Sensitivity::chill, 0, "Chill",
-         Limits({200, 600}, {0.25, 900}, MP::critical, TL::critical, 0.90, 0.50, 1800)},
+         withDisk(Limits({200, 600}, {0.25, 900}, MP::critical, TL::critical, 0.90, 0.50, 1800),
+                  {100, 600})},
         {Sensitivity::relaxed, 1, "Relaxed",
-         Limits({150, 300}, {0.20, 600}, MP::critical, TL::serious, 0.85, 0.40, 1200)},
+         withDisk(Limits({150, 300}, {0.20, 600}, MP::critical, TL::serious, 0.85, 0.40, 1200),
+                  {75, 300})},
         {Sensitivity::balanced, 2, "Balanced",
-         Limits({100, 180}, {0.15, 300}, MP::critical, TL::serious, 0.75, 0.33, 600)},
+         withDisk(Limits({100, 180}, {0.15, 300}, MP::critical, TL::serious, 0.75, 0.33, 600),
+                  {50, 180})},
         {Sensitivity::alert, 3, "Alert",
-         Limits({70, 120}, {0.10, 180}, MP::warning, TL::serious, 0.60, 0.25, 300)},
+         withDisk(Limits({70, 120}, {0.10, 180}, MP::warning, TL::serious, 0.60, 0.25, 300),
+                  {30, 120})},
         {Sensitivity::paranoid, 4, "Paranoid",
-         Limits({50, 60}, {0.05, 120}, MP::warning, TL::fair, 0.50, 0.20, 180)},
+         withDisk(Limits({50, 60}, {0.05, 120}, MP::warning, TL::fair, 0.50, 0.20, 180), {15, 60})},
     };
     ASSERT_EQ(std::size(cases), allSensitivities.size());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -63,6 +71,7 @@ TEST(Limits, LookupByResource) {
     const Limits limits({1, 2}, {3, 4});
     EXPECT_EQ(limits[Resource::cpu], (Limit{1, 2}));
     EXPECT_EQ(limits[Resource::memory], (Limit{3, 4}));
+    EXPECT_EQ(limits[Resource::disk], (Limit{50, 180}));
 }
 
 TEST(Bowl, CasesInOrderWithFactorsAndNames) {
@@ -113,6 +122,7 @@ TEST(Limits, ThresholdValueIsBytesForMemoryAndPercentForCPU) {
                      0.15 * 17'179'869'184.0);
     EXPECT_EQ(balanced.thresholdValue(Resource::cpu, sixteenGiB), 100);
     EXPECT_EQ(balanced.thresholdValue(Resource::cpu, 0), 100);
+    EXPECT_EQ(balanced.thresholdValue(Resource::disk, sixteenGiB), 50e6) << "MB/s as bytes/s";
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ TEST_F(UsualUsageStoreTest, FileFormatIsAFlatArrayOfSlotsAndStats) {
     ASSERT_EQ(read.stats().size(), 1u);
     EXPECT_EQ(read.stats().at(UsualUsage::Slot{tool, Resource::memory}),
               (UsualUsage::Stat{2048, 0, 9000, Date::fromUnix(978307200.0 - 86400)}));
+
+    const UsualUsage disk(UsualUsage::Stats{
+        {UsualUsage::Slot{tool, Resource::disk}, UsualUsage::Stat{5e6, 0, 60, Date{7e8}}}});
+    EXPECT_EQ(UsualUsageStore::decode(UsualUsageStore::encode(disk)), disk);
+    EXPECT_NE(UsualUsageStore::encode(disk).find(R"("resource":"disk")"), std::string::npos);
 }
 
 TEST_F(UsualUsageStoreTest, UnreadableFilesLoadAsEmptyKnowledge) {
@@ -93,7 +98,7 @@ TEST_F(UsualUsageStoreTest, UnreadableFilesLoadAsEmptyKnowledge) {
         R"({})",
         R"({"stats":{}})",
         R"({"stats":[{"key":{"app":{"bundleID":"a"}},"resource":"cpu"}]})",
-        R"({"stats":[{"key":{"app":{"bundleID":"a"}},"resource":"disk"},)"
+        R"({"stats":[{"key":{"app":{"bundleID":"a"}},"resource":"gpu"},)"
         R"({"mean":1,"variance":0,"observed":1,"lastSeen":0}]})",
         R"({"stats":[{"key":{"app":{}},"resource":"cpu"},)"
         R"({"mean":1,"variance":0,"observed":1,"lastSeen":0}]})",

@@ -23,7 +23,8 @@ TEST(UsualUsage, FirstRecordingStoresTheValueAsItIs) {
     usual.record({app("com.example.Busy", 80, 4096)}, 5, 15, start);
     EXPECT_EQ(statOf(usual, Resource::cpu), (UsualUsage::Stat{80, 0, 5, start}));
     EXPECT_EQ(statOf(usual, Resource::memory), (UsualUsage::Stat{4096, 0, 5, start}));
-    EXPECT_EQ(usual.stats().size(), 2u);
+    EXPECT_EQ(statOf(usual, Resource::disk), (UsualUsage::Stat{0, 0, 5, start}));
+    EXPECT_EQ(usual.stats().size(), 3u);
 }
 
 TEST(UsualUsage, EarlyWeightsGiveThePlainMeanAndVariance) {
@@ -74,7 +75,7 @@ TEST(UsualUsage, GapsThatAreNotOneTickTeachNothing) {
     }
     UsualUsage usual;
     usual.record({app("com.example.Busy", 100)}, 15, 15, start);
-    EXPECT_EQ(usual.stats().size(), 2u) << "a gap of exactly maxElapsed still counts";
+    EXPECT_EQ(usual.stats().size(), 3u) << "a gap of exactly maxElapsed still counts";
 }
 
 TEST(UsualUsage, NoUsualHighBeforeTwoHoursOfObservationHoweverStable) {
@@ -123,7 +124,7 @@ TEST(UsualUsage, PruneKeepsWhatWasSeenAtOrAfterTheDateAndForgetAllEmpties) {
     EXPECT_EQ(
         usual.stats().count(UsualUsage::Slot{EntityKey::app("com.example.Edge"), Resource::cpu}),
         1u);
-    EXPECT_EQ(usual.stats().size(), 4u);
+    EXPECT_EQ(usual.stats().size(), 6u);
 
     usual.forgetAll();
     EXPECT_TRUE(usual.stats().empty());

@@ -54,6 +54,42 @@ TEST(LinuxMachineStateSource, ReadsAStrainedFixtureMachine) {
     EXPECT_EQ(source.read().thermal, ThermalLevel::critical);
 }
 
+TEST(LinuxMachineStateSource, ReadsIoPressureAndTheWholeDisksRate) {
+    FixtureTree proc;
+    FixtureTree sys;
+    proc.write("pressure/io",
+               "some avg10=31.50 avg60=9 avg300=2 total=9\n"
+               "full avg10=6.25 avg60=3 avg300=1 total=7\n");
+    const auto diskstats = [&](uint64_t vdaSectors, uint64_t loopSectors) {
+        const std::string rest = " 0 0 0 0 0 0 0 0 0 0 0\n";
+        proc.write("diskstats", " 254 0 vda 1 0 " + std::to_string(vdaSectors) + " 0 1 0 0" + rest +
+                                    " 254 1 vda1 1 0 " + std::to_string(vdaSectors) + " 0 1 0 0" +
+                                    rest + "   7 0 loop0 1 0 " + std::to_string(loopSectors) +
+                                    " 0 1 0 0" + rest);
+    };
+    sys.write("block/vda/device/vendor", "0x1af4\n");  // a virtio disk
+    sys.write("block/loop0/ro", "0\n");                // no device behind it
+    double uptime = 100;
+    LinuxMachineStateSource source(std::make_shared<RootedMachineFiles>(proc.path(), sys.path()),
+                                   SharedMeminfo::fromProc(proc.path()), {},
+                                   [&] { return uptime; });
+
+    diskstats(1000, 0);
+    const MachineState first = source.read();
+    EXPECT_EQ(first.ioSomeAvg10, 31.5);
+    EXPECT_EQ(first.ioFullAvg10, 6.25);
+    EXPECT_EQ(first.diskBytesPerSecond, 0.0) << "the first read has nothing to compare with";
+
+    diskstats(1000 + 20480, 999999);  // 10 MiB on the disk in 2 s; the loop device is left out
+    uptime += 2;
+    EXPECT_DOUBLE_EQ(source.read().diskBytesPerSecond, 20480.0 * 512 / 2);
+
+    source.reset();
+    diskstats(900000, 0);
+    uptime += 5;
+    EXPECT_EQ(source.read().diskBytesPerSecond, 0.0) << "reset forgets the previous count";
+}
+
 TEST(LinuxMachineStateSource, EmptyOrMissingRootsGiveTheQuietState) {
     FixtureTree empty;
     for (const std::string& root : {empty.path(), std::string("/nonexistent/yipp")}) {
@@ -100,6 +136,7 @@ std::shared_ptr<CountingMachineFiles> countedMachine() {
     files->put(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp", "90000\n");
     files->put(Root::sys, "class/thermal/cooling_device0/type", "Processor\n");
     files->put(Root::sys, "class/thermal/cooling_device0/cur_state", "0\n");
+    files->put(Root::sys, "block/vda/device/vendor", "0x1af4\n");
     return files;
 }
 
@@ -120,10 +157,14 @@ TEST(LinuxMachineStateSource, WhatCannotChangeIsLookedAtOnceAMinute) {
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/trip_point_0_temp"), 1);
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/type"), 1);
     EXPECT_EQ(files->coreLooks, 1);
+    EXPECT_EQ(files->listings["block"], 1) << "the disks are looked for once a minute";
+    EXPECT_EQ(files->listings["block/vda"], 1);
     // What changes is read every tick, each file once.
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/thermal_zone0/temp"), 12);
     EXPECT_EQ(files->readsOf(Root::sys, "class/thermal/cooling_device0/cur_state"), 12);
     EXPECT_EQ(files->readsOf(Root::proc, "stat"), 12);
+    EXPECT_EQ(files->readsOf(Root::proc, "diskstats"), 12);
+    EXPECT_EQ(files->readsOf(Root::proc, "pressure/io"), 12);
     EXPECT_EQ(files->listings["class/power_supply"], 12);
     EXPECT_EQ(meminfoReads, 12);
 

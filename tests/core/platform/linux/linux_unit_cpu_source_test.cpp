@@ -41,21 +41,28 @@ TEST(CgroupCpuParsers, FindTheHierarchiesThatCountCpuAndTheFreezer) {
          "rw,cpu,cpuacct\n"
          "37 31 0:34 / /sys/fs/cgroup/freezer rw,relatime - cgroup cgroup rw,freezer\n"
          "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime shared:3 - cgroup2 cgroup2 rw\n",
-         {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/freezer"}},
+         {"/sys/fs/cgroup/unified", "/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/freezer",
+          std::nullopt}},
         {"pure v2",
          "29 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
-         {"/sys/fs/cgroup", std::nullopt, std::nullopt}},
+         {"/sys/fs/cgroup", std::nullopt, std::nullopt, std::nullopt}},
         {"v1 only, cpuacct on its own",
          "33 31 0:30 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n"
          "34 31 0:31 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n",
-         {std::nullopt, "/sys/fs/cgroup/cpuacct", std::nullopt}},
+         {std::nullopt, "/sys/fs/cgroup/cpuacct", std::nullopt, std::nullopt}},
         {"a space in the mount point",
          "29 22 0:26 / /mnt/c\\040g rw - cgroup2 none rw\n",
-         {"/mnt/c g", std::nullopt, std::nullopt}},
+         {"/mnt/c g", std::nullopt, std::nullopt, std::nullopt}},
         {"a part of a hierarchy mounted elsewhere is not its root",
          "29 22 0:26 /user.slice /mnt/part rw - cgroup2 cgroup2 rw\n",
-         {std::nullopt, std::nullopt, std::nullopt}},
-        {"garbage", "nonsense\n1 2 3\n- - -\n", {std::nullopt, std::nullopt, std::nullopt}},
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {"garbage",
+         "nonsense\n1 2 3\n- - -\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {"v1 blkio beside the rest",
+         "38 31 0:35 / /sys/fs/cgroup/blkio rw - cgroup cgroup rw,blkio\n"
+         "41 31 0:38 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n",
+         {"/sys/fs/cgroup/unified", std::nullopt, std::nullopt, "/sys/fs/cgroup/blkio"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +76,7 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysCounterInNanoseconds) {
     unified.write(std::string(scope).substr(1) + "/cpu.stat", "usage_usec 2500\nuser_usec 2000\n");
     cpuacct.write(std::string(scope).substr(1) + "/cpuacct.usage", "7000000\n");
     cpuacct.write("broken.scope/cpuacct.usage", "lots\n");
-    LinuxUnitCpuSource source({unified.path(), cpuacct.path(), std::nullopt});
+    LinuxUnitCpuSource source({unified.path(), cpuacct.path(), std::nullopt, std::nullopt});
     const std::string path = scope;
     EXPECT_EQ(source.cpuNanos("0::" + path), 2'500'000u);
     EXPECT_EQ(source.cpuNanos("cpuacct:" + path), 7'000'000u);
@@ -79,8 +86,37 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysCounterInNanoseconds) {
     EXPECT_EQ(source.cpuNanos("0::/../etc"), std::nullopt) << "never leaves the hierarchy";
     EXPECT_EQ(source.cpuNanos("blkio:" + path), std::nullopt);
 
-    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt, std::nullopt});
+    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(withoutV1.cpuNanos("cpuacct:" + path), std::nullopt);
+}
+
+TEST(LinuxUnitCpuSource, ReadsEachHierarchysDiskCounterInBytes) {
+    FixtureTree unified;
+    FixtureTree blkio;
+    const std::string cgroup = std::string(scope).substr(1);
+    unified.write(cgroup + "/io.stat",
+                  "259:0 rbytes=1000 wbytes=24000 rios=1 wios=6 dbytes=0 dios=0\n"
+                  "8:16 rbytes=0 wbytes=5000 rios=0 wios=2 dbytes=0 dios=0\n");
+    unified.write("quiet.scope/io.stat", "");
+    unified.write("no-io-controller.scope/cpu.stat", "usage_usec 1\n");
+    unified.write("broken.scope/io.stat", "259:0 rbytes=lots\n");
+    blkio.write(cgroup + "/blkio.throttle.io_service_bytes",
+                "254:0 Read 4096\n254:0 Write 209715200\n254:0 Sync 209715200\n"
+                "254:0 Async 4096\n254:0 Discard 0\n254:0 Total 209719296\nTotal 209719296\n");
+    LinuxUnitCpuSource source({unified.path(), std::nullopt, std::nullopt, blkio.path()});
+    const std::string path = scope;
+    EXPECT_EQ(source.diskBytes("0::" + path), 30'000u);
+    EXPECT_EQ(source.diskBytes("0::/quiet.scope"), 0u) << "a unit that has done no I/O";
+    EXPECT_EQ(source.diskBytes("0::/no-io-controller.scope"), std::nullopt);
+    EXPECT_EQ(source.diskBytes("0::/broken.scope"), std::nullopt);
+    EXPECT_EQ(source.diskBytes("cpuacct:" + path), 209'719'296u);
+    EXPECT_EQ(source.diskBytes("cpuacct:/elsewhere.scope"), std::nullopt)
+        << "a unit systemd did not place in the blkio hierarchy";
+    EXPECT_EQ(source.diskBytes("0::/../etc"), std::nullopt) << "never leaves the hierarchy";
+    EXPECT_EQ(source.diskBytes("blkio:" + path), std::nullopt);
+
+    LinuxUnitCpuSource withoutV1({unified.path(), std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(withoutV1.diskBytes("cpuacct:" + path), std::nullopt);
 }
 
 }  // namespace

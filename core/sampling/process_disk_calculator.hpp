@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/sampling/entity.hpp"
+#include "core/sampling/process_identity.hpp"
+
+namespace yipp {
+
+// The disk rate of processes outside counted units, from their own cumulative counters
+// (RawProcess::diskBytes): the growth since the process's last reading over the time between
+// goes to its entity. A process first seen, or without a reading, counts 0 for that tick.
+class ProcessDiskCalculator {
+public:
+    // Adds to each entity what its members outside `countedUnits` read and wrote; `now` is
+    // seconds on the caller's monotonic clock.
+    void credit(std::vector<Entity>& entities, const std::unordered_set<std::string>& countedUnits,
+                double now);
+    void reset();
+
+private:
+    std::unordered_map<ProcessIdentity, uint64_t> lastBytes_;
+    std::optional<double> lastTime_;  // seconds
+};
+
+}  // namespace yipp
