@@ -68,13 +68,14 @@ std::unique_ptr<Sampler> makeSampler(const PowerProfileWatcher& powerProfiles,
     auto meminfo = SharedMeminfo::fromProc("/proc");
     const std::size_t keptFiles =
         open_file_limit::keptFileBound(open_file_limit::raiseSoftToHard());
+    // One reader of the units' counters, for their CPU and their disk.
+    const std::shared_ptr<LinuxUnitCpuSource> units = LinuxUnitCpuSource::fromMountTable();
     return std::make_unique<Sampler>(
         std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
         AppGrouper(::getpid(), ::getuid(), std::move(appInfo)),
         std::make_shared<LinuxMachineStateSource>(
             std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, powerProfiles.flag()),
-        KillWatch(std::make_shared<LinuxKillCounterSource>()),
-        LinuxUnitCpuSource::fromMountTable());
+        KillWatch(std::make_shared<LinuxKillCounterSource>()), units, units);
 }
 
 std::shared_ptr<ProcessSignaller> makeSignaller(const Logger& log, const Clock& clock) {

@@ -7,21 +7,24 @@ void ProcessDiskCalculator::credit(std::vector<Entity>& entities,
                                    double now) {
     const double elapsed = lastTime_ ? now - *lastTime_ : 0;
     lastTime_ = now;
-    std::unordered_map<ProcessIdentity, uint64_t> readings;
+    ++tick_;
     for (Entity& entity : entities) {
         for (const ProcessSample& member : entity.members) {
             const RawProcess& process = member.process;
             if (!process.diskBytes) continue;
             if (process.cpuUnit && countedUnits.contains(*process.cpuUnit)) continue;
-            readings.emplace(process.identity, *process.diskBytes);
-            const auto last = lastBytes_.find(process.identity);
-            if (!(elapsed > 0) || last == lastBytes_.end() || *process.diskBytes < last->second)
-                continue;
-            entity.diskBytesPerSecond +=
-                static_cast<double>(*process.diskBytes - last->second) / elapsed;
+            // Updated in place, so a steady process costs no allocation per tick.
+            const auto [slot, isNew] = lastBytes_.try_emplace(process.identity);
+            Reading& last = slot->second;
+            const bool counts = !isNew && elapsed > 0 && *process.diskBytes >= last.bytes;
+            if (counts) {
+                entity.diskBytesPerSecond +=
+                    static_cast<double>(*process.diskBytes - last.bytes) / elapsed;
+            }
+            last = {*process.diskBytes, tick_};
         }
     }
-    lastBytes_ = std::move(readings);
+    std::erase_if(lastBytes_, [&](const auto& entry) { return entry.second.tick != tick_; });
 }
 
 void ProcessDiskCalculator::reset() {

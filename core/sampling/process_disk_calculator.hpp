@@ -24,7 +24,12 @@ public:
     void reset();
 
 private:
-    std::unordered_map<ProcessIdentity, uint64_t> lastBytes_;
+    struct Reading {
+        uint64_t bytes = 0;  // read and written, as the process last said
+        uint64_t tick = 0;   // the last tick that listed it
+    };
+    std::unordered_map<ProcessIdentity, Reading> lastBytes_;
+    uint64_t tick_ = 0;
     std::optional<double> lastTime_;  // seconds
 };
 

@@ -10,12 +10,13 @@ Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
 
 Sampler::Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
                  std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills,
-                 std::shared_ptr<UnitCpuSource> units)
+                 std::shared_ptr<UnitCpuSource> units, std::shared_ptr<UnitDiskSource> unitDisks)
     : source_(std::move(source)),
       grouper_(std::move(grouper)),
       machine_(std::move(machine)),
       units_(std::move(units)),
       finished_(units_, SystemInfo::logicalCores()),
+      unitDisk_(std::move(unitDisks)),
       kills_(std::move(kills)) {}
 
 Snapshot Sampler::sample(double now) {
@@ -32,6 +33,9 @@ void Sampler::sampleInto(double now, Snapshot& snapshot) {
     calculator_.samplesInto(records_, now, samples_);
     grouper_.groupInto(samples_, snapshot.entities);
     finished_.credit(snapshot.entities, now);
+    // An app's unit counts its disk once, children and writeback included; its members' own
+    // readings then add nothing.
+    processDisk_.credit(snapshot.entities, unitDisk_.credit(snapshot.entities, now), now);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();
     snapshot.kills.clear();
@@ -41,6 +45,8 @@ void Sampler::sampleInto(double now, Snapshot& snapshot) {
 void Sampler::reset() {
     calculator_ = CPUCalculator{};
     finished_.reset();
+    unitDisk_.reset();
+    processDisk_.reset();
     machine_->reset();
     if (kills_) kills_->reset();
 }

@@ -10,7 +10,9 @@
 #include "core/sampling/entity.hpp"
 #include "core/sampling/finished_cpu_calculator.hpp"
 #include "core/sampling/machine_state_source.hpp"
+#include "core/sampling/process_disk_calculator.hpp"
 #include "core/sampling/process_source.hpp"
+#include "core/sampling/unit_disk_calculator.hpp"
 
 namespace yipp {
 
@@ -32,7 +34,8 @@ public:
     // app units' CPU counters, an app's figure includes its processes that already ended.
     Sampler(std::shared_ptr<ProcessSource> source, AppGrouper grouper,
             std::shared_ptr<MachineStateSource> machine, std::optional<KillWatch> kills,
-            std::shared_ptr<UnitCpuSource> units = nullptr);
+            std::shared_ptr<UnitCpuSource> units = nullptr,
+            std::shared_ptr<UnitDiskSource> unitDisks = nullptr);
 
     // `now` is seconds on the caller's monotonic clock.
     Snapshot sample(double now);
@@ -48,6 +51,8 @@ private:
     CPUCalculator calculator_;
     std::shared_ptr<UnitCpuSource> units_;
     FinishedCpuCalculator finished_;
+    UnitDiskCalculator unitDisk_;
+    ProcessDiskCalculator processDisk_;
     std::optional<KillWatch> kills_;
     // Kept from tick to tick and assigned over, so steady processes cost no allocation here.
     std::vector<RawProcess> records_;

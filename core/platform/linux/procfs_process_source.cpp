@@ -4,6 +4,7 @@
 
 #include "core/kills/oom_parsers.hpp"
 #include "core/platform/linux/cgroup_app_id.hpp"
+#include "core/platform/linux/disk_parsers.hpp"
 #include "core/platform/linux/proc_parsers.hpp"
 #include "core/platform/linux/utf8_repair.hpp"
 #include "core/sampling/tick_time.hpp"
@@ -103,6 +104,14 @@ bool ProcfsProcessSource::readProcess(int32_t pid, Seen* lastLook, Scratch& scra
         known.residentPages = stat->rss;
     }
 
+    // A process that did not run since the last tick cannot have read or written anything of
+    // its own, so its io file is left alone then.
+    const uint64_t cpuTicks = stat->utime + stat->stime;
+    if (!seenBefore || cpuTicks != known.cpuTicks) {
+        known.diskBytes = readDiskBytes(entry, scratch);
+        known.cpuTicks = cpuTicks;
+    }
+
     bool renamed = !seenBefore || known.comm != stat->comm;
     if (!known.path) {
         if (auto link = proc_.readLink(scratch.file(pid, "exe"))) {
@@ -149,6 +158,14 @@ void ProcfsProcessSource::fill(RawProcess& record, const procfs::PidStat& stat, 
     record.cpuTimeNanos = ticksToNanos(stat.utime + stat.stime);
     record.reapedChildrenCpuNanos = ticksToNanos(stat.cutime + stat.cstime);
     record.memoryBytes = known.memoryBytes;
+    record.diskBytes = known.diskBytes;
+}
+
+std::optional<uint64_t> ProcfsProcessSource::readDiskBytes(Seen& entry, Scratch& scratch) {
+    if (!readPidFile(entry, PidFile::io, nullptr, scratch)) return std::nullopt;
+    const auto io = procfs::parsePidIo(scratch.text.text());
+    if (!io) return std::nullopt;
+    return io->total();
 }
 
 std::optional<uint64_t> ProcfsProcessSource::readMemory(int32_t pid, Scratch& scratch) const {

@@ -68,11 +68,14 @@ private:
         std::optional<std::string> cpuUnit;       // the same
         bool serviceManager = false;              // the same
         uint8_t appLooks = 0;                     // times the app id was looked for
+        uint64_t cpuTicks = 0;                    // utime + stime at the last read
+        std::optional<uint64_t> diskBytes;        // read and written, from /proc/<pid>/io
     };
-    // The per-process files read every tick, kept open between ticks; /proc/<pid>/io can join.
-    enum class PidFile : uint8_t { stat, count };
+    // The per-process files read every tick (io only when the process ran), kept open between
+    // ticks.
+    enum class PidFile : uint8_t { stat, io, count };
     static constexpr std::array<const char*, static_cast<std::size_t>(PidFile::count)>
-        pidFileNames = {"stat"};
+        pidFileNames = {"stat", "io"};
     // What the last look at a pid found out about whose it is.
     enum class Verdict : uint8_t { filesOwned, mineByStatus, othersByStatus, kernelThread };
     // What is kept of a pid from one tick to the next.
@@ -103,6 +106,8 @@ private:
     bool readProcess(int32_t pid, Seen* lastLook, Scratch& scratch, RawProcess& record);
     std::optional<procfs::PidStat> readStatIfMine(int32_t pid, Seen* seen, Scratch& scratch);
     bool readPidFile(Seen& now, PidFile kind, std::optional<uid_t>* owner, Scratch& scratch);
+    // Bytes the process read and wrote to storage, or nothing where its io file cannot be read.
+    std::optional<uint64_t> readDiskBytes(Seen& entry, Scratch& scratch);
     void closeFiles(Seen& seen);
     std::optional<Verdict> verdictFromOwner(Seen& now, std::optional<uid_t> owner,
                                             Scratch& scratch) const;

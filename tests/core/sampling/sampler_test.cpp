@@ -5,6 +5,7 @@
 #include "tests/fakes/fake_app_info_provider.hpp"
 #include "tests/fakes/fake_kill_counter_source.hpp"
 #include "tests/fakes/fake_unit_cpu_source.hpp"
+#include "tests/fakes/fake_unit_disk_source.hpp"
 #include "tests/fakes/sampler_over_fakes.hpp"
 
 namespace yipp {
@@ -142,6 +143,41 @@ TEST_F(SamplerTest, AnAppIsCountedByItsUnitsCounterWithWhatFinishedBetweenTicks)
 
     counting.reset();
     EXPECT_EQ(tick(400'000'000, 9'000'000'000, 14.0).cpuPercent, 0.0) << "after a reset, afresh";
+}
+
+// An app's unit counts its disk for all its processes; a lone process counts its own bytes.
+TEST_F(SamplerTest, DiskComesFromAnAppsUnitOnceAndFromALoneProcessItself) {
+    auto disks = std::make_shared<testing::FakeUnitDiskSource>();
+    auto apps = std::make_shared<testing::FakeAppInfoProvider>();
+    apps->desktopApps["org.example.Disk"] = {"org.example.Disk.desktop", "Disk", "/e/d.desktop",
+                                             std::nullopt};
+    Sampler counting{source, AppGrouper(1, 501, apps), machine, std::nullopt, nullptr, disks};
+    const std::string unit = "0::/user.slice/app-gnome-org.example.Disk-3.scope";
+    const auto tick = [&](uint64_t memberBytes, uint64_t unitBytes, uint64_t loneBytes,
+                          double now) {
+        RawProcess writer = testing::rawProcess(10, "/bin/writer", 0);
+        writer.appID = "org.example.Disk";
+        writer.cpuUnit = unit;
+        writer.diskBytes = memberBytes;
+        RawProcess lone = testing::rawProcess(20, "/bin/lone", 0);
+        lone.diskBytes = loneBytes;
+        source->processes = {writer, lone};
+        disks->bytes[unit] = unitBytes;
+        return counting.sample(now).entities;
+    };
+    const auto rateOf = [](const std::vector<Entity>& entities, bool app) {
+        for (const Entity& entity : entities) {
+            if (entity.isApp() == app) return entity.diskBytesPerSecond;
+        }
+        return -1.0;
+    };
+    const auto first = tick(1'000, 1'000'000, 5'000, 10.0);
+    EXPECT_EQ(rateOf(first, true), 0.0) << "a unit's first tick gives 0";
+    EXPECT_EQ(rateOf(first, false), 0.0) << "a process's first tick gives 0";
+    const auto second = tick(9'000'000, 3'000'000, 25'000, 12.0);
+    EXPECT_DOUBLE_EQ(rateOf(second, true), 1'000'000.0) << "the unit's bytes, not the member's";
+    EXPECT_DOUBLE_EQ(rateOf(second, false), 10'000.0);
+    EXPECT_EQ(disks->reads, (std::vector<std::string>{unit, unit})) << "once per unit and tick";
 }
 
 }  // namespace

@@ -63,14 +63,15 @@ TEST(KeptFilesLive, AFileKeptForAProcessThatExitedIsClosedAndThePidLeftOut) {
         if (!child->waitUntilReady()) return std::string("the child did not start");
         const pid_t pid = child->pid();
         auto records = source.snapshot();
-        if (auto bad = check(find(records, pid) && source.keptFiles() == 2,
-                             "the child and this process are listed, both files kept", records);
+        if (auto bad = check(find(records, pid) && source.keptFiles() == 4,
+                             "the child and this process are listed, their stat and io files kept",
+                             records);
             !bad.empty())
             return bad;
         child.reset();
         records = source.snapshot();
-        return check(!find(records, pid) && source.keptFiles() == 1,
-                     "the child is gone and its file closed", records);
+        return check(!find(records, pid) && source.keptFiles() == 2,
+                     "the child is gone and its files closed", records);
     });
 }
 
@@ -92,7 +93,7 @@ TEST(KeptFilesLive, APidTakenByANewProcessIsReadAsTheNewOne) {
         }
         records = source.snapshot();
         const RawProcess* after = find(records, pid);
-        return check(after && after->name == "yipp-second" && source.keptFiles() == 2,
+        return check(after && after->name == "yipp-second" && source.keptFiles() == 4,
                      "the new process is read through a new file", records);
     });
 }
@@ -126,7 +127,7 @@ TEST(KeptFilesLive, AKeptFileShowsTheProgramAProcessExecutes) {
         }
         records = source.snapshot();
         const RawProcess* after = find(records, child.pid());
-        return check(after && after->name == "sleep" && source.keptFiles() == 2,
+        return check(after && after->name == "sleep" && source.keptFiles() == 4,
                      "the kept stat names the new program", records);
     });
 }
