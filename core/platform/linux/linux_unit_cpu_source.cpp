@@ -76,7 +76,9 @@ std::optional<uint64_t> LinuxUnitCpuSource::diskBytes(const std::string& unit) {
         if (!cgroup || !blkio_->read((*cgroup + "/blkio.throttle.io_service_bytes").c_str(), text_))
             return std::nullopt;
         const auto bytes = procfs::parseBlkioServiceBytes(text_);
-        if (!bytes) return std::nullopt;
+        // Recent kernels count a v1 cgroup's bytes only on devices it has a throttle rule for,
+        // so an empty count says nothing: the members' own io files are read instead.
+        if (!bytes || bytes->total() == 0) return std::nullopt;
         return bytes->total();
     }
     return std::nullopt;

@@ -100,6 +100,7 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysDiskCounterInBytes) {
     unified.write("quiet.scope/io.stat", "");
     unified.write("no-io-controller.scope/cpu.stat", "usage_usec 1\n");
     unified.write("broken.scope/io.stat", "259:0 rbytes=lots\n");
+    blkio.write("unthrottled.scope/blkio.throttle.io_service_bytes", "Total 0\n");
     blkio.write(cgroup + "/blkio.throttle.io_service_bytes",
                 "254:0 Read 4096\n254:0 Write 209715200\n254:0 Sync 209715200\n"
                 "254:0 Async 4096\n254:0 Discard 0\n254:0 Total 209719296\nTotal 209719296\n");
@@ -112,6 +113,8 @@ TEST(LinuxUnitCpuSource, ReadsEachHierarchysDiskCounterInBytes) {
     EXPECT_EQ(source.diskBytes("cpuacct:" + path), 209'719'296u);
     EXPECT_EQ(source.diskBytes("cpuacct:/elsewhere.scope"), std::nullopt)
         << "a unit systemd did not place in the blkio hierarchy";
+    EXPECT_EQ(source.diskBytes("cpuacct:/unthrottled.scope"), std::nullopt)
+        << "a v1 count of nothing may only mean the kernel counts no device for it";
     EXPECT_EQ(source.diskBytes("0::/../etc"), std::nullopt) << "never leaves the hierarchy";
     EXPECT_EQ(source.diskBytes("blkio:" + path), std::nullopt);
 

@@ -70,10 +70,10 @@ TEST(LiveProcessDisk, APlainProcesssWritesAreWhatItsIoFileCounted) {
     if (::access(("/proc/" + std::to_string(writer.pid()) + "/io").c_str(), R_OK) != 0)
         GTEST_SKIP() << "this kernel keeps no per-process I/O counters";
 
-    Sampler sampler(std::make_shared<ProcfsProcessSource>(),
-                    AppGrouper(::getpid(), ::getuid(),
-                               std::make_shared<testing::FakeAppInfoProvider>()),
-                    std::make_shared<testing::FakeMachineStateSource>());
+    Sampler sampler(
+        std::make_shared<ProcfsProcessSource>(),
+        AppGrouper(::getpid(), ::getuid(), std::make_shared<testing::FakeAppInfoProvider>()),
+        std::make_shared<testing::FakeMachineStateSource>());
     const auto entityOf = [&](const Snapshot& snapshot) -> const Entity* {
         for (const Entity& entity : snapshot.entities) {
             for (const ProcessSample& member : entity.members) {

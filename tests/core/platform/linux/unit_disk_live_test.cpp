@@ -84,15 +84,15 @@ TEST(LiveUnitDisk, AV1UnitsWritesAreItsCounter) {
 
     LinuxUnitCpuSource source(mounts);
     const std::string unit = "cpuacct:/yipp-live-disk.scope";
-    const auto before = source.diskBytes(unit);
-    ASSERT_TRUE(before);
+    // A fresh cgroup has counted nothing, which reads as no count at all.
+    const uint64_t before = source.diskBytes(unit).value_or(0);
     const std::string command = "sh -c 'echo $$ > " + (scope.folder() / "cgroup.procs").string() +
                                 " && exec dd if=/dev/zero of=" + (data.root() / "out").string() +
                                 " bs=1M count=200 oflag=direct status=none'";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "O_DIRECT writes fail here";
     const auto after = source.diskBytes(unit);
     ASSERT_TRUE(after);
-    EXPECT_NEAR(static_cast<double>(*after - *before), static_cast<double>(written),
+    EXPECT_NEAR(static_cast<double>(*after - before), static_cast<double>(written),
                 0.1 * static_cast<double>(written));
 }
 
