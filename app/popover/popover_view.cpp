@@ -1,6 +1,7 @@
 #include "app/popover/popover_view.hpp"
 
 #include <QButtonGroup>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +165,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
 
 QWidget* PopoverView::makeHeader() {
     auto* header = new QWidget(this);
+    header_ = header;
     portrait_ = new DogPortrait(header);
     headline_ = new WrappingLabel(header);
     headline_->setFont(PopoverStyle::font(headlineSize, QFont::DemiBold));
@@ -223,7 +225,6 @@ QWidget* PopoverView::makeSortSwitch() {
 
 QWidget* PopoverView::makeList() {
     auto* area = new QWidget(this);
-    area->installEventFilter(this);  // the pointer coming and going over the list
     listArea_ = area;
 
     rowsWidget_ = new QWidget;
@@ -258,8 +259,10 @@ QWidget* PopoverView::makeList() {
     linkRow->addStretch(1);
 
     stoppedNotice_ = new StoppedNotice(area);
-    connect(stoppedNotice_, &StoppedNotice::dismissed, this,
-            [this] { coordination_.kills().dismissStoppedNotice(); });
+    connect(stoppedNotice_, &StoppedNotice::dismissed, this, [this] {
+        stoppedNotice_->hide();  // at once, even while the pointer holds the panel
+        coordination_.kills().dismissStoppedNotice();
+    });
     stoppedSection_ = new StoppedSection(area);
 
     auto* column = new QVBoxLayout(area);
@@ -348,6 +351,8 @@ void PopoverView::scheduleRefresh() {
 
 void PopoverView::refresh() {
     refreshPending_ = false;
+    // The pointer may have gone without a leave event: a row that left took the pointer's spot.
+    if (hold_ && isVisible() && !pointerIsOver()) pointerLeft();
     refreshHeader();
     sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
     (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
@@ -365,50 +370,103 @@ void PopoverView::refreshHeader() {
                            skin->isPixelArt());
     portrait_->setAccessibleName(QStringLiteral("Dog is ") + moodName(mood));
 
-    headline_->setText(
-        QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin)));
+    const QString headline =
+        QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin));
     const auto second = PopoverTexts::secondLine(coordinator_, environment_);
+    const QString secondText = second ? QString::fromStdString(second->text) : QString();
+    if (hold_) {
+        // Lines that would need a taller header wait for the pointer to leave.
+        const QString shownHeadline = headline_->text();
+        const QString shownSecond = secondLine_->text();
+        const bool secondShown = !secondLine_->isHidden();
+        headline_->setText(headline);
+        secondLine_->setText(secondText);
+        secondLine_->setVisible(second.has_value());
+        const int needed = header_->layout()->totalHeightForWidth(header_->width());
+        if (needed > hold_->headerHeight) {
+            headline_->setText(shownHeadline);
+            secondLine_->setText(shownSecond);
+            secondLine_->setVisible(secondShown);
+            return;
+        }
+    }
+    headline_->setText(headline);
     secondLineIsStrain_ = second && second->isStrain;
-    secondLine_->setText(second ? QString::fromStdString(second->text) : QString());
+    secondLine_->setText(secondText);
     secondLine_->setColor(secondLineIsStrain_ ? std::nullopt
                                               : std::optional(PopoverStyle::secondary(palette())));
     secondLine_->setVisible(second.has_value());
 }
 
-bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == listArea_ && event->type() == QEvent::Enter) pointerEnteredList();
-    if (watched == listArea_ && event->type() == QEvent::Leave) pointerLeftList();
-    return QWidget::eventFilter(watched, event);
+void PopoverView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerEntered();
+}
+
+void PopoverView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    // A menu opened over the panel takes the pointer without it leaving the panel's place.
+    if (!pointerIsOver()) pointerLeft();
+}
+
+bool PopoverView::pointerIsOver() const {
+    return isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
 bool PopoverView::opensExpanded(const Entity& entity) const {
+    if (hold_) return hold_->openByDefault.contains(entity.key);
     return PopoverList::opensExpanded(entity, coordinator_.breach(entity.key));
 }
 
 void PopoverView::refreshRows() {
-    std::vector<Entity> ordered =
-        PopoverList::displayOrder(coordinator_.sortedEntities(), frozenOrder_);
-    const PopoverList::Listing listing =
-        PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
-    ordered.resize(listing.shown);
-
     const bool altDown = altKey_.isAltDown();
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
-        const Entity& entity = ordered[index];
-        EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
-        row->present(rowModel(entity), altDown,
-                     expansion_.isExpanded(entity.key, opensExpanded(entity)));
+    if (hold_) {
+        placeHeldRows(altDown);
+    } else {
+        placeLiveRows(altDown);
     }
-    // Rows of entities that went, or no longer fit, leave.
-    rows_->dropUnplaced();
-
-    refreshLink(listing);
     const int rowsHeight = measureRows();
     const int budget = static_cast<int>(maxListHeight_);
     // Rows that fit show whole with no scrollbar; only rows past the budget scroll.
     scroll_->setVerticalScrollBarPolicy(rowsHeight > budget ? Qt::ScrollBarAsNeeded
                                                             : Qt::ScrollBarAlwaysOff);
     scroll_->setFixedHeight(std::min(budget, rows_->empty() ? 0 : rowsHeight));
+}
+
+void PopoverView::placeLiveRows(bool altDown) {
+    std::vector<Entity> ordered = coordinator_.sortedEntities();
+    const PopoverList::Listing listing =
+        PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
+    ordered.resize(listing.shown);
+    for (std::size_t index = 0; index < ordered.size(); ++index)
+        presentRow(ordered[index], index, altDown);
+    // Rows of entities that went, or no longer fit, leave.
+    rows_->dropUnplaced();
+    refreshLink(listing);
+}
+
+// The rows of the hold in their places: live where their entity is still there, greyed where it
+// went; entities that came since wait, and the link stays as it was.
+void PopoverView::placeHeldRows(bool altDown) {
+    std::unordered_map<EntityKey, const Entity*> live;
+    for (const Entity& entity : coordinator_.sortedEntities()) live.emplace(entity.key, &entity);
+    std::size_t index = 0;
+    for (const EntityKey& key : hold_->rows) {
+        const auto found = live.find(key);
+        if (found != live.end()) {
+            presentRow(*found->second, index++, altDown);
+        } else if (EntityRow* gone = rows_->find(key)) {
+            rows_->place(key, index++, [gone] { return gone; })->setEnabled(false);
+        }
+    }
+    rows_->dropUnplaced();
+}
+
+void PopoverView::presentRow(const Entity& entity, std::size_t index, bool altDown) {
+    EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
+    row->setEnabled(true);
+    row->present(rowModel(entity), altDown,
+                 expansion_.isExpanded(entity.key, opensExpanded(entity)));
 }
 
 EntityRow* PopoverView::makeRow(const EntityKey& key) {
@@ -436,6 +494,9 @@ void PopoverView::refreshLink(const PopoverList::Listing& listing) {
 }
 
 void PopoverView::refreshStopped() {
+    // Above the rows a notice that comes or goes would move them; below them the section would
+    // change the panel's height.
+    if (hold_) return;
     const auto& notice = coordination_.kills().stoppedNotice();
     if (notice) {
         const KillReport& report = notice->report;
@@ -498,18 +559,48 @@ void PopoverView::pressLink() {
         coordinator_.sortedEntities().size(), showAll_, coordinator_.settings().rowsShown());
     if (listing.link == PopoverList::Link::none) return;
     showAll_ = listing.link == PopoverList::Link::more;
+    // The user's own press: the rows below the link come or go now, in the order on screen.
+    if (hold_) {
+        std::vector<Entity> ordered =
+            PopoverList::displayOrder(coordinator_.sortedEntities(), hold_->rows);
+        const PopoverList::Listing next =
+            PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
+        ordered.resize(next.shown);
+        hold_->rows.clear();
+        for (const Entity& entity : ordered) hold_->rows.push_back(entity.key);
+        refreshLink(next);
+    }
     scheduleRefresh();
 }
 
-void PopoverView::pointerEnteredList() {
-    std::vector<EntityKey> keys;
-    for (const Entity& entity : coordinator_.sortedEntities()) keys.push_back(entity.key);
-    frozenOrder_ = std::move(keys);
+void PopoverView::pointerEntered() {
+    if (hold_) return;
+    Hold hold;
+    hold.rows = rowKeys();
+    for (const Entity& entity : coordinator_.sortedEntities()) {
+        if (PopoverList::opensExpanded(entity, coordinator_.breach(entity.key)))
+            hold.openByDefault.insert(entity.key);
+    }
+    hold.headerHeight = header_->height();
+    hold_ = std::move(hold);
+    holdHeights(true);
 }
 
-void PopoverView::pointerLeftList() {
-    frozenOrder_.reset();
+void PopoverView::pointerLeft() {
+    if (!hold_) return;
+    hold_.reset();
+    holdHeights(false);
     scheduleRefresh();
+}
+
+// Held, nothing shrinks: the header, each row and the panel keep at least their heights.
+void PopoverView::holdHeights(bool hold) {
+    header_->setMinimumHeight(hold ? header_->height() : 0);
+    for (const EntityKey& key : rowKeys()) {
+        EntityRow* row = rows_->find(key);
+        row->setMinimumHeight(hold ? row->height() : 0);
+    }
+    setMinimumHeight(hold ? height() : 0);
 }
 
 QString PopoverView::headline() const {
