@@ -354,7 +354,8 @@ void PopoverView::refresh() {
     // The pointer may have gone without a leave event: a row that left took the pointer's spot.
     if (hold_ && isVisible() && !pointerIsOver()) pointerLeft();
     refreshHeader();
-    sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
+    // A bark turns the list into alert mode, without the switch: held, the switch stays.
+    if (!hold_) sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
     (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
         ->setChecked(true);
     refreshStopped();

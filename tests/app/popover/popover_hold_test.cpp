@@ -94,8 +94,11 @@ TEST_F(PopoverHold, AHeadlineThatWouldGrowWaitsAndTheRowsStay) {
     EXPECT_EQ(places({"quiet", "other"}), before);
     EXPECT_EQ(view().headline(), headline) << "the taller headline waits";
     EXPECT_EQ(view().rowKeys().size(), 2u) << "the hog's row waits too";
+    EXPECT_TRUE(view().sortSwitchShown()) << "the switch above the rows stays";
 
     leave();
+    EXPECT_EQ(view().sortSwitchShown(),
+              popover.rig.coordinator->popoverMode() == PopoverMode::list);
     EXPECT_NE(view().headline(), headline);
     EXPECT_TRUE(view().headline().contains(QString::fromStdString(longName)));
     EXPECT_EQ(view().rowKeys().front(), EntityKey::app(longName));
