@@ -13,6 +13,7 @@
 #include "app/popover/popover_style.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/display_text.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
 
@@ -57,6 +58,7 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
       quit_(new QuitButton(false, this)),
       more_(plainButton(this)),
       status_(new StatusText(this)),
+      memoryNote_(new WrappingLabel(this)),
       pause_(new PauseStatus(this)),
       confirmation_(new QuitConfirmation(this)),
       processBox_(new QWidget(this)),
@@ -94,6 +96,10 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
     line->addWidget(more_);
 
     status_->setContentsMargins(indent, 0, 0, 0);
+    memoryNote_->setContentsMargins(indent, 0, 0, 0);
+    memoryNote_->setFont(PopoverStyle::font(subtitleSize));
+    memoryNote_->setColor(PopoverStyle::secondary(palette()));
+    memoryNote_->hide();
     pause_->setContentsMargins(indent, 0, 0, 0);
     pause_->resume = [this] { commands_.resumeApp(model_.entity.key); };
     confirmation_->setContentsMargins(indent, 0, 0, 0);
@@ -111,6 +117,7 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
+    column->addWidget(memoryNote_);
     column->addWidget(pause_);
     column->addWidget(confirmation_);
     column->addWidget(processBox_);
@@ -157,6 +164,7 @@ void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     presentExpandControl();
     presentIcon();
     presentStatus();
+    presentMemoryNote();
     const bool pauseShown = !pause_->isHidden();
     pause_->present(model_.pause, environment_.shortTime);
     if (pauseShown != !pause_->isHidden()) emit heightChanged();
@@ -230,6 +238,18 @@ void EntityRow::presentStatus() {
     status_->show();
 }
 
+void EntityRow::presentMemoryNote() {
+    const std::optional<std::string> note = memoryNoteText();
+    if (note) memoryNote_->setText(QString::fromStdString(*note));
+    if (note.has_value() == !memoryNote_->isHidden()) return;
+    memoryNote_->setVisible(note.has_value());
+    emit heightChanged();
+}
+
+const WrappingLabel* EntityRow::memoryNote() const {
+    return memoryNote_->isHidden() ? nullptr : memoryNote_;
+}
+
 void EntityRow::presentProcesses() {
     const std::size_t count =
         expanded_ ? std::min(model_.entity.members.size(), maxProcessRows) : 0;
@@ -283,10 +303,26 @@ std::string EntityRow::subtitleText() const {
     if (shown == Resource::memory) {
         if (model_.bowl != Bowl::regular) text += separator + displayName(model_.bowl) + " bowl";
     }
-    if (model_.breach)
-        text +=
-            separator + std::string("over for ") + Formatting::duration(model_.breach->overTime);
+    if (model_.breach) {
+        // A breach of the other resource names it, so a figure never reads as what is over.
+        const Resource over = model_.breach->key.resource;
+        text += separator;
+        if (over != shown) text += over == Resource::cpu ? "CPU " : "memory ";
+        text += "over for " + Formatting::duration(model_.breach->overTime);
+    }
     return text;
+}
+
+bool EntityRow::overMemoryLimitUnjudged() const {
+    if (model_.memoryStrained) return false;
+    const double limit =
+        model_.limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
+    return std::isfinite(limit) && static_cast<double>(model_.entity.memoryBytes) >= limit;
+}
+
+std::optional<std::string> EntityRow::memoryNoteText() const {
+    if (!overMemoryLimitUnjudged()) return std::nullopt;
+    return "Over its bowl; no bark while memory is plentiful";
 }
 
 std::vector<double> EntityRow::sparklineValues() const {

@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace yipp {
 
+class WrappingLabel;
+
 // One app or lone process in the list: icon, name, a line of use, a sparkline against its
 // limit, a quit button and a menu of the rarer actions; opened, its busiest processes.
 // Rows keep no state of their own: `present` redraws them from the row's model, and their
@@ -61,6 +63,9 @@ public:
     QToolButton& expandButton() const { return *expand_; }
     QToolButton& moreButton() const { return *more_; }
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
+    // The line telling that the app holds more memory than its bowl while nothing judges memory;
+    // null while not shown.
+    const WrappingLabel* memoryNote() const;
     // The lines about pausing the app; null while there is nothing to tell.
     const PauseStatus* pauseStatus() const { return pause_->isHidden() ? nullptr : pause_; }
     std::vector<ProcessRow*> processRows() const;
@@ -76,6 +81,8 @@ public:
 
     // "150% · over for 2m 10s", "3.2 GB · Huge bowl".
     std::string subtitleText() const;
+    // "Over its bowl; …" while the app is over its memory limit on a machine with memory to spare.
+    std::optional<std::string> memoryNoteText() const;
     std::vector<double> sparklineValues() const;
     std::optional<double> sparklineLimit() const;
 
@@ -92,6 +99,8 @@ private:
     void presentExpandControl();
     void presentIcon();
     void presentStatus();
+    void presentMemoryNote();
+    bool overMemoryLimitUnjudged() const;
     void presentProcesses();
     void presentFinishedRow();
     void addPauseItems(QMenu& menu) const;
@@ -115,6 +124,7 @@ private:
     QuitButton* quit_;
     QToolButton* more_;
     StatusText* status_;
+    WrappingLabel* memoryNote_;
     PauseStatus* pause_;
     QuitConfirmation* confirmation_;
     QWidget* processBox_;

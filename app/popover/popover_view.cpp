@@ -134,9 +134,10 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.entity = entity;
     model.breach = coordinator_.breach(entity.key);
     model.alerting = coordinator_.alertingKeys().contains(entity.key);
-    model.resource = model.breach                                       ? model.breach->key.resource
-                     : coordinator_.sortResource() == SortResource::cpu ? Resource::cpu
-                                                                        : Resource::memory;
+    // The Memory tab shows memory whatever the row's breach, so its figures compare.
+    model.resource = coordinator_.sortResource() == SortResource::memory ? Resource::memory
+                     : model.breach ? model.breach->key.resource
+                                    : Resource::cpu;
     if (const auto found = statuses.find(RowID{entity.key, std::nullopt}); found != statuses.end())
         model.status = found->second;
     for (const ProcessSample& member : entity.members) {
@@ -149,6 +150,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.sharedLimits = settings.limits();
     const Strain& strain = coordinator_.strain();
     model.strained = model.resource == Resource::memory ? strain.memory : strain.cpu;
+    model.memoryStrained = strain.memory;
     const double window = model.resource == Resource::cpu ? model.sharedLimits.cpu.window
                                                           : model.sharedLimits.memory.window;
     model.series = coordinator_.pipeline().history().series(entity.key, model.resource,
