@@ -1,6 +1,7 @@
 #include "app/popover/entity_row.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,9 +38,13 @@ constexpr const char* separator = " \u00B7 ";
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    // Too small for a frame inside: the focus shows as a filled rounded patch under the glyph.
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0px; }"
+                       "QToolButton:focus { background: palette(mid);"
+                       " border-radius: 4px; }"));
     return button;
 }
 
@@ -79,6 +84,10 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
                                            palette().color(QPalette::WindowText)));
     more_->setIconSize(QSize(static_cast<int>(moreSize), static_cast<int>(moreSize)));
     connect(more_, &QToolButton::clicked, this, [this] { openMenu(); });
+    // A button would take Up and Down as Shift+Tab and Tab; here they go between rows.
+    for (QWidget* control : {static_cast<QWidget*>(expand_), static_cast<QWidget*>(quit_),
+                             static_cast<QWidget*>(more_)})
+        control->installEventFilter(this);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(textSpacing);
@@ -125,6 +134,22 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
     processBox_->hide();
 }
 
+std::optional<EntityRow::LineControl> EntityRow::lineControlOf(const QWidget* widget) const {
+    if (widget == expand_) return LineControl::expand;
+    if (widget == quit_) return LineControl::quit;
+    if (widget == more_) return LineControl::more;
+    return std::nullopt;
+}
+
+QWidget* EntityRow::focusTarget(LineControl control) const {
+    const auto takes = [](const QWidget* widget) {
+        return !widget->isHidden() && widget->isEnabled();
+    };
+    if (control == LineControl::expand && takes(expand_)) return expand_;
+    if (control != LineControl::more && takes(quit_)) return quit_;
+    return more_;
+}
+
 bool EntityRow::isExpandable() const {
     return model_.entity.members.size() > 1 || FinishedProcessesRow::shows(model_.entity);
 }
@@ -157,6 +182,7 @@ void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     subtitle_->setText(QString::fromStdString(subtitleText()));
     const QColor lineColor = alerting_ ? PopoverStyle::red() : PopoverStyle::accent(palette());
     sparkline_->setValues(sparklineValues(), sparklineLimit(), lineColor);
+    quit_->setSubject(name);
     quit_->setState(altDown, ProcessActions::canAct(entity));
     more_->setAccessibleName(QStringLiteral("More actions for ") + name);
     more_->setToolTip(QStringLiteral("More actions"));
@@ -415,6 +441,17 @@ void EntityRow::openMenu() {
     const std::unique_ptr<QMenu> menu = makeMenu();
     // The row may go while the menu is open (its app quit); the menu is not its child.
     menu->exec(more_->mapToGlobal(QPoint(0, more_->height())));
+}
+
+bool EntityRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            emit arrowPressed(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EntityRow::paintEvent(QPaintEvent*) {

@@ -62,6 +62,11 @@ public:
     QuitButton& quitButton() const { return *quit_; }
     QToolButton& expandButton() const { return *expand_; }
     QToolButton& moreButton() const { return *more_; }
+    // The controls of the row's first line, which Up and Down move between rows.
+    enum class LineControl { expand, quit, more };
+    std::optional<LineControl> lineControlOf(const QWidget* widget) const;
+    // That control where it can take the focus, else the next that can.
+    QWidget* focusTarget(LineControl control) const;
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
     // The line telling that the app holds more memory than its bowl while nothing judges memory;
     // null while not shown.
@@ -88,12 +93,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The user flipped the expand control; the list owns the state.
     void expandedChangeRequested(bool expanded);
     // The row grew or shrank by itself (a question came or went); the list measures again.
     void heightChanged();
+    // Up (-1) or Down (1) on a control of the row's first line; the list moves the focus.
+    void arrowPressed(int step);
 
 private:
     void presentExpandControl();

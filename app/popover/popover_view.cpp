@@ -1,9 +1,11 @@
 #include "app/popover/popover_view.hpp"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "app/popover/stopped_views.hpp"
 #include "app/text/kill_texts.hpp"
 #include "app/widgets/display_text.hpp"
+#include "app/widgets/tab_order.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
@@ -204,13 +207,14 @@ QWidget* PopoverView::makeSortSwitch() {
     const auto segment = [&](const QString& title, SortResource resource, const char* corners) {
         auto* button = new QPushButton(title, sortSwitch_);
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setFont(PopoverStyle::font(sortSize));
         button->setStyleSheet(
             QStringLiteral(
                 "QPushButton { border: 1px solid %1; %2 padding: 2px 0px; background: transparent; "
                 "}"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
+                "QPushButton:focus { border: 2px solid palette(text); }")
                 .arg(edge.name(QColor::HexArgb), QString::fromLatin1(corners), accent.name()));
         group->addButton(button);
         row->addWidget(button, 1);
@@ -238,6 +242,7 @@ QWidget* PopoverView::makeList() {
 
     scroll_ = new QScrollArea(area);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows' controls, not around them
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -250,9 +255,11 @@ QWidget* PopoverView::makeList() {
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);
     link_->setFont(PopoverStyle::font(footerSize));
+    link_->setFocusPolicy(Qt::TabFocus);
     link_->setStyleSheet(
         QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
-            .arg(palette().color(QPalette::Link).name()));
+            .arg(palette().color(QPalette::Link).name()) +
+        PopoverStyle::focusFrame("QPushButton"));
     connect(link_, &QPushButton::clicked, this, [this] { pressLink(); });
 
     auto* linkRow = new QHBoxLayout;
@@ -284,7 +291,9 @@ QWidget* PopoverView::makeFooter() {
     const QFont font = PopoverStyle::font(footerSize);
     const QString flat = QStringLiteral(
         "QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }");
+        "QToolButton::menu-indicator { image: none; width: 0px; }"
+        "QToolButton:focus, QPushButton:focus { border: 2px solid palette(text);"
+        " border-radius: 4px; padding: 0px 1px; }");
 
     offDutyMenu_ = new QMenu(footer);
     connect(offDutyMenu_, &QMenu::aboutToShow, this, [this] { rebuildOffDutyMenu(); });
@@ -321,7 +330,7 @@ QWidget* PopoverView::makeFooter() {
     for (QWidget* control : std::initializer_list<QWidget*>{offDutyButton_, muteButton_,
                                                             historyButton_, settingsButton_}) {
         control->setFont(font);
-        control->setFocusPolicy(Qt::NoFocus);
+        control->setFocusPolicy(Qt::TabFocus);
         control->setCursor(Qt::PointingHandCursor);
         control->setStyleSheet(flat);
     }
@@ -363,6 +372,78 @@ void PopoverView::refresh() {
     refreshStopped();
     refreshRows();
     refreshFooter();
+    orderTabs();
+}
+
+// Tab goes through the panel in reading order: the switch, the notice, each row's controls,
+// the link, the footer.
+std::vector<QWidget*> PopoverView::controlsInReadingOrder() const {
+    std::vector<QWidget*> controls{cpuButton_, memoryButton_};
+    for (QWidget* control : controlsAsLaidOut(stoppedNotice_)) controls.push_back(control);
+    for (const EntityKey& key : rowKeys()) {
+        for (QWidget* control : controlsAsLaidOut(rows_->find(key))) controls.push_back(control);
+    }
+    controls.push_back(link_);
+    for (QWidget* control : controlsAsLaidOut(stoppedSection_)) controls.push_back(control);
+    for (QWidget* control :
+         {static_cast<QWidget*>(offDutyButton_), static_cast<QWidget*>(muteButton_),
+          static_cast<QWidget*>(historyButton_), static_cast<QWidget*>(settingsButton_)})
+        controls.push_back(control);
+    return controls;
+}
+
+void PopoverView::orderTabs() {
+    const std::vector<QWidget*> controls = controlsInReadingOrder();
+    for (std::size_t index = 1; index < controls.size(); ++index)
+        QWidget::setTabOrder(controls[index - 1], controls[index]);
+}
+
+// Up and Down go to the same control of the row above or below; Return and Enter press the
+// control with the focus, as Space does.
+void PopoverView::keyPressEvent(QKeyEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    if (button && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (tool && tool->menu()) {
+            tool->showMenu();
+        } else {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        if (moveAcrossRows(event->key() == Qt::Key_Down ? 1 : -1)) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PopoverView::moveAcrossRows(int step) {
+    std::vector<EntityRow*> rows;
+    for (const EntityKey& key : rowKeys()) {
+        EntityRow* row = rows_->find(key);
+        if (row->isEnabled()) rows.push_back(row);
+    }
+    if (rows.empty()) return false;
+    QWidget* focused = focusWidget();
+    const auto inRow = std::find_if(rows.begin(), rows.end(), [focused](EntityRow* row) {
+        return focused && row->isAncestorOf(focused);
+    });
+    EntityRow::LineControl control = EntityRow::LineControl::quit;
+    EntityRow* target = nullptr;
+    if (inRow == rows.end()) {
+        target = step > 0 ? rows.front() : rows.back();
+    } else {
+        control = (*inRow)->lineControlOf(focused).value_or(EntityRow::LineControl::quit);
+        const std::ptrdiff_t next = (inRow - rows.begin()) + step;
+        if (next < 0 || next >= static_cast<std::ptrdiff_t>(rows.size())) return true;
+        target = rows[static_cast<std::size_t>(next)];
+    }
+    target->focusTarget(control)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void PopoverView::refreshHeader() {
@@ -480,6 +561,7 @@ EntityRow* PopoverView::makeRow(const EntityKey& key) {
     connect(row, &EntityRow::expandedChangeRequested, this,
             [this, key](bool expanded) { setExpanded(key, expanded); });
     connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
+    connect(row, &EntityRow::arrowPressed, this, [this](int step) { moveAcrossRows(step); });
     return row;
 }
 

@@ -94,6 +94,7 @@ public:
 
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -110,6 +111,10 @@ private:
     };
 
     void scheduleRefresh();
+    std::vector<QWidget*> controlsInReadingOrder() const;
+    void orderTabs();
+    // Moves the focus `step` rows down (up when negative); false when there are no rows.
+    bool moveAcrossRows(int step);
     void refreshHeader();
     void refreshRows();
     void placeLiveRows(bool altDown);
