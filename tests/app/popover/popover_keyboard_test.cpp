@@ -54,8 +54,7 @@ protected:
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : popover.view.get(), static_cast<Qt::Key>(key),
-                        modifiers);
+        QTest::keyClick(target ? target : popover.view.get(), static_cast<Qt::Key>(key), modifiers);
         PopoverRig::settle();
     }
     QString focused() const { return spoken(QApplication::focusWidget()); }
@@ -66,18 +65,12 @@ protected:
 
 TEST_F(PopoverKeyboard, TabReachesEveryControlInReadingOrderEachWithAVisibleFocus) {
     // The switch is one stop, as a group of radio buttons: its arrows move between CPU and Memory.
-    const QStringList order{"CPU",
-                            "Show processes",
-                            "Quit pair",
-                            "More actions for pair",
-                            "Quit a",
-                            "More actions for a",
-                            "Quit b",
-                            "More actions for b",
-                            "+1 more\u2026",
-                            "Pause",
-                            "Mute bark",
-                            "Settings\u2026"};
+    const QStringList order{"CPU",           "Show processes",
+                            "Quit pair",     "More actions for pair",
+                            "Quit a",        "More actions for a",
+                            "Quit b",        "More actions for b",
+                            "+1 more\u2026", "Pause",
+                            "Mute bark",     "Settings\u2026"};
     QStringList reached;
     std::vector<QWidget*> controls;
     std::vector<QImage> focusedLooks;
