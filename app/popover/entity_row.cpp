@@ -412,7 +412,7 @@ void EntityRow::addPauseItems(QMenu& menu) const {
                        [resume = commands.resumeApp, key] { resume(key); });
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
-        for (const AppPauseChoice& choice : appPauseChoices) {
+        for (const PauseChoice& choice : pauseChoices) {
             pause->addAction(QString::fromUtf8(choice.title),
                              [pauseApp = commands.pauseApp, entity = model_.entity,
                               seconds = choice.seconds] { pauseApp(entity, seconds); });

@@ -622,7 +622,7 @@ void PopoverView::rebuildOffDutyMenu() {
                                 [coordinator] { coordinator->returnToDuty(); });
         return;
     }
-    for (const OffDutyChoice& choice : offDutyChoices) {
+    for (const PauseChoice& choice : pauseChoices) {
         offDutyMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
             if (choice.seconds)
                 coordinator->goOffDutyFor(*choice.seconds);

@@ -452,15 +452,15 @@ TEST_F(PausableRowTest, PausedRowsSayUntilWhenAndResumeFromTheirButton) {
     QAction* pause = action(*menu, "Pause");
     ASSERT_TRUE(pause && pause->menu());
     EXPECT_EQ(titles(*pause->menu()),
-              (std::vector<std::string>{"For 15 minutes", "For 1 hour", "Until resumed"}));
+              (std::vector<std::string>{"For 30 minutes", "For 1 hour", "Until I resume"}));
     EXPECT_TRUE(action(*menu, "Let others go first"));
     EXPECT_EQ(row("hog").pauseStatus(), nullptr);
 
     popover.rig.clock.date = Date::fromUnix(1'700'000'000);  // 22:13:20 UTC
-    action(*pause->menu(), "For 15 minutes")->trigger();
+    action(*pause->menu(), "For 30 minutes")->trigger();
     popover.settle();
     ASSERT_NE(row("hog").pauseStatus(), nullptr);
-    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until 22:28");
+    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until 22:43");
     EXPECT_TRUE(action(*row("hog").makeMenu(), "Resume"));
     EXPECT_EQ(row("other").pauseStatus(), nullptr);
 
@@ -474,7 +474,7 @@ TEST_F(PausableRowTest, UntilResumedAndYieldingSayTheirOwnLines) {
     popover.start({app("hog", 150)});
     popover.open();
     std::unique_ptr<QMenu> menu = row("hog").makeMenu();
-    action(*action(*menu, "Pause")->menu(), "Until resumed")->trigger();
+    action(*action(*menu, "Pause")->menu(), "Until I resume")->trigger();
     action(*menu, "Let others go first")->trigger();
     popover.settle();
     ASSERT_NE(row("hog").pauseStatus(), nullptr);
