@@ -16,10 +16,6 @@ using testing::app;
 using testing::appWithMembers;
 using testing::PopoverRig;
 
-MachineState calm() {
-    return MachineState::calm(2, testing::eightGiB);
-}
-
 QRect onScreen(const QWidget& widget) {
     return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
 }
@@ -79,7 +75,7 @@ protected:
 
 TEST_F(PopoverHold, AHeadlineThatWouldGrowWaitsAndTheRowsStay) {
     const std::string longName = "a-program-with-a-name-long-enough-to-wrap-the-headline";
-    popover.start({app("quiet", 3), app("other", 2)}, calm());
+    popover.start({app("quiet", 3), app("other", 2)}, testing::calmMachine());
     openAway();
     pointAt("other");
     const auto before = places({"quiet", "other"});
@@ -105,12 +101,12 @@ TEST_F(PopoverHold, AHeadlineThatWouldGrowWaitsAndTheRowsStay) {
 }
 
 TEST_F(PopoverHold, ARowThatWouldOpenByItselfWaitsForThePointerToLeave) {
-    popover.start({appWithMembers("spinner", {6, 5}), app("below", 3)}, calm());
+    popover.start({appWithMembers("spinner", {6, 5}), app("below", 3)}, testing::calmMachine());
     openAway();
     pointAt("below");
     const auto before = places({"spinner", "below"});
 
-    popover.rig.show({appWithMembers("spinner", {95, 5}), app("below", 3)}, calm());
+    popover.rig.show({appWithMembers("spinner", {95, 5}), app("below", 3)}, testing::calmMachine());
     advance(5);
     ASSERT_TRUE(popover.rig.coordinator->breach(EntityKey::app("spinner")));
     EXPECT_FALSE(row("spinner").isExpanded());
@@ -123,13 +119,13 @@ TEST_F(PopoverHold, ARowThatWouldOpenByItselfWaitsForThePointerToLeave) {
 
 TEST_F(PopoverHold, ARowWhoseAppWentKeepsItsPlaceGreyedUntilThePointerLeaves) {
     popover.rig.settings->setRowsShown(10);
-    popover.start({app("a", 30), app("b", 20), app("c", 10)}, calm());
+    popover.start({app("a", 30), app("b", 20), app("c", 10)}, testing::calmMachine());
     openAway();
     pointAt("c");
     const auto before = places({"a", "b", "c"});
     const int panelHeight = view().height();
 
-    popover.rig.show({app("a", 30), app("c", 10)}, calm());
+    popover.rig.show({app("a", 30), app("c", 10)}, testing::calmMachine());
     advance(5);
     EXPECT_EQ(places({"a", "b", "c"}), before);
     EXPECT_FALSE(row("b").isEnabled());
@@ -143,7 +139,7 @@ TEST_F(PopoverHold, ARowWhoseAppWentKeepsItsPlaceGreyedUntilThePointerLeaves) {
 
 // A press on one row's Quit and a release over another's quits neither.
 TEST_F(PopoverHold, AQuitActsOnlyWhenPressedAndReleasedOnTheSameRow) {
-    popover.start({app("a", 30), app("b", 20)}, calm());
+    popover.start({app("a", 30), app("b", 20)}, testing::calmMachine());
     openAway();
     pointAt("a");
     QuitButton& first = row("a").quitButton();

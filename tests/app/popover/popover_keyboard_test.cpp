@@ -18,10 +18,6 @@ using testing::app;
 using testing::appWithMembers;
 using testing::PopoverRig;
 
-MachineState calm() {
-    return MachineState::calm(2, testing::eightGiB);
-}
-
 QString spoken(const QWidget* widget) {
     if (!widget) return QStringLiteral("(none)");
     if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
@@ -38,7 +34,7 @@ protected:
         QCursor::setPos(QPoint(-1000, -1000));  // the pointer away: the rows are not held
         popover.rig.settings->setRowsShown(3);
         popover.start({appWithMembers("pair", {30, 20}), app("a", 20), app("b", 10), app("c", 5)},
-                      calm());
+                      testing::calmMachine());
         PopoverView& view = popover.open();
         view.setParent(nullptr);
         panel.setContent(&view, QSize(view.width(), view.heightForWidth(view.width())));
