@@ -162,10 +162,23 @@ Resource EntityRow::resource() const {
     return model_.resource;
 }
 
+void EntityRow::setHeld(bool held) {
+    held_ = held;
+    heldProcesses_.clear();
+    if (held) holdShownProcesses();
+}
+
+void EntityRow::holdShownProcesses() {
+    heldProcesses_.clear();
+    for (const ProcessRow* row : processRows())
+        heldProcesses_.push_back(row->sample().process.identity);
+}
+
 void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     model_ = std::move(model);
     const Entity& entity = model_.entity;
     altDown_ = altDown;
+    const bool expandedChanged = expanded != expanded_;
     expanded_ = expanded;
     if (model_.alerting != alerting_) {
         alerting_ = model_.alerting;
@@ -195,6 +208,14 @@ void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     pause_->present(model_.pause, environment_.shortTime);
     if (pauseShown != !pause_->isHidden()) emit heightChanged();
     presentConfirmation();
+    // The user opened or closed the row while held: its processes show as they are now.
+    if (held_ && expandedChanged) {
+        held_ = false;
+        presentProcesses();
+        held_ = true;
+        holdShownProcesses();
+        return;
+    }
     presentProcesses();
 }
 
@@ -276,7 +297,34 @@ const WrappingLabel* EntityRow::memoryNote() const {
     return memoryNote_->isHidden() ? nullptr : memoryNote_;
 }
 
+void EntityRow::presentHeldProcesses() {
+    std::unordered_map<ProcessIdentity, const ProcessSample*> live;
+    for (const ProcessSample& member : model_.entity.members)
+        live.emplace(member.process.identity, &member);
+    std::size_t index = 0;
+    for (const ProcessIdentity& identity : heldProcesses_) {
+        const auto found = live.find(identity);
+        if (found != live.end()) {
+            ProcessRow* row = processRows_.place(identity, index++, [this] {
+                return new ProcessRow(commands_, environment_, processBox_);
+            });
+            const auto status = model_.processStatus.find(found->second->process.pid());
+            row->setEnabled(true);
+            row->present(model_.entity.key, *found->second, altDown_,
+                         status == model_.processStatus.end() ? std::nullopt
+                                                              : std::optional(status->second));
+        } else if (ProcessRow* gone = processRows_.find(identity)) {
+            processRows_.place(identity, index++, [gone] { return gone; })->setEnabled(false);
+        }
+    }
+    processRows_.dropUnplaced();
+}
+
 void EntityRow::presentProcesses() {
+    if (held_) {
+        presentHeldProcesses();
+        return;
+    }
     const std::size_t count =
         expanded_ ? std::min(model_.entity.members.size(), maxProcessRows) : 0;
     for (std::size_t index = 0; index < count; ++index) {

@@ -46,6 +46,9 @@ public:
               QWidget* parent = nullptr);
 
     void present(RowModel model, bool altDown, bool expanded);
+    // While held (the pointer over the panel) its process rows keep their order and places: one
+    // whose process ended stays greyed, new ones wait.
+    void setHeld(bool held);
 
     const Entity& entity() const { return model_.entity; }
     bool isAlerting() const { return alerting_; }
@@ -110,6 +113,8 @@ private:
     void presentMemoryNote();
     bool overMemoryLimitUnjudged() const;
     void presentProcesses();
+    void presentHeldProcesses();
+    void holdShownProcesses();
     void presentFinishedRow();
     void addPauseItems(QMenu& menu) const;
     void openMenu();
@@ -122,6 +127,8 @@ private:
     bool altDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;
+    bool held_ = false;
+    std::vector<ProcessIdentity> heldProcesses_;  // on screen as the hold began, in order
     QString iconKey_;  // what the icon shows, so it is looked up only when that changes
 
     QToolButton* expand_;

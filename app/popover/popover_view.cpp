@@ -684,6 +684,7 @@ void PopoverView::holdHeights(bool hold) {
     for (const EntityKey& key : rowKeys()) {
         EntityRow* row = rows_->find(key);
         row->setMinimumHeight(hold ? row->height() : 0);
+        row->setHeld(hold);
     }
     setMinimumHeight(hold ? height() : 0);
 }

@@ -137,6 +137,38 @@ TEST_F(PopoverHold, ARowWhoseAppWentKeepsItsPlaceGreyedUntilThePointerLeaves) {
     EXPECT_FALSE(view().isHolding());
 }
 
+TEST_F(PopoverHold, AnOpenedRowsProcessesKeepTheirPlacesToo) {
+    const Entity crowd = appWithMembers("crowd", {30, 20, 10});
+    popover.start({crowd, app("below", 1)}, testing::calmMachine());
+    openAway();
+    row("crowd").expandButton().click();
+    layOut();
+    pointAt("below");
+    const auto pids = [this] {
+        std::vector<std::pair<int32_t, bool>> shown;
+        for (const ProcessRow* process : row("crowd").processRows())
+            shown.emplace_back(process->sample().process.pid(), process->isEnabled());
+        return shown;
+    };
+    ASSERT_EQ(pids(),
+              (std::vector<std::pair<int32_t, bool>>{{100, true}, {101, true}, {102, true}}));
+    const auto before = places({"crowd", "below"});
+
+    // A busier 103 comes (the busiest first) and process 100 ends.
+    Entity changed = appWithMembers("crowd", {30, 20, 10, 90});
+    ASSERT_EQ(changed.members[1].process.pid(), 100);
+    changed.members.erase(changed.members.begin() + 1);
+    popover.rig.show({changed, app("below", 1)}, testing::calmMachine());
+    advance(5);
+    EXPECT_EQ(pids(),
+              (std::vector<std::pair<int32_t, bool>>{{100, false}, {101, true}, {102, true}}));
+    EXPECT_EQ(places({"crowd", "below"}), before);
+
+    leave();
+    EXPECT_EQ(pids(),
+              (std::vector<std::pair<int32_t, bool>>{{103, true}, {101, true}, {102, true}}));
+}
+
 // A press on one row's Quit and a release over another's quits neither.
 TEST_F(PopoverHold, AQuitActsOnlyWhenPressedAndReleasedOnTheSameRow) {
     popover.start({app("a", 30), app("b", 20)}, testing::calmMachine());
