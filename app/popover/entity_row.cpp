@@ -1,6 +1,7 @@
 #include "app/popover/entity_row.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,10 +15,24 @@
 #include "app/popover/popover_texts.hpp"
 #include "app/text/formatting.hpp"
 #include "app/widgets/display_text.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
 
 namespace {
+
+// How a row names a resource other than the one it shows, before "over for 5s".
+std::string resourceWord(Resource resource) {
+    switch (resource) {
+        case Resource::cpu:
+            return "CPU ";
+        case Resource::memory:
+            return "memory ";
+        case Resource::disk:
+            return "disk ";
+    }
+    return {};
+}
 
 constexpr int verticalPadding = 4;
 constexpr int horizontalPadding = 6;
@@ -37,9 +52,13 @@ constexpr const char* separator = " \u00B7 ";
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    // Too small for a frame inside: the focus shows as a filled rounded patch under the glyph.
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0px; }"
+                       "QToolButton:focus { background: palette(mid);"
+                       " border-radius: 4px; }"));
     return button;
 }
 
@@ -58,6 +77,7 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
       quit_(new QuitButton(false, this)),
       more_(plainButton(this)),
       status_(new StatusText(this)),
+      memoryNote_(new WrappingLabel(this)),
       pause_(new PauseStatus(this)),
       confirmation_(new QuitConfirmation(this)),
       processBox_(new QWidget(this)),
@@ -78,6 +98,10 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
                                            palette().color(QPalette::WindowText)));
     more_->setIconSize(QSize(static_cast<int>(moreSize), static_cast<int>(moreSize)));
     connect(more_, &QToolButton::clicked, this, [this] { openMenu(); });
+    // A button would take Up and Down as Shift+Tab and Tab; here they go between rows.
+    for (QWidget* control : {static_cast<QWidget*>(expand_), static_cast<QWidget*>(quit_),
+                             static_cast<QWidget*>(more_)})
+        control->installEventFilter(this);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(textSpacing);
@@ -95,6 +119,10 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
     line->addWidget(more_);
 
     status_->setContentsMargins(indent, 0, 0, 0);
+    memoryNote_->setContentsMargins(indent, 0, 0, 0);
+    memoryNote_->setFont(PopoverStyle::font(subtitleSize));
+    memoryNote_->setColor(PopoverStyle::secondary(palette()));
+    memoryNote_->hide();
     pause_->setContentsMargins(indent, 0, 0, 0);
     pause_->resume = [this] { commands_.resumeApp(model_.entity.key); };
     confirmation_->setContentsMargins(indent, 0, 0, 0);
@@ -112,11 +140,28 @@ EntityRow::EntityRow(const RowCommands& commands, const PopoverEnvironment& envi
     column->setSpacing(sectionSpacing);
     column->addLayout(line);
     column->addWidget(status_);
+    column->addWidget(memoryNote_);
     column->addWidget(pause_);
     column->addWidget(confirmation_);
     column->addWidget(processBox_);
     status_->hide();
     processBox_->hide();
+}
+
+std::optional<EntityRow::LineControl> EntityRow::lineControlOf(const QWidget* widget) const {
+    if (widget == expand_) return LineControl::expand;
+    if (widget == quit_) return LineControl::quit;
+    if (widget == more_) return LineControl::more;
+    return std::nullopt;
+}
+
+QWidget* EntityRow::focusTarget(LineControl control) const {
+    const auto takes = [](const QWidget* widget) {
+        return !widget->isHidden() && widget->isEnabled();
+    };
+    if (control == LineControl::expand && takes(expand_)) return expand_;
+    if (control != LineControl::more && takes(quit_)) return quit_;
+    return more_;
 }
 
 bool EntityRow::isExpandable() const {
@@ -131,10 +176,23 @@ Resource EntityRow::resource() const {
     return model_.resource;
 }
 
+void EntityRow::setHeld(bool held) {
+    held_ = held;
+    heldProcesses_.clear();
+    if (held) holdShownProcesses();
+}
+
+void EntityRow::holdShownProcesses() {
+    heldProcesses_.clear();
+    for (const ProcessRow* row : processRows())
+        heldProcesses_.push_back(row->sample().process.identity);
+}
+
 void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     model_ = std::move(model);
     const Entity& entity = model_.entity;
     altDown_ = altDown;
+    const bool expandedChanged = expanded != expanded_;
     expanded_ = expanded;
     if (model_.alerting != alerting_) {
         alerting_ = model_.alerting;
@@ -151,6 +209,7 @@ void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     subtitle_->setText(QString::fromStdString(subtitleText()));
     const QColor lineColor = alerting_ ? PopoverStyle::red() : PopoverStyle::accent(palette());
     sparkline_->setValues(sparklineValues(), sparklineLimit(), lineColor);
+    quit_->setSubject(name);
     quit_->setState(altDown, ProcessActions::canAct(entity));
     more_->setAccessibleName(QStringLiteral("More actions for ") + name);
     more_->setToolTip(QStringLiteral("More actions"));
@@ -158,10 +217,19 @@ void EntityRow::present(RowModel model, bool altDown, bool expanded) {
     presentExpandControl();
     presentIcon();
     presentStatus();
+    presentMemoryNote();
     const bool pauseShown = !pause_->isHidden();
     pause_->present(model_.pause, environment_.shortTime);
     if (pauseShown != !pause_->isHidden()) emit heightChanged();
     presentConfirmation();
+    // The user opened or closed the row while held: its processes show as they are now.
+    if (held_ && expandedChanged) {
+        held_ = false;
+        presentProcesses();
+        held_ = true;
+        holdShownProcesses();
+        return;
+    }
     presentProcesses();
 }
 
@@ -231,7 +299,46 @@ void EntityRow::presentStatus() {
     status_->show();
 }
 
+void EntityRow::presentMemoryNote() {
+    const std::optional<std::string> note = memoryNoteText();
+    if (note) memoryNote_->setText(QString::fromStdString(*note));
+    if (note.has_value() == !memoryNote_->isHidden()) return;
+    memoryNote_->setVisible(note.has_value());
+    emit heightChanged();
+}
+
+const WrappingLabel* EntityRow::memoryNote() const {
+    return memoryNote_->isHidden() ? nullptr : memoryNote_;
+}
+
+void EntityRow::presentHeldProcesses() {
+    std::unordered_map<ProcessIdentity, const ProcessSample*> live;
+    for (const ProcessSample& member : model_.entity.members)
+        live.emplace(member.process.identity, &member);
+    std::size_t index = 0;
+    for (const ProcessIdentity& identity : heldProcesses_) {
+        const auto found = live.find(identity);
+        if (found != live.end()) {
+            ProcessRow* row = processRows_.place(identity, index++, [this] {
+                return new ProcessRow(commands_, environment_, processBox_);
+            });
+            const auto status = model_.processStatus.find(found->second->process.pid());
+            row->setEnabled(true);
+            row->present(model_.entity.key, *found->second, altDown_,
+                         status == model_.processStatus.end() ? std::nullopt
+                                                              : std::optional(status->second));
+        } else if (ProcessRow* gone = processRows_.find(identity)) {
+            processRows_.place(identity, index++, [gone] { return gone; })->setEnabled(false);
+        }
+    }
+    processRows_.dropUnplaced();
+}
+
 void EntityRow::presentProcesses() {
+    if (held_) {
+        presentHeldProcesses();
+        return;
+    }
     const std::size_t count =
         expanded_ ? std::min(model_.entity.members.size(), maxProcessRows) : 0;
     for (std::size_t index = 0; index < count; ++index) {
@@ -285,8 +392,25 @@ std::string EntityRow::subtitleText() const {
         if (model_.bowl != Bowl::regular) text += separator + displayName(model_.bowl) + " bowl";
     }
     const std::string over = model_.breach ? PopoverTexts::overText(*model_.breach) : std::string();
-    if (!over.empty()) text += separator + over;
+    if (!over.empty()) {
+        text += separator;
+        // A breach of another resource names it, so a figure never reads as what is over.
+        if (model_.breach->key.resource != shown) text += resourceWord(model_.breach->key.resource);
+        text += over;
+    }
     return text;
+}
+
+bool EntityRow::overMemoryLimitUnjudged() const {
+    if (model_.memoryStrained) return false;
+    const double limit =
+        model_.limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
+    return std::isfinite(limit) && static_cast<double>(model_.entity.memoryBytes) >= limit;
+}
+
+std::optional<std::string> EntityRow::memoryNoteText() const {
+    if (!overMemoryLimitUnjudged()) return std::nullopt;
+    return "Over its bowl; no bark while memory is plentiful";
 }
 
 std::vector<double> EntityRow::sparklineValues() const {
@@ -350,7 +474,7 @@ void EntityRow::addPauseItems(QMenu& menu) const {
                        [resume = commands.resumeApp, key] { resume(key); });
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
-        for (const AppPauseChoice& choice : appPauseChoices) {
+        for (const PauseChoice& choice : pauseChoices) {
             pause->addAction(QString::fromUtf8(choice.title),
                              [pauseApp = commands.pauseApp, entity = model_.entity,
                               seconds = choice.seconds] { pauseApp(entity, seconds); });
@@ -379,6 +503,17 @@ void EntityRow::openMenu() {
     const std::unique_ptr<QMenu> menu = makeMenu();
     // The row may go while the menu is open (its app quit); the menu is not its child.
     menu->exec(more_->mapToGlobal(QPoint(0, more_->height())));
+}
+
+bool EntityRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            emit arrowPressed(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EntityRow::paintEvent(QPaintEvent*) {

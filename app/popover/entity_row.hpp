@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace yipp {
 
+class WrappingLabel;
+
 // One app or lone process in the list: icon, name, a line of use, a sparkline against its
 // limit, a quit button and a menu of the rarer actions; opened, its busiest processes.
 // Rows keep no state of their own: `present` redraws them from the row's model, and their
@@ -44,6 +46,9 @@ public:
               QWidget* parent = nullptr);
 
     void present(RowModel model, bool altDown, bool expanded);
+    // While held (the pointer over the panel) its process rows keep their order and places: one
+    // whose process ended stays greyed, new ones wait.
+    void setHeld(bool held);
 
     const Entity& entity() const { return model_.entity; }
     bool isAlerting() const { return alerting_; }
@@ -60,7 +65,15 @@ public:
     QuitButton& quitButton() const { return *quit_; }
     QToolButton& expandButton() const { return *expand_; }
     QToolButton& moreButton() const { return *more_; }
+    // The controls of the row's first line, which Up and Down move between rows.
+    enum class LineControl { expand, quit, more };
+    std::optional<LineControl> lineControlOf(const QWidget* widget) const;
+    // That control where it can take the focus, else the next that can.
+    QWidget* focusTarget(LineControl control) const;
     const StatusText* status() const { return status_->isHidden() ? nullptr : status_; }
+    // The line telling that the app holds more memory than its bowl while nothing judges memory;
+    // null while not shown.
+    const WrappingLabel* memoryNote() const;
     // The lines about pausing the app; null while there is nothing to tell.
     const PauseStatus* pauseStatus() const { return pause_->isHidden() ? nullptr : pause_; }
     std::vector<ProcessRow*> processRows() const;
@@ -76,23 +89,32 @@ public:
 
     // "150% · over for 2m 10s", "3.2 GB · Huge bowl".
     std::string subtitleText() const;
+    // "Over its bowl; …" while the app is over its memory limit on a machine with memory to spare.
+    std::optional<std::string> memoryNoteText() const;
     std::vector<double> sparklineValues() const;
     std::optional<double> sparklineLimit() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The user flipped the expand control; the list owns the state.
     void expandedChangeRequested(bool expanded);
     // The row grew or shrank by itself (a question came or went); the list measures again.
     void heightChanged();
+    // Up (-1) or Down (1) on a control of the row's first line; the list moves the focus.
+    void arrowPressed(int step);
 
 private:
     void presentExpandControl();
     void presentIcon();
     void presentStatus();
+    void presentMemoryNote();
+    bool overMemoryLimitUnjudged() const;
     void presentProcesses();
+    void presentHeldProcesses();
+    void holdShownProcesses();
     void presentFinishedRow();
     void addPauseItems(QMenu& menu) const;
     void openMenu();
@@ -105,6 +127,8 @@ private:
     bool altDown_ = false;
     bool expanded_ = false;
     bool alerting_ = false;
+    bool held_ = false;
+    std::vector<ProcessIdentity> heldProcesses_;  // on screen as the hold began, in order
     QString iconKey_;  // what the icon shows, so it is looked up only when that changes
 
     QToolButton* expand_;
@@ -115,6 +139,7 @@ private:
     QuitButton* quit_;
     QToolButton* more_;
     StatusText* status_;
+    WrappingLabel* memoryNote_;
     PauseStatus* pause_;
     QuitConfirmation* confirmation_;
     QWidget* processBox_;

@@ -28,7 +28,7 @@ PauseStatus::PauseStatus(QWidget* parent)
       yield_(line(this)),
       note_(line(this)) {
     resumeButton_->setFont(PopoverStyle::font(textSize, QFont::DemiBold));
-    resumeButton_->setFocusPolicy(Qt::NoFocus);
+    resumeButton_->setFocusPolicy(Qt::TabFocus);
     resumeButton_->hide();
     connect(resumeButton_, &QPushButton::clicked, this, [this] {
         if (resume) resume();

@@ -47,6 +47,8 @@ PopoverPanel::PopoverPanel(bool composited, bool fixedSize)
       card_(new QWidget(this)) {
     if (composited_) setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // What a screen reader calls the window; its title stays the program's name.
+    setAccessibleName(QStringLiteral("yippYippCPU Panel"));
     card_->installEventFilter(this);
 }
 

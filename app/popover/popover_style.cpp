@@ -32,6 +32,11 @@ QColor PopoverStyle::accent(const QPalette& palette) {
     return palette.color(QPalette::Highlight);
 }
 
+QString PopoverStyle::focusFrame(const char* selector) {
+    return QString::fromLatin1(selector) +
+           QStringLiteral(":focus { border: 2px solid palette(text); border-radius: 4px; }");
+}
+
 QColor PopoverStyle::red() {
     return SystemColors::red();
 }

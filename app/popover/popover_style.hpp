@@ -23,6 +23,9 @@ struct PopoverStyle {
     static QColor accent(const QPalette& palette);
     static QColor red();
     static QColor orange();
+    // A style sheet rule that frames `selector` in the text colour while it has the keyboard
+    // focus, for controls whose own sheets draw no focus.
+    static QString focusFrame(const char* selector);
 
     // A named glyph from the resources, `pixels` tall, in one colour; null when there is none.
     static QPixmap glyph(const std::string& name, double pixels, const QColor& color,

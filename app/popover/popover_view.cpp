@@ -1,8 +1,11 @@
 #include "app/popover/popover_view.hpp"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include "app/popover/stopped_views.hpp"
 #include "app/text/kill_texts.hpp"
 #include "app/widgets/display_text.hpp"
+#include "app/widgets/tab_order.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 namespace yipp {
@@ -134,9 +138,10 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.entity = entity;
     model.breach = coordinator_.breach(entity.key);
     model.alerting = coordinator_.alertingKeys().contains(entity.key);
-    model.resource = model.breach                                       ? model.breach->key.resource
-                     : coordinator_.sortResource() == SortResource::cpu ? Resource::cpu
-                                                                        : Resource::memory;
+    // The Memory tab shows memory whatever the row's breach, so its figures compare.
+    model.resource = coordinator_.sortResource() == SortResource::memory ? Resource::memory
+                     : model.breach ? model.breach->key.resource
+                                    : Resource::cpu;
     if (const auto found = statuses.find(RowID{entity.key, std::nullopt}); found != statuses.end())
         model.status = found->second;
     for (const ProcessSample& member : entity.members) {
@@ -149,6 +154,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.sharedLimits = settings.limits();
     const Strain& strain = coordinator_.strain();
     model.strained = model.resource == Resource::memory ? strain.memory : strain.cpu;
+    model.memoryStrained = strain.memory;
     const double window = model.resource == Resource::cpu ? model.sharedLimits.cpu.window
                                                           : model.sharedLimits.memory.window;
     model.series = coordinator_.pipeline().history().series(entity.key, model.resource,
@@ -165,6 +171,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
 
 QWidget* PopoverView::makeHeader() {
     auto* header = new QWidget(this);
+    header_ = header;
     portrait_ = new DogPortrait(header);
     headline_ = new WrappingLabel(header);
     headline_->setFont(PopoverStyle::font(headlineSize, QFont::DemiBold));
@@ -201,13 +208,14 @@ QWidget* PopoverView::makeSortSwitch() {
     const auto segment = [&](const QString& title, SortResource resource, const char* corners) {
         auto* button = new QPushButton(title, sortSwitch_);
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setFont(PopoverStyle::font(sortSize));
         button->setStyleSheet(
             QStringLiteral(
                 "QPushButton { border: 1px solid %1; %2 padding: 2px 0px; background: transparent; "
                 "}"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
+                "QPushButton:focus { border: 2px solid palette(text); }")
                 .arg(edge.name(QColor::HexArgb), QString::fromLatin1(corners), accent.name()));
         group->addButton(button);
         row->addWidget(button, 1);
@@ -224,7 +232,6 @@ QWidget* PopoverView::makeSortSwitch() {
 
 QWidget* PopoverView::makeList() {
     auto* area = new QWidget(this);
-    area->installEventFilter(this);  // the pointer coming and going over the list
     listArea_ = area;
 
     rowsWidget_ = new QWidget;
@@ -236,6 +243,7 @@ QWidget* PopoverView::makeList() {
 
     scroll_ = new QScrollArea(area);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows' controls, not around them
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -248,9 +256,11 @@ QWidget* PopoverView::makeList() {
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);
     link_->setFont(PopoverStyle::font(footerSize));
+    link_->setFocusPolicy(Qt::TabFocus);
     link_->setStyleSheet(
         QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
-            .arg(palette().color(QPalette::Link).name()));
+            .arg(palette().color(QPalette::Link).name()) +
+        PopoverStyle::focusFrame("QPushButton"));
     connect(link_, &QPushButton::clicked, this, [this] { pressLink(); });
 
     auto* linkRow = new QHBoxLayout;
@@ -259,8 +269,10 @@ QWidget* PopoverView::makeList() {
     linkRow->addStretch(1);
 
     stoppedNotice_ = new StoppedNotice(area);
-    connect(stoppedNotice_, &StoppedNotice::dismissed, this,
-            [this] { coordination_.kills().dismissStoppedNotice(); });
+    connect(stoppedNotice_, &StoppedNotice::dismissed, this, [this] {
+        stoppedNotice_->hide();  // at once, even while the pointer holds the panel
+        coordination_.kills().dismissStoppedNotice();
+    });
     stoppedSection_ = new StoppedSection(area);
 
     auto* column = new QVBoxLayout(area);
@@ -281,7 +293,9 @@ QWidget* PopoverView::makeFooter() {
     const QFont font = PopoverStyle::font(footerSize);
     const QString flat = QStringLiteral(
         "QToolButton, QPushButton { border: none; padding: 1px 2px; background: transparent; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }");
+        "QToolButton::menu-indicator { image: none; width: 0px; }"
+        "QToolButton:focus, QPushButton:focus { border: 2px solid palette(text);"
+        " border-radius: 4px; padding: 0px 1px; }");
 
     offDutyMenu_ = new QMenu(footer);
     connect(offDutyMenu_, &QMenu::aboutToShow, this, [this] { rebuildOffDutyMenu(); });
@@ -318,7 +332,7 @@ QWidget* PopoverView::makeFooter() {
     for (QWidget* control : std::initializer_list<QWidget*>{offDutyButton_, muteButton_,
                                                             historyButton_, settingsButton_}) {
         control->setFont(font);
-        control->setFocusPolicy(Qt::NoFocus);
+        control->setFocusPolicy(Qt::TabFocus);
         control->setCursor(Qt::PointingHandCursor);
         control->setStyleSheet(flat);
     }
@@ -350,13 +364,88 @@ void PopoverView::scheduleRefresh() {
 
 void PopoverView::refresh() {
     refreshPending_ = false;
+    // The pointer may have gone without a leave event: a row that left took the pointer's spot.
+    if (hold_ && isVisible() && !pointerIsOver()) pointerLeft();
     refreshHeader();
-    sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
+    // A bark turns the list into alert mode, without the switch: held, the switch stays.
+    if (!hold_) sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
     (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
         ->setChecked(true);
     refreshStopped();
     refreshRows();
     refreshFooter();
+    orderTabs();
+}
+
+// Tab goes through the panel in reading order: the switch, the notice, each row's controls,
+// the link, the footer.
+std::vector<QWidget*> PopoverView::controlsInReadingOrder() const {
+    std::vector<QWidget*> controls{cpuButton_, memoryButton_};
+    for (QWidget* control : controlsAsLaidOut(stoppedNotice_)) controls.push_back(control);
+    for (const EntityKey& key : rowKeys()) {
+        for (QWidget* control : controlsAsLaidOut(rows_->find(key))) controls.push_back(control);
+    }
+    controls.push_back(link_);
+    for (QWidget* control : controlsAsLaidOut(stoppedSection_)) controls.push_back(control);
+    for (QWidget* control :
+         {static_cast<QWidget*>(offDutyButton_), static_cast<QWidget*>(muteButton_),
+          static_cast<QWidget*>(historyButton_), static_cast<QWidget*>(settingsButton_)})
+        controls.push_back(control);
+    return controls;
+}
+
+void PopoverView::orderTabs() {
+    const std::vector<QWidget*> controls = controlsInReadingOrder();
+    for (std::size_t index = 1; index < controls.size(); ++index)
+        QWidget::setTabOrder(controls[index - 1], controls[index]);
+}
+
+// Up and Down go to the same control of the row above or below; Return and Enter press the
+// control with the focus, as Space does.
+void PopoverView::keyPressEvent(QKeyEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    if (button && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (tool && tool->menu()) {
+            tool->showMenu();
+        } else {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        if (moveAcrossRows(event->key() == Qt::Key_Down ? 1 : -1)) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PopoverView::moveAcrossRows(int step) {
+    std::vector<EntityRow*> rows;
+    for (const EntityKey& key : rowKeys()) {
+        EntityRow* row = rows_->find(key);
+        if (row->isEnabled()) rows.push_back(row);
+    }
+    if (rows.empty()) return false;
+    QWidget* focused = focusWidget();
+    const auto inRow = std::find_if(rows.begin(), rows.end(), [focused](EntityRow* row) {
+        return focused && row->isAncestorOf(focused);
+    });
+    EntityRow::LineControl control = EntityRow::LineControl::quit;
+    EntityRow* target = nullptr;
+    if (inRow == rows.end()) {
+        target = step > 0 ? rows.front() : rows.back();
+    } else {
+        control = (*inRow)->lineControlOf(focused).value_or(EntityRow::LineControl::quit);
+        const std::ptrdiff_t next = (inRow - rows.begin()) + step;
+        if (next < 0 || next >= static_cast<std::ptrdiff_t>(rows.size())) return true;
+        target = rows[static_cast<std::size_t>(next)];
+    }
+    target->focusTarget(control)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void PopoverView::refreshHeader() {
@@ -367,50 +456,103 @@ void PopoverView::refreshHeader() {
                            skin->isPixelArt());
     portrait_->setAccessibleName(QStringLiteral("Dog is ") + moodName(mood));
 
-    headline_->setText(
-        QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin)));
+    const QString headline =
+        QString::fromStdString(PopoverTexts::headline(coordinator_, environment_, *skin));
     const auto second = PopoverTexts::secondLine(coordinator_, environment_);
+    const QString secondText = second ? QString::fromStdString(second->text) : QString();
+    if (hold_) {
+        // Lines that would need a taller header wait for the pointer to leave.
+        const QString shownHeadline = headline_->text();
+        const QString shownSecond = secondLine_->text();
+        const bool secondShown = !secondLine_->isHidden();
+        headline_->setText(headline);
+        secondLine_->setText(secondText);
+        secondLine_->setVisible(second.has_value());
+        const int needed = header_->layout()->totalHeightForWidth(header_->width());
+        if (needed > hold_->headerHeight) {
+            headline_->setText(shownHeadline);
+            secondLine_->setText(shownSecond);
+            secondLine_->setVisible(secondShown);
+            return;
+        }
+    }
+    headline_->setText(headline);
     secondLineIsStrain_ = second && second->isStrain;
-    secondLine_->setText(second ? QString::fromStdString(second->text) : QString());
+    secondLine_->setText(secondText);
     secondLine_->setColor(secondLineIsStrain_ ? std::nullopt
                                               : std::optional(PopoverStyle::secondary(palette())));
     secondLine_->setVisible(second.has_value());
 }
 
-bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == listArea_ && event->type() == QEvent::Enter) pointerEnteredList();
-    if (watched == listArea_ && event->type() == QEvent::Leave) pointerLeftList();
-    return QWidget::eventFilter(watched, event);
+void PopoverView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerEntered();
+}
+
+void PopoverView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    // A menu opened over the panel takes the pointer without it leaving the panel's place.
+    if (!pointerIsOver()) pointerLeft();
+}
+
+bool PopoverView::pointerIsOver() const {
+    return isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
 bool PopoverView::opensExpanded(const Entity& entity) const {
+    if (hold_) return hold_->openByDefault.contains(entity.key);
     return PopoverList::opensExpanded(entity, coordinator_.breach(entity.key));
 }
 
 void PopoverView::refreshRows() {
-    std::vector<Entity> ordered =
-        PopoverList::displayOrder(coordinator_.sortedEntities(), frozenOrder_);
-    const PopoverList::Listing listing =
-        PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
-    ordered.resize(listing.shown);
-
     const bool altDown = altKey_.isAltDown();
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
-        const Entity& entity = ordered[index];
-        EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
-        row->present(rowModel(entity), altDown,
-                     expansion_.isExpanded(entity.key, opensExpanded(entity)));
+    if (hold_) {
+        placeHeldRows(altDown);
+    } else {
+        placeLiveRows(altDown);
     }
-    // Rows of entities that went, or no longer fit, leave.
-    rows_->dropUnplaced();
-
-    refreshLink(listing);
     const int rowsHeight = measureRows();
     const int budget = static_cast<int>(maxListHeight_);
     // Rows that fit show whole with no scrollbar; only rows past the budget scroll.
     scroll_->setVerticalScrollBarPolicy(rowsHeight > budget ? Qt::ScrollBarAsNeeded
                                                             : Qt::ScrollBarAlwaysOff);
     scroll_->setFixedHeight(std::min(budget, rows_->empty() ? 0 : rowsHeight));
+}
+
+void PopoverView::placeLiveRows(bool altDown) {
+    std::vector<Entity> ordered = coordinator_.sortedEntities();
+    const PopoverList::Listing listing =
+        PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
+    ordered.resize(listing.shown);
+    for (std::size_t index = 0; index < ordered.size(); ++index)
+        presentRow(ordered[index], index, altDown);
+    // Rows of entities that went, or no longer fit, leave.
+    rows_->dropUnplaced();
+    refreshLink(listing);
+}
+
+// The rows of the hold in their places: live where their entity is still there, greyed where it
+// went; entities that came since wait, and the link stays as it was.
+void PopoverView::placeHeldRows(bool altDown) {
+    std::unordered_map<EntityKey, const Entity*> live;
+    for (const Entity& entity : coordinator_.sortedEntities()) live.emplace(entity.key, &entity);
+    std::size_t index = 0;
+    for (const EntityKey& key : hold_->rows) {
+        const auto found = live.find(key);
+        if (found != live.end()) {
+            presentRow(*found->second, index++, altDown);
+        } else if (EntityRow* gone = rows_->find(key)) {
+            rows_->place(key, index++, [gone] { return gone; })->setEnabled(false);
+        }
+    }
+    rows_->dropUnplaced();
+}
+
+void PopoverView::presentRow(const Entity& entity, std::size_t index, bool altDown) {
+    EntityRow* row = rows_->place(entity.key, index, [&] { return makeRow(entity.key); });
+    row->setEnabled(true);
+    row->present(rowModel(entity), altDown,
+                 expansion_.isExpanded(entity.key, opensExpanded(entity)));
 }
 
 EntityRow* PopoverView::makeRow(const EntityKey& key) {
@@ -421,6 +563,7 @@ EntityRow* PopoverView::makeRow(const EntityKey& key) {
     connect(row, &EntityRow::expandedChangeRequested, this,
             [this, key](bool expanded) { setExpanded(key, expanded); });
     connect(row, &EntityRow::heightChanged, this, [this] { scheduleRefresh(); });
+    connect(row, &EntityRow::arrowPressed, this, [this](int step) { moveAcrossRows(step); });
     return row;
 }
 
@@ -438,6 +581,9 @@ void PopoverView::refreshLink(const PopoverList::Listing& listing) {
 }
 
 void PopoverView::refreshStopped() {
+    // Above the rows a notice that comes or goes would move them; below them the section would
+    // change the panel's height.
+    if (hold_) return;
     const auto& notice = coordination_.kills().stoppedNotice();
     if (notice) {
         const KillReport& report = notice->report;
@@ -478,7 +624,7 @@ void PopoverView::rebuildOffDutyMenu() {
                                 [coordinator] { coordinator->returnToDuty(); });
         return;
     }
-    for (const OffDutyChoice& choice : offDutyChoices) {
+    for (const PauseChoice& choice : pauseChoices) {
         offDutyMenu_->addAction(QString::fromUtf8(choice.panelTitle), [coordinator, choice] {
             if (choice.seconds)
                 coordinator->goOffDutyFor(*choice.seconds);
@@ -500,18 +646,49 @@ void PopoverView::pressLink() {
         coordinator_.sortedEntities().size(), showAll_, coordinator_.settings().rowsShown());
     if (listing.link == PopoverList::Link::none) return;
     showAll_ = listing.link == PopoverList::Link::more;
+    // The user's own press: the rows below the link come or go now, in the order on screen.
+    if (hold_) {
+        std::vector<Entity> ordered =
+            PopoverList::displayOrder(coordinator_.sortedEntities(), hold_->rows);
+        const PopoverList::Listing next =
+            PopoverList::listing(ordered.size(), showAll_, coordinator_.settings().rowsShown());
+        ordered.resize(next.shown);
+        hold_->rows.clear();
+        for (const Entity& entity : ordered) hold_->rows.push_back(entity.key);
+        refreshLink(next);
+    }
     scheduleRefresh();
 }
 
-void PopoverView::pointerEnteredList() {
-    std::vector<EntityKey> keys;
-    for (const Entity& entity : coordinator_.sortedEntities()) keys.push_back(entity.key);
-    frozenOrder_ = std::move(keys);
+void PopoverView::pointerEntered() {
+    if (hold_) return;
+    Hold hold;
+    hold.rows = rowKeys();
+    for (const Entity& entity : coordinator_.sortedEntities()) {
+        if (PopoverList::opensExpanded(entity, coordinator_.breach(entity.key)))
+            hold.openByDefault.insert(entity.key);
+    }
+    hold.headerHeight = header_->height();
+    hold_ = std::move(hold);
+    holdHeights(true);
 }
 
-void PopoverView::pointerLeftList() {
-    frozenOrder_.reset();
+void PopoverView::pointerLeft() {
+    if (!hold_) return;
+    hold_.reset();
+    holdHeights(false);
     scheduleRefresh();
+}
+
+// Held, nothing shrinks: the header, each row and the panel keep at least their heights.
+void PopoverView::holdHeights(bool hold) {
+    header_->setMinimumHeight(hold ? header_->height() : 0);
+    for (const EntityKey& key : rowKeys()) {
+        EntityRow* row = rows_->find(key);
+        row->setMinimumHeight(hold ? row->height() : 0);
+        row->setHeld(hold);
+    }
+    setMinimumHeight(hold ? height() : 0);
 }
 
 QString PopoverView::headline() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/coordination/coordination.hpp"
@@ -83,12 +84,18 @@ public:
     // A line under the footer while footer choices (mute, pause) cannot be saved.
     QLabel& saveProblem() const { return *saveProblem_; }
 
-    // While the pointer is over the list its order holds still.
-    void pointerEnteredList();
-    void pointerLeftList();
+    // While the pointer is over the panel nothing moves under it: the rows on screen keep their
+    // order and places (a row whose app went stays, greyed; new ones wait), the header and the
+    // panel keep at least their heights, a taller headline and a new notice wait, and rows open
+    // by themselves only after the pointer leaves.
+    void pointerEntered();
+    void pointerLeft();
+    bool isHolding() const { return hold_.has_value(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();
@@ -96,9 +103,25 @@ private:
     QWidget* makeList();
     QWidget* makeFooter();
 
+    // What the panel looked like as the pointer came over it.
+    struct Hold {
+        std::vector<EntityKey> rows;  // on screen, in order
+        std::unordered_set<EntityKey> openByDefault;
+        int headerHeight = 0;
+    };
+
     void scheduleRefresh();
+    std::vector<QWidget*> controlsInReadingOrder() const;
+    void orderTabs();
+    // Moves the focus `step` rows down (up when negative); false when there are no rows.
+    bool moveAcrossRows(int step);
     void refreshHeader();
     void refreshRows();
+    void placeLiveRows(bool altDown);
+    void placeHeldRows(bool altDown);
+    void presentRow(const Entity& entity, std::size_t index, bool altDown);
+    bool pointerIsOver() const;
+    void holdHeights(bool hold);
     EntityRow* makeRow(const EntityKey& key);
     RowModel rowModel(const Entity& entity) const;
     RowCommands rowCommands();
@@ -123,9 +146,10 @@ private:
 
     RowExpansion expansion_;
     bool showAll_ = false;
-    std::optional<std::vector<EntityKey>> frozenOrder_;
+    std::optional<Hold> hold_;
     bool secondLineIsStrain_ = false;
 
+    QWidget* header_ = nullptr;
     DogPortrait* portrait_ = nullptr;
     WrappingLabel* headline_ = nullptr;
     WrappingLabel* secondLine_ = nullptr;

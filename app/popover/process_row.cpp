@@ -59,6 +59,7 @@ void ProcessRow::present(const EntityKey& owner, const ProcessSample& sample, bo
     sample_ = sample;
     altDown_ = altDown;
     name_->setText(DisplayText::sanitized(sample.process.name));
+    quit_->setSubject(name_->text());
     value_->setText(QString::fromStdString(valueText(sample)));
     quit_->setState(altDown, ProcessActions::canAct(sample, environment_.currentUID));
 

@@ -34,7 +34,7 @@ QuitButton::QuitButton(bool compact, QWidget* parent) : QPushButton(parent), com
     setFont(PopoverStyle::font(compact ? compactTextSize : regularTextSize, QFont::DemiBold));
     setMinimumWidth(compact ? compactMinimumWidth : regularMinimumWidth);
     setFixedHeight(compact ? compactHeight : regularHeight);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] {
         if (action) action();
@@ -54,11 +54,22 @@ void QuitButton::setState(bool altDown, bool enabled) {
         setToolTip(QString::fromUtf8(altDown ? killTip : quitTip));
     }
     if (restyleNeeded) restyle();
+    presentName();
+}
+
+void QuitButton::setSubject(const QString& subject) {
+    subject_ = subject;
+    presentName();
+}
+
+void QuitButton::presentName() {
+    if (!subject_.isEmpty()) setAccessibleName(text() + QLatin1Char(' ') + subject_);
 }
 
 void QuitButton::restyle() {
     setStyleSheet(
-        sheet(altDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_));
+        sheet(altDown_ ? PopoverStyle::red() : PopoverStyle::accent(palette()), compact_) +
+        PopoverStyle::focusFrame("QPushButton"));
 }
 
 }  // namespace yipp

@@ -15,6 +15,8 @@ public:
     explicit QuitButton(bool compact, QWidget* parent = nullptr);
 
     void setState(bool altDown, bool enabled);
+    // What it quits, for its accessible name: "Quit Firefox", "Kill Firefox".
+    void setSubject(const QString& subject);
     bool altDown() const { return altDown_; }
     bool compact() const { return compact_; }
 
@@ -23,7 +25,9 @@ public:
 
 private:
     void restyle();
+    void presentName();
 
+    QString subject_;
     bool compact_;
     bool altDown_ = false;
 };

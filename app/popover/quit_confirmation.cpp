@@ -24,13 +24,14 @@ QuitConfirmation::QuitConfirmation(QWidget* parent)
     question_->setFont(PopoverStyle::font(textSize));
     for (QPushButton* button : {cancel_, confirm_}) {
         button->setFont(PopoverStyle::font(textSize));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
     }
     confirm_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                        " border-radius: 4px; padding: 1px 8px; }")
-            .arg(PopoverStyle::red().name()));
+            .arg(PopoverStyle::red().name()) +
+        PopoverStyle::focusFrame("QPushButton"));
     connect(cancel_, &QPushButton::clicked, this, [this] {
         dismiss();
         emit cancelled();

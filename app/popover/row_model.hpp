@@ -31,14 +31,15 @@ struct RowModel {
     Entity entity;
     std::optional<Breach> breach;  // its strongest active breach
     bool alerting = false;
-    Resource resource = Resource::cpu;                     // the breach's, else the sort's
-    std::optional<RowStatus> status;                       // the last action on the row itself
+    Resource resource = Resource::cpu;  // memory on the Memory tab, else the breach's or CPU
+    std::optional<RowStatus> status;    // the last action on the row itself
     std::unordered_map<int32_t, RowStatus> processStatus;  // by member pid
     Bowl bowl = Bowl::regular;
-    Limits limits;               // for this entity (its bowl counted)
-    Limits sharedLimits;         // for everything, as the bowl menu's titles measure
-    bool strained = false;       // the machine is short of what `resource` measures
-    std::vector<double> series;  // the sparkline, over the limit's window
+    Limits limits;                // for this entity (its bowl counted)
+    Limits sharedLimits;          // for everything, as the bowl menu's titles measure
+    bool strained = false;        // the machine is short of what `resource` measures
+    bool memoryStrained = false;  // the machine is short of memory
+    std::vector<double> series;   // the sparkline, over the limit's window
     RowPause pause;
 };
 

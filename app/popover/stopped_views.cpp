@@ -41,9 +41,10 @@ StoppedNotice::StoppedNotice(QWidget* parent) : QWidget(parent) {
     dismiss_->setToolTip(dismiss_->accessibleName());
     dismiss_->setFont(PopoverStyle::font(noticeSize));
     dismiss_->setCursor(Qt::PointingHandCursor);
-    dismiss_->setFocusPolicy(Qt::NoFocus);
+    dismiss_->setFocusPolicy(Qt::TabFocus);
     dismiss_->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; padding: 0px 2px; background: transparent; }"));
+        QStringLiteral("QToolButton { border: none; padding: 0px 2px; background: transparent; }") +
+        PopoverStyle::focusFrame("QToolButton"));
     connect(dismiss_, &QToolButton::clicked, this, &StoppedNotice::dismissed);
 
     auto* row = new QHBoxLayout(this);

@@ -175,6 +175,15 @@ void GeneralSettings::addLimitFields(QWidget* advanced) {
         title->setBuddy(limitFields_[i]->editor());
         form->addRow(title, limitFields_[i]);
     }
+    // Memory is judged only under strain, so a limit alone never makes the dog bark.
+    auto* memoryNote = new QLabel(
+        "Memory counts only while your computer is short of memory: an app over its memory "
+        "limit makes no bark while memory is plentiful.",
+        advanced);
+    memoryNote->setObjectName("memoryStrainNote");
+    memoryNote->setWordWrap(true);
+    SettingsStyle::makeCaption(memoryNote);
+    form->addRow(memoryNote);
 }
 
 QWidget* GeneralSettings::makeHabitsSection() {

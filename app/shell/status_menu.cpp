@@ -29,12 +29,12 @@ void fillStatusMenu(QMenu& menu, bool offDuty, bool muted, const StatusMenuActio
         addItem(menu, "Resume watching", actions.returnToDuty);
     } else {
         QMenu* pause = menu.addMenu(QStringLiteral("Pause watching"));
-        for (const OffDutyChoice& choice : offDutyChoices) {
+        for (const PauseChoice& choice : pauseChoices) {
             if (!choice.seconds) {
-                addItem(*pause, choice.menuTitle, actions.goOffDutyUntilReturned);
+                addItem(*pause, choice.title, actions.goOffDutyUntilReturned);
                 continue;
             }
-            addItem(*pause, choice.menuTitle, [goOffDutyFor = actions.goOffDutyFor, choice] {
+            addItem(*pause, choice.title, [goOffDutyFor = actions.goOffDutyFor, choice] {
                 if (goOffDutyFor) goOffDutyFor(*choice.seconds);
             });
         }

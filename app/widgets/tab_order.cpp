@@ -26,9 +26,14 @@ void collect(const QLayout* layout, std::vector<QWidget*>& controls) {
 
 }  // namespace
 
-void orderTabsAsLaidOut(QWidget* root) {
+std::vector<QWidget*> controlsAsLaidOut(const QWidget* root) {
     std::vector<QWidget*> controls;
     collect(root->layout(), controls);
+    return controls;
+}
+
+void orderTabsAsLaidOut(QWidget* root) {
+    const std::vector<QWidget*> controls = controlsAsLaidOut(root);
     for (std::size_t index = 1; index < controls.size(); ++index) {
         QWidget::setTabOrder(controls[index - 1], controls[index]);
     }

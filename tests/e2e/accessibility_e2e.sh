@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The settings and history windows on the real accessibility bus (at-spi2-core, read with
-# pyatspi as a screen reader would): every control Tab reaches has a name and a role, in every
-# tab of the settings window and in the history window.
+# The settings and history windows and the panel on the real accessibility bus (at-spi2-core,
+# read with pyatspi as a screen reader would): every control Tab reaches has a name and a role,
+# in every tab of the settings window, in the history window and in the panel.
 source "$(dirname "$0")/lib.sh"
 e2e_in_own_session_bus "$@"
 python=/usr/bin/python3  # Debian's, which has python3-pyatspi
@@ -29,6 +29,11 @@ done
 window_shown() { xwininfo -root -children | grep -q "\"$1\""; }
 vd_wait_for 10 window_shown "yippYippCPU Settings" || e2e_fail "the settings window did not open"
 vd_wait_for 10 window_shown "yippYippCPU History" || e2e_fail "the history window did not open"
+# The panel last: as a pop-up it would close when another window took the pointer.
+id=$(e2e_sni_menu_id "$item" "$menu" "Open yippYippCPU")
+[ -n "$id" ] || e2e_fail "the menu lacks \"Open yippYippCPU\""
+e2e_sni_click "$item" "$menu" "$id"
+vd_wait_for 10 vd_popover_window || e2e_fail "the panel did not open"
 
 status=0
 "$python" "$(dirname "$0")/accessibility_walk.py" >"$E2E_WORK/walk.log" 2>&1 || status=$?

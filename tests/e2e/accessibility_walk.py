@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Walks the accessibility trees of the app's settings and history windows on the real
-accessibility bus, as a screen reader sees them, and prints every control a user can reach
-with Tab that has no name or no role: on every tab of the settings window, and in the history
-window. Exits 1 when one was found, 2 when a window is missing."""
+"""Walks the accessibility trees of the app's settings and history windows and of its panel on
+the real accessibility bus, as a screen reader sees them, and prints every control a user can
+reach with Tab that has no name or no role: on every tab of the settings window, in the history
+window and in the panel. Exits 1 when one was found, 2 when a window is missing."""
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 APP = "yippYippCPU"
 WINDOWS = ["yippYippCPU Settings", "yippYippCPU History"]
+PANEL = "yippYippCPU Panel"
 NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER,
            pyatspi.ROLE_REDUNDANT_OBJECT}
 
@@ -66,22 +69,54 @@ def walk(window, where, shown_only):
 
 
 def find_windows(deadline):
+    seen = []
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
             if app.name != APP:
                 continue
+            seen = [f"{window.getRoleName()} \"{window.name}\"" for window in children(app)]
             found = {window.name: window for window in children(app) if window.name in WINDOWS}
             if len(found) == len(WINDOWS):
                 return found
         time.sleep(0.5)
+    print("the app's windows on the bus: " + ", ".join(seen))
     return None
+
+
+def find_panel(seconds):
+    """The panel, a pop-up, is no child of the app on the bus: a screen reader meets it through
+    the focus. Tab is pressed in it, and the control that takes the focus leads up to it."""
+    focused = []
+
+    def on_focus(event):
+        if event.detail1:
+            focused.append(event.source)
+            pyatspi.Registry.stop()
+
+    def press_tab():
+        subprocess.call(["xdotool", "key", "Tab"])
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(500, press_tab)
+    GLib.timeout_add(seconds * 1000, lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    node = focused[0] if focused else None
+    while node is not None and node.name != PANEL:
+        node = node.parent
+    return node
 
 
 def main():
     windows = find_windows(time.monotonic() + 20)
     if windows is None:
-        print("the settings and history windows are not on the accessibility bus")
+        print("the settings and history windows and the panel are not on the accessibility bus")
+        return 2
+    panel = find_panel(10)
+    if panel is None:
+        print("Tab in the panel moved the focus to no control of the panel on the bus")
         return 2
     problems = controls = 0
     # The settings tabs' pages are all in the tree, the hidden ones marked so: every one of
@@ -92,12 +127,17 @@ def main():
         print(f"the settings window shows {len(tabs)} tabs, not 3")
         problems += 1
     for where, window, shown_only in (("Settings", settings, False),
-                                      ("History", windows["yippYippCPU History"], True)):
+                                      ("History", windows["yippYippCPU History"], True),
+                                      ("Panel", panel, True)):
         found, counted = walk(window, where, shown_only)
+        print(f"{where}: {counted} controls")
+        if counted == 0:
+            print(f"{where}: no control Tab can reach")
+            problems += 1
         problems += found
         controls += counted
-    print(f"{controls} controls walked in {len(tabs)} settings tabs and the history window, "
-          f"{problems} without a name or role")
+    print(f"{controls} controls walked in {len(tabs)} settings tabs, the history window and the "
+          f"panel, {problems} without a name or role")
     return 1 if problems or controls == 0 else 0
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pausing a busy program from its row, on the real app in a real tray: its "More actions"
-# menu's "Pause" → "For 15 minutes" stops it (its CPU counter stands still and its row says
+# menu's "Pause" → "For 30 minutes" stops it (its CPU counter stands still and its row says
 # until when it is paused); quitting the dog, as logout does with SIGTERM, lets it run again.
 # Texts on screen are read back with OCR.
 #

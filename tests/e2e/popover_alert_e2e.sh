@@ -106,9 +106,9 @@ ended() { ! kill -0 "${spinner_pid[$first]}" 2>/dev/null; }
 vd_wait_for 5 ended || e2e_fail "Quit did not end $first"
 kill -0 "${spinner_pid[$other]}" || e2e_fail "Quit also ended $other"
 
-# Within two ticks (2 s each) the row is gone. The pointer leaves the list, which keeps its
-# order only while the pointer is over it.
-xdotool mousemove $((panel_x + 40)) $((panel_y + 30))
+# Within two ticks (2 s each) the row is gone. The pointer leaves the panel, which holds its
+# rows only while the pointer is over it (off its left edge: a click outside would close it).
+xdotool mousemove $((panel_x - 40)) $((panel_y + 30))
 sleep 4.5
 vd_screenshot "${YIPP_E2E_SCREENSHOT_DIR:-$E2E_WORK}/e2e_popover_alert_after_quit.png"
 vd_popover_window >/dev/null || e2e_fail "the popover closed after Quit"

@@ -17,6 +17,11 @@ namespace yipp::testing {
 
 constexpr uint64_t eightGiB = 8'589'934'592ULL;
 
+// Two idle cores with memory to spare: nothing strains.
+inline MachineState calmMachine() {
+    return MachineState::calm(2, eightGiB);
+}
+
 // Two busy cores: enough to strain the CPU, so entities that hold a big share are over.
 inline MachineState strainedMachine() {
     MachineState machine = MachineState::calm(2, eightGiB);

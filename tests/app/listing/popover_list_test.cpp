@@ -2,6 +2,7 @@
 // the list and which rows open with their processes showing.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -89,24 +90,27 @@ TEST(PopoverListView, TheBudgetCapsTheListHeight) {
     EXPECT_EQ(popover.open(120).listHeight(), 120);
 }
 
-TEST(PopoverListView, HoveringFreezesTheOrderNewcomersJoinAtTheEndAndTheGoneGo) {
+TEST(PopoverListView, HoveringHoldsTheRowsNewcomersWaitAndTheGoneStayGreyed) {
     PopoverRig popover;
     popover.rig.settings->setRowsShown(10);
     popover.start({app("a", 30), app("b", 20), app("c", 10)}, calm());
     PopoverView& view = popover.open();
     ASSERT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c"}));
 
-    hover(view.listArea(), true);
+    hover(view, true);
     popover.rig.show({app("a", 5), app("b", 20), app("c", 40), app("d", 50)}, calm());
     popover.advance(5);
-    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c", "d"}))
-        << "c overtook a but stays put";
+    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c"}))
+        << "c overtook a but stays put; d waits";
+    EXPECT_EQ(view.linkText(), "");
 
     popover.rig.show({app("a", 5), app("c", 40), app("d", 50)}, calm());
     popover.advance(5);
-    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(keys(view), (std::vector<std::string>{"a", "b", "c"})) << "b went, its place stays";
+    EXPECT_FALSE(view.row(EntityKey::app("b"))->isEnabled());
+    EXPECT_TRUE(view.row(EntityKey::app("a"))->isEnabled());
 
-    hover(view.listArea(), false);
+    hover(view, false);
     popover.settle();
     EXPECT_EQ(keys(view), (std::vector<std::string>{"d", "c", "a"})) << "the live order returns";
 }
@@ -176,6 +180,7 @@ TEST(PopoverListView, ShowsExactlyTheRowsAskedForAndKeepsItsHeightWhileTheirNumb
     popover.rig.settings->setRowsShown(5);
     popover.start(quietApps(2), calm());
     PopoverView& view = popover.open();
+    QCursor::setPos(QPoint(-1000, -1000));  // away from the panel, which would hold its rows
     view.show();
     popover.settle();
 

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "app/popover/popover_style.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "tests/app/popover/popover_rig.hpp"
 #include "tests/fakes/fake_async_pauser.hpp"
 
@@ -58,7 +59,7 @@ TEST_F(EntityRowTest, SubtitlesShowTheRowsResourceTheBowlForMemoryAndTheTimeOver
     popover.rig.settings->setRowsShown(10);
     popover.rig.settings->setBowl(Bowl::big, EntityKey::app("fed"));
     popover.rig.settings->setBowl(Bowl::big, EntityKey::app("hog"));
-    popover.start({app("hog", 150, 1000), app("fed", 1, twoPointOneGiB),
+    popover.start({app("hog", 150, 300'000'000), app("fed", 1, twoPointOneGiB),
                    app("plain", 1, twoPointOneGiB), app("fat", 0, 5'000'000'000ULL)},
                   memoryStrained());
     popover.open();
@@ -72,7 +73,42 @@ TEST_F(EntityRowTest, SubtitlesShowTheRowsResourceTheBowlForMemoryAndTheTimeOver
     popover.settle();
     EXPECT_EQ(row("fed").subtitle(), "2.1 GB \u00B7 Big bowl");
     EXPECT_EQ(row("plain").subtitle(), "2.1 GB");
-    EXPECT_EQ(row("hog").subtitle(), "150% \u00B7 over for 5s") << "its breach is a CPU one";
+    EXPECT_EQ(row("hog").subtitle(), "286.1 MB \u00B7 Big bowl \u00B7 CPU over for 5s")
+        << "the Memory tab shows memory; the CPU breach says what is over";
+    EXPECT_EQ(row("fat").subtitle(), "4.66 GB \u00B7 over for 5s");
+}
+
+// Memory counts only under strain: an app over its bowl on a calm machine says why no bark comes.
+TEST_F(EntityRowTest, AnAppOverItsBowlOnACalmMachineSaysNoBarkComes) {
+    struct Case {
+        const char* name;
+        uint64_t bytes;
+        Bowl bowl;
+        bool strained;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"over a regular bowl, calm", 5'000'000'000ULL, Bowl::regular, false, true},
+        {"under a big bowl, calm", 5'000'000'000ULL, Bowl::big, false, false},
+        {"over a regular bowl, short of memory", 5'000'000'000ULL, Bowl::regular, true, false},
+        {"bottomless, calm", 50'000'000'000ULL, Bowl::bottomless, false, false},
+        {"small, calm", twoPointOneGiB, Bowl::regular, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopoverRig rig;
+        rig.rig.settings->setBowl(c.bowl, EntityKey::app("fat"));
+        rig.rig.coordinator->setSortResource(SortResource::memory);
+        rig.start({app("fat", 0, c.bytes)}, c.strained ? memoryStrained() : calm());
+        rig.open();
+        rig.advance(5);
+        EntityRow& fat = *rig.view->row(EntityKey::app("fat"));
+        ASSERT_EQ(fat.memoryNote() != nullptr, c.noted);
+        if (c.noted) {
+            EXPECT_EQ(fat.memoryNote()->text(), "Over its bowl; no bark while memory is plentiful");
+            EXPECT_EQ(fat.subtitle(), "4.66 GB") << "no breach, so no time over";
+        }
+    }
 }
 
 TEST_F(EntityRowTest, TheSparklineCoversTheWindowAndDrawsTheLimitOnlyUnderStrain) {
@@ -416,15 +452,15 @@ TEST_F(PausableRowTest, PausedRowsSayUntilWhenAndResumeFromTheirButton) {
     QAction* pause = action(*menu, "Pause");
     ASSERT_TRUE(pause && pause->menu());
     EXPECT_EQ(titles(*pause->menu()),
-              (std::vector<std::string>{"For 15 minutes", "For 1 hour", "Until resumed"}));
+              (std::vector<std::string>{"For 30 minutes", "For 1 hour", "Until I resume"}));
     EXPECT_TRUE(action(*menu, "Let others go first"));
     EXPECT_EQ(row("hog").pauseStatus(), nullptr);
 
     popover.rig.clock.date = Date::fromUnix(1'700'000'000);  // 22:13:20 UTC
-    action(*pause->menu(), "For 15 minutes")->trigger();
+    action(*pause->menu(), "For 30 minutes")->trigger();
     popover.settle();
     ASSERT_NE(row("hog").pauseStatus(), nullptr);
-    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until 22:28");
+    EXPECT_EQ(row("hog").pauseStatus()->pausedText(), "Paused until 22:43");
     EXPECT_TRUE(action(*row("hog").makeMenu(), "Resume"));
     EXPECT_EQ(row("other").pauseStatus(), nullptr);
 
@@ -438,7 +474,7 @@ TEST_F(PausableRowTest, UntilResumedAndYieldingSayTheirOwnLines) {
     popover.start({app("hog", 150)});
     popover.open();
     std::unique_ptr<QMenu> menu = row("hog").makeMenu();
-    action(*action(*menu, "Pause")->menu(), "Until resumed")->trigger();
+    action(*action(*menu, "Pause")->menu(), "Until I resume")->trigger();
     action(*menu, "Let others go first")->trigger();
     popover.settle();
     ASSERT_NE(row("hog").pauseStatus(), nullptr);

@@ -109,6 +109,15 @@ TEST_F(GeneralSettingsTest, LimitFieldsShowThePresetInFriendlyUnits) {
     }
 }
 
+TEST_F(GeneralSettingsTest, TheMemoryLimitsSayMemoryCountsOnlyWhenShort) {
+    const QLabel* note = child<QLabel>(tab(), "memoryStrainNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(
+        note->text().startsWith("Memory counts only while your computer is short of memory"));
+    EXPECT_EQ(note->parentWidget(), field("memoryWindowField")->parentWidget())
+        << "beside the memory limits, in the advanced part";
+}
+
 TEST_F(GeneralSettingsTest, CommittedNumbersAreClampedAndTurnThePresetCustom) {
     type("cpuThresholdField", "3");
     Limits expected = limits(Sensitivity::balanced);
