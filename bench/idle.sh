@@ -218,6 +218,11 @@ sleep "$seconds"
 read -r main1 sampler1 other1 < <(app_thread_ns "$app_pid")
 read -r wakes_main1 wakes_sampler1 wakes1 < <(app_switches "$app_pid")
 host_with=$(($(host_ns) - host_before))
+# Each thread by name, since the app started: which of them the other threads are.
+threads_since_start=$(for task in /proc/"$app_pid"/task/*; do
+  printf '%s %s switches, %s ms; ' "$(cat "$task/comm" 2>/dev/null)" "$(switches "$task")" \
+    "$(($(cpu_ns "$task") / 1000000))"
+done)
 top_ns=""
 [ -n "$top_pid" ] && top_ns=$(($(cpu_ns "/proc/$top_pid") - top0))
 processes=$(process_count)
@@ -270,3 +275,4 @@ awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
     printf "tray host CPU per tick    %7.3f ms with the dog\n", with * ms
   printf "resident memory           %7.1f MiB\n", rss / 1024
 }'
+echo "threads since start       $threads_since_start"
