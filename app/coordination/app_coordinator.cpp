@@ -157,7 +157,7 @@ void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now,
     lastTickUptime_ = now;
 }
 
-void AppCoordinator::publish(const WatchPipeline::Step& step, Date date, bool everyTick) {
+void AppCoordinator::publish(const WatchPipeline::Step& step, Date date, bool fromTick) {
     breaches_ = step.breaches;
     strain_ = step.strain;
 
@@ -189,7 +189,7 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date, bool ev
     // With the panel closed, a tick shows only the dog; its state above is current all the same,
     // so a panel that opens finds all of it.
     const DogFace shown = face();
-    if (everyTick && !panelShown() && publishedFace_ == shown) return;
+    if (fromTick && !panelShown() && publishedFace_ == shown) return;
     publishedFace_ = shown;
     emit changed();
     emit published();

@@ -140,7 +140,7 @@ private:
 
     void apply(Snapshot& snapshot, double now);
     void learnUsual(const std::vector<Entity>& entities, double now, Date date);
-    void publish(const WatchPipeline::Step& step, Date date, bool everyTick = false);
+    void publish(const WatchPipeline::Step& step, Date date, bool fromTick = false);
     void resort();
     void updateMood(DogMood mood);
     DogFace face() const;
