@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The app's idle cost against the floor of sampling, in a virtual display with a tray, napping
 # at the default 5-second pace:
-#   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [--processes N] [seconds]
+#   bench/idle.sh [--build DIR] [--reduced-motion] [--tray xembed|sni] [--processes N]
+#                 [--against-top] [--no-host-alone] [seconds]
 #   bench/idle.sh --help
 # --reduced-motion runs the app with the desktop's animations off.
 # --processes first brings the machine up to N processes with idle sleepers. The floor grows
@@ -9,11 +10,15 @@
 # machine (a few dozen processes) is far above the one on a desktop (often 250 or more).
 # --tray picks the tray host: trayer, an XEmbed tray (the default), or lxqt-panel, a
 # StatusNotifierItem host, on a session bus of the bench's own.
+# --against-top runs `top -b -d 5` (batch mode, its output thrown away, so no terminal's
+# drawing counts) beside the napping app over the same span, and sets the two side by side.
+# --no-host-alone leaves out the tray host's span without the dog (and its extra CPU).
 # DIR is any build folder of this project (default: build/release); it must hold
 # app/yippYippCPU, and bench/bench_sampling for the floor (built with Google Benchmark).
 # Every figure is taken over the same `seconds` (default 300), after the app has settled, so
 # start-up is left out:
-#   - the app's CPU per tick, main thread and sampler thread apart, and its wake-ups per second;
+#   - the app's CPU per tick, main thread and sampler thread apart, and its wake-ups per second
+#     (main thread, sampler thread and the others apart);
 #   - the floor: one read of /proc/<pid>/stat for each process there is, once per tick at the
 #     same pace over the same span (and, for comparison, back to back with warm caches);
 #   - the tray host's CPU (Xvfb and trayer, or Xvfb, lxqt-panel and the bus) with the dog,
@@ -24,6 +29,8 @@ build=$root/build/release
 reduced_motion=false
 tray=xembed
 processes_wanted=0
+against_top=false
+host_alone_span=true
 usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
   case $1 in
@@ -32,6 +39,8 @@ while [ $# -gt 0 ]; do
     --reduced-motion) reduced_motion=true && shift ;;
     --tray) tray=${2:?xembed or sni} && shift 2 ;;
     --processes) processes_wanted=${2:?a number of processes} && shift 2 ;;
+    --against-top) against_top=true && shift ;;
+    --no-host-alone) host_alone_span=false && shift ;;
     -*) echo "unknown option $1" >&2 && usage >&2 && exit 2 ;;
     *) break ;;
   esac
@@ -52,7 +61,8 @@ if [ "$tray" = sni ] && [ -z "${YIPP_BENCH_BUS:-}" ]; then
   # A session bus of the bench's own, so the developer's desktop neither hosts the dog nor
   # counts as the host.
   YIPP_BENCH_BUS=1 exec dbus-run-session -- bash "$0" --build "$build" \
-    $($reduced_motion && echo --reduced-motion) --tray sni --processes "$processes_wanted" \
+    $($reduced_motion && echo --reduced-motion) $($against_top && echo --against-top) \
+    $($host_alone_span || echo --no-host-alone) --tray sni --processes "$processes_wanted" \
     "$seconds"
 fi
 source "$root/scripts/lib/virtual_desktop.sh"
@@ -86,15 +96,19 @@ cpu_ns() {
 # each is a wake-up.
 switches() { awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$1/status" 2>/dev/null || echo 0; }
 
-# "main all": wake-ups of the app's main thread and of all its threads.
+# "main sampler all": wake-ups of the app's main thread, its sampler thread and all its threads.
 app_switches() {
-  local pid=$1 task main=0 all=0 n
+  local pid=$1 task main=0 sampler=0 all=0 n
   for task in /proc/"$pid"/task/*; do
     n=$(switches "$task")
     all=$((all + n))
-    [ "${task##*/}" = "$pid" ] && main=$n
+    if [ "${task##*/}" = "$pid" ]; then
+      main=$n
+    elif [ "$(cat "$task/comm" 2>/dev/null)" = sampler ]; then
+      sampler=$((sampler + n))
+    fi
   done
-  echo "$main $all"
+  echo "$main $sampler $all"
 }
 
 # "main sampler other": nanoseconds of the app's threads; the sampler thread is named so.
@@ -167,11 +181,14 @@ docked() {
 }
 
 pad_processes
-echo "tray host alone for $seconds s..."
-sleep "$settle"
-host_before=$(host_ns)
-sleep "$seconds"
-host_alone=$(($(host_ns) - host_before))
+host_alone=""
+if $host_alone_span; then
+  echo "tray host alone for $seconds s..."
+  sleep "$settle"
+  host_before=$(host_ns)
+  sleep "$seconds"
+  host_alone=$(($(host_ns) - host_before))
+fi
 
 echo "the dog napping for $seconds s, after $settle s to settle..."
 "$app" >"$work/app.log" 2>&1 &
@@ -185,13 +202,29 @@ if [ -x "$floor_bench" ]; then
   "$floor_bench" --paced="$pace" --seconds="$seconds" >"$work/paced.txt" 2>/dev/null &
   paced_pid=$!
 fi
+top_pid=""
+if $against_top; then
+  top -b -d "$pace" >/dev/null 2>&1 &
+  top_pid=$!
+  VD_PIDS+=("$top_pid")
+  sleep "$pace" # past top's first pass, which reads everything once more
+fi
 read -r main0 sampler0 other0 < <(app_thread_ns "$app_pid")
-read -r wakes_main0 wakes0 < <(app_switches "$app_pid")
+read -r wakes_main0 wakes_sampler0 wakes0 < <(app_switches "$app_pid")
 host_before=$(host_ns)
+top0=0
+[ -n "$top_pid" ] && top0=$(cpu_ns "/proc/$top_pid")
 sleep "$seconds"
 read -r main1 sampler1 other1 < <(app_thread_ns "$app_pid")
-read -r wakes_main1 wakes1 < <(app_switches "$app_pid")
+read -r wakes_main1 wakes_sampler1 wakes1 < <(app_switches "$app_pid")
 host_with=$(($(host_ns) - host_before))
+# Each thread by name, since the app started: which of them the other threads are.
+threads_since_start=$(for task in /proc/"$app_pid"/task/*; do
+  printf '%s %s switches, %s ms; ' "$(cat "$task/comm" 2>/dev/null)" "$(switches "$task")" \
+    "$(($(cpu_ns "$task") / 1000000))"
+done)
+top_ns=""
+[ -n "$top_pid" ] && top_ns=$(($(cpu_ns "/proc/$top_pid") - top0))
 processes=$(process_count)
 rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 
@@ -210,7 +243,8 @@ fi
 awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   -v main=$((main1 - main0)) -v sampler=$((sampler1 - sampler0)) \
   -v other=$((other1 > other0 ? other1 - other0 : 0)) \
-  -v wakes=$((wakes1 - wakes0)) -v wakes_main=$((wakes_main1 - wakes_main0)) -v tray="$tray" \
+  -v wakes=$((wakes1 - wakes0)) -v wakes_main=$((wakes_main1 - wakes_main0)) \
+  -v wakes_sampler=$((wakes_sampler1 - wakes_sampler0)) -v top="$top_ns" -v tray="$tray" \
   -v alone="$host_alone" -v with="$host_with" -v floor="$floor_ms" -v paced="$paced_ms" 'BEGIN {
   ticks = s / pace
   ms = 1e-6 / ticks  # nanoseconds -> milliseconds per sampling tick
@@ -220,7 +254,13 @@ awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   printf "app CPU per tick          %7.2f ms  (main thread %.2f ms, sampler thread %.2f ms, other threads %.2f ms)\n",
          app, main * ms, sampler * ms, other * ms
   printf "app CPU                   %7.3f %% of one core\n", 100 * (main + sampler + other) / 1e9 / s
-  printf "app wake-ups              %7.2f per second  (main thread %.2f)\n", wakes / s, wakes_main / s
+  printf "app wake-ups              %7.2f per second  (main thread %.2f, sampler thread %.2f, other threads %.2f)\n",
+         wakes / s, wakes_main / s, wakes_sampler / s, (wakes - wakes_main - wakes_sampler) / s
+  printf "app wake-ups per tick     %7.2f  (main thread %.2f, sampler thread %.2f)\n",
+         wakes / ticks, wakes_main / ticks, wakes_sampler / ticks
+  if (top != "")
+    printf "top -b -d %d per tick      %7.2f ms  (app / top %.2f; main + sampler thread / top %.2f)\n",
+           pace, top * ms, app / (top * ms), (main + sampler) * ms / (top * ms)
   if (floor != "" && paced != "") {
     printf "floor per tick            %7.2f ms  (one read of /proc/<pid>/stat for each process, once every %d s)\n", paced, pace
     printf "app / floor               %7.2f  (sampler thread alone: %.2f)\n", app / paced, sampler * ms / paced
@@ -228,7 +268,11 @@ awk -v s="$seconds" -v pace="$pace" -v n="$processes" -v rss="$rss" \
   } else {
     printf "floor per tick            (no bench/bench_sampling in this build folder)\n"
   }
-  printf "tray host CPU per tick    %7.3f ms with the dog, %.3f ms without it: %+.3f ms (%+.4f %% of one core)\n",
-         with * ms, alone * ms, (with - alone) * ms, 100 * (with - alone) / 1e9 / s
+  if (alone != "")
+    printf "tray host CPU per tick    %7.3f ms with the dog, %.3f ms without it: %+.3f ms (%+.4f %% of one core)\n",
+           with * ms, alone * ms, (with - alone) * ms, 100 * (with - alone) / 1e9 / s
+  else
+    printf "tray host CPU per tick    %7.3f ms with the dog\n", with * ms
   printf "resident memory           %7.1f MiB\n", rss / 1024
 }'
+echo "threads since start       $threads_since_start"

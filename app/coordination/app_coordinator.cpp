@@ -34,6 +34,8 @@ void AppCoordinator::stopLoop() {
     ++loopGeneration_;
     if (pendingPass_) timers_.cancel(*pendingPass_);
     pendingPass_.reset();
+    if (pacing_) services_.sampler->stopPace();
+    pacing_ = false;
 }
 
 void AppCoordinator::runPass(uint64_t generation) {
@@ -44,30 +46,51 @@ void AppCoordinator::runPass(uint64_t generation) {
         return;
     }
     if (!samplerNeedsReset_) {
-        takeSample(generation);
+        startPace(generation);
         return;
     }
     samplerNeedsReset_ = false;
     services_.sampler->reset([self = QPointer(this), generation] {
-        if (self) self->takeSample(generation);
+        if (self) self->startPace(generation);
     });
 }
 
-void AppCoordinator::takeSample(uint64_t generation) {
-    const double now = clock_.uptime();
-    services_.sampler->sample(
-        now, [self = QPointer(this), generation, now](std::optional<Snapshot> snapshot,
-                                                      const std::string& failure) {
-            if (!self) return;
-            // A tick already under way still lands, as one that began before a sleep would.
-            if (snapshot) {
-                self->apply(snapshot->entities, snapshot->machine, now);
-                emit self->killsSampled(snapshot->kills);
-            } else {
-                self->log_.error("sampling failed: " + failure + "; skipping this tick");
-            }
-            self->scheduleNextPass(generation);
-        });
+void AppCoordinator::startPace(uint64_t generation) {
+    if (generation != loopGeneration_) return;
+    pacing_ = true;
+    paceInterval_ = pollInterval();
+    services_.sampler->startPace(paceInterval_, [self = QPointer(this), generation](
+                                                    double now, std::optional<Snapshot> snapshot,
+                                                    const std::string& failure) {
+        if (self) self->tickArrived(generation, now, std::move(snapshot), failure);
+    });
+}
+
+void AppCoordinator::tickArrived(uint64_t generation, double now, std::optional<Snapshot> snapshot,
+                                 const std::string& failure) {
+    // A tick already under way still lands, as one that began before a sleep would.
+    if (snapshot) {
+        apply(*snapshot, now);
+        emit killsSampled(snapshot->kills);
+        services_.sampler->giveBack(std::move(*snapshot));
+    } else {
+        log_.error("sampling failed: " + failure + "; skipping this tick");
+    }
+    followPace(generation);
+}
+
+// Off duty, the sampler rests and this thread waits for the duty to start again; a new poll
+// interval applies from the wait after this tick.
+void AppCoordinator::followPace(uint64_t generation) {
+    if (generation != loopGeneration_) return;
+    if (services_.settings->isPaused(clock_.now())) {
+        startLoop();
+        return;
+    }
+    const double interval = pollInterval();
+    if (interval == paceInterval_) return;
+    paceInterval_ = interval;
+    services_.sampler->changePace(interval);
 }
 
 void AppCoordinator::scheduleNextPass(uint64_t generation) {
@@ -107,23 +130,23 @@ WatchPipeline::MutedPredicate AppCoordinator::mutedAt(Date date) const {
     };
 }
 
-void AppCoordinator::apply(const std::vector<Entity>& entities, const MachineState& machine,
-                           double now) {
+// The snapshot leaves with the entities and machine of the tick before, to be handed back.
+void AppCoordinator::apply(Snapshot& snapshot, double now) {
     const Date date = clock_.now();
     SettingsStore& settings = *services_.settings;
     settings.pruneExpired(date);
     const bool paused = settings.isPaused(date);
     emit aboutToJudge();
     // A paused app is still listed, but neither judged nor learned from: its zeros are not use.
-    const std::vector<Entity> watched = judged(entities);
+    const std::vector<Entity>& watched = judged(snapshot.entities);
+    std::swap(machine_, snapshot.machine);
     const WatchPipeline::Step step = pipeline_.step(
-        watched, machine, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
+        watched, machine_, settings.limits(), settings.bowls(), usual_, mutedAt(date), paused, now);
     learnUsual(watched, now, date);
-    machine_ = machine;
-    entities_ = entities;
+    entities_.swap(snapshot.entities);
     emit ticked(entities_);
-    services_.history.record(entities, machine, step.strain, date);
-    publish(step, date);
+    services_.history.record(entities_, machine_, step.strain, date);
+    publish(step, date, true);
 }
 
 void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now, Date date) {
@@ -134,21 +157,20 @@ void AppCoordinator::learnUsual(const std::vector<Entity>& entities, double now,
     lastTickUptime_ = now;
 }
 
-void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
+void AppCoordinator::publish(const WatchPipeline::Step& step, Date date, bool fromTick) {
     breaches_ = step.breaches;
     strain_ = step.strain;
 
     const MoodEngine& engine = pipeline_.engine();
-    std::vector<Breach> active;
+    activeBreaches_.clear();
     KeySet alerting;
     for (const Breach& breach : step.breaches) {
         if (!services_.settings->isMuted(breach.key.entity, date) &&
             !engine.isIgnored(breach.key)) {
-            active.push_back(breach);
+            activeBreaches_.push_back(breach);
         }
         if (engine.openAlertIDs().contains(breach.id)) alerting.insert(breach.key.entity);
     }
-    activeBreaches_ = active;
     if (assign(alertingKeys_, alerting)) emit alertingKeysChanged();
 
     resort();
@@ -164,14 +186,33 @@ void AppCoordinator::publish(const WatchPipeline::Step& step, Date date) {
     } else if (popoverMode_ == PopoverMode::alert && alertingKeys_.empty()) {
         popoverMode_ = PopoverMode::list;
     }
+    // With the panel closed, a tick shows only the dog; its state above is current all the same,
+    // so a panel that opens finds all of it.
+    const DogFace shown = face();
+    if (fromTick && !panelShown() && publishedFace_ == shown) return;
+    publishedFace_ = shown;
     emit changed();
     emit published();
 }
 
 void AppCoordinator::resort() {
     breachByEntity_ = popover_order::strongestBreaches(activeBreaches_);
-    sortedEntities_ =
-        popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_);
+    sortedStale_ = true;
+}
+
+const std::vector<Entity>& AppCoordinator::sortedEntities() const {
+    if (sortedStale_) {
+        sortedEntities_ =
+            popover_order::sorted(entities_, alertingKeys_, breachByEntity_, sortResource_);
+        sortedStale_ = false;
+    }
+    return sortedEntities_;
+}
+
+AppCoordinator::DogFace AppCoordinator::face() const {
+    const auto headline = headlineEntity();
+    return DogFace{mood_, headline ? std::optional(headline->first.key) : std::nullopt,
+                   popoverMode_};
 }
 
 void AppCoordinator::updateMood(DogMood mood) {
@@ -200,11 +241,17 @@ void AppCoordinator::setSortResource(SortResource resource) {
 
 void AppCoordinator::goOffDutyFor(double seconds) {
     services_.settings->setPausedUntil(clock_.now().adding(seconds));
-    reevaluate();
+    goOffDuty();
 }
 
 void AppCoordinator::goOffDutyUntilReturned() {
     services_.settings->setPausedUntil(Date::distantFuture());
+    goOffDuty();
+}
+
+// The sampler rests at once; the loop waits here for the duty to start again.
+void AppCoordinator::goOffDuty() {
+    if (pacing_) startLoop();
     reevaluate();
 }
 
@@ -241,18 +288,26 @@ void AppCoordinator::forgetUsual() {
     saveUsual();
 }
 
-std::vector<Entity> AppCoordinator::judged(const std::vector<Entity>& entities) const {
+const std::vector<Entity>& AppCoordinator::judged(const std::vector<Entity>& entities) {
     if (!services_.paused.any()) return entities;
-    std::vector<Entity> watched;
-    watched.reserve(entities.size());
+    watched_.clear();
     for (const Entity& entity : entities) {
-        if (!services_.paused.contains(entity.key)) watched.push_back(entity);
+        if (!services_.paused.contains(entity.key)) watched_.push_back(entity);
     }
-    return watched;
+    return watched_;
 }
 
 std::optional<std::pair<Entity, Breach>> AppCoordinator::headlineEntity() const {
-    return popover_order::headline(sortedEntities_, alertingKeys_, breachByEntity_, mood_);
+    // Only an entity with a breach can head the list, so only those are sorted for it.
+    std::vector<Entity> candidates;
+    if (!breachByEntity_.empty()) {
+        for (const Entity& entity : entities_) {
+            if (breachByEntity_.contains(entity.key)) candidates.push_back(entity);
+        }
+    }
+    return popover_order::headline(
+        popover_order::sorted(candidates, alertingKeys_, breachByEntity_, sortResource_),
+        alertingKeys_, breachByEntity_, mood_);
 }
 
 std::optional<Breach> AppCoordinator::breach(const EntityKey& key) const {

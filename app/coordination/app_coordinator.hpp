@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,11 +58,14 @@ public:
     const MachineState& machine() const { return machine_; }
     const Strain& strain() const { return strain_; }
     const KeySet& alertingKeys() const { return alertingKeys_; }
-    const std::vector<Entity>& sortedEntities() const { return sortedEntities_; }
+    const std::vector<Entity>& sortedEntities() const;
     const BreachByEntity& breachByEntity() const { return breachByEntity_; }
     PopoverMode popoverMode() const { return popoverMode_; }
     SortResource sortResource() const { return sortResource_; }
     void setPopoverMode(PopoverMode mode);
+    // Whether the panel is on screen now; while it is not, a tick that changes nothing the dog
+    // shows publishes nothing. None: always publish.
+    void setPanelShown(std::function<bool()> shown) { panelShown_ = std::move(shown); }
     // A change re-sorts at once.
     void setSortResource(SortResource resource);
 
@@ -100,7 +104,8 @@ signals:
     void alertingKeysChanged();
     // A tick brought new alerts: the dog barks.
     void alerted();
-    // After every publication, changed or not: the usage history grows each tick.
+    // After every publication, changed or not: the usage history grows each tick. With the panel
+    // closed, only a tick that changes what the dog shows (its mood, headline or alert) publishes.
     void published();
     // A sample arrived and is about to be judged.
     void aboutToJudge();
@@ -110,21 +115,38 @@ signals:
     void killsSampled(const std::vector<KillReport>& kills);
 
 private:
-    // The loop: one pass per poll interval; a newer generation ends older passes.
+    // What the dog shows with the panel closed: a tick that changes none of it publishes nothing
+    // then.
+    struct DogFace {
+        DogMood mood = DogMood::napping;
+        std::optional<EntityKey> headline;
+        PopoverMode popoverMode = PopoverMode::list;
+
+        friend bool operator==(const DogFace&, const DogFace&) = default;
+    };
+
+    // The loop: the sampler keeps the pace while on duty; off duty, a pass per poll interval
+    // here waits for the duty to start again. A newer generation ends older passes and paces.
     void startLoop();
     void stopLoop();
     void runPass(uint64_t generation);
-    void takeSample(uint64_t generation);
+    void startPace(uint64_t generation);
+    void tickArrived(uint64_t generation, double now, std::optional<Snapshot> snapshot,
+                     const std::string& failure);
+    void followPace(uint64_t generation);
     void scheduleNextPass(uint64_t generation);
+    void goOffDuty();
     double pollInterval() const;
 
-    void apply(const std::vector<Entity>& entities, const MachineState& machine, double now);
+    void apply(Snapshot& snapshot, double now);
     void learnUsual(const std::vector<Entity>& entities, double now, Date date);
-    void publish(const WatchPipeline::Step& step, Date date);
+    void publish(const WatchPipeline::Step& step, Date date, bool fromTick = false);
     void resort();
     void updateMood(DogMood mood);
+    DogFace face() const;
+    bool panelShown() const { return !panelShown_ || panelShown_(); }
     WatchPipeline::MutedPredicate mutedAt(Date date) const;
-    std::vector<Entity> judged(const std::vector<Entity>& entities) const;
+    const std::vector<Entity>& judged(const std::vector<Entity>& entities);
 
     // Assigns only when the value really changed, and says whether it did.
     template <typename T>
@@ -142,8 +164,13 @@ private:
     MachineState machine_ = MachineState::calm(8, 8'589'934'592ULL);
     Strain strain_;
     KeySet alertingKeys_;
-    std::vector<Entity> sortedEntities_;
+    // Sorted when asked for: a closed panel costs no copy or sort of the entities.
+    mutable std::vector<Entity> sortedEntities_;
+    mutable bool sortedStale_ = false;
     BreachByEntity breachByEntity_;
+    std::function<bool()> panelShown_;
+    std::optional<DogFace> publishedFace_;
+    std::vector<Entity> watched_;  // the judged entities while some app is paused
     PopoverMode popoverMode_ = PopoverMode::list;
     SortResource sortResource_ = SortResource::cpu;
 
@@ -151,6 +178,8 @@ private:
     UsualUsage usual_;
     uint64_t loopGeneration_ = 0;
     std::optional<TimerID> pendingPass_;
+    bool pacing_ = false;
+    double paceInterval_ = 0;
     bool samplerNeedsReset_ = false;
     std::optional<double> lastTickUptime_;
     double lastUsualSave_ = 0;

@@ -53,48 +53,68 @@ HistoryWriter::State HistoryWriter::stateOf(HistoryKeeper& keeper) {
 
 void HistoryWriter::write(std::optional<HistoryMinute> minute, std::vector<HistoryEvent> events,
                           int64_t keepDays, Date now) {
-    thread_.run(
-        [keeper = keeper_.get(), minute = std::move(minute), events = std::move(events), keepDays,
-         now]() mutable {
-            keeper->write(std::move(minute), std::move(events), keepDays, now);
-            return stateOf(*keeper);
-        },
-        this,
-        [this](const State& state) {
-            report(state);
-            emit written();
-        },
-        failedJob);
+    thread_.post(
+        [this, minute = std::move(minute), events = std::move(events), keepDays, now]() mutable {
+            std::string failure;
+            State state;
+            if (!thread_.attempt(
+                    [&] {
+                        keeper_->write(std::move(minute), std::move(events), keepDays, now);
+                        state = stateOf(*keeper_);
+                    },
+                    &failure)) {
+                state = failedJob(failure);
+            }
+            // A good minute after a good answer tells nothing new: the main thread sleeps on.
+            if (isClean(state) && toldClean_) return;
+            toldClean_ = isClean(state);
+            thread_.answer(
+                this,
+                [this](const State& answered) {
+                    report(answered);
+                    emit written();
+                },
+                std::move(state));
+        });
 }
 
 void HistoryWriter::clear() {
     thread_.run(
-        [keeper = keeper_.get()] {
-            const bool cleared = keeper->clear();
-            return std::pair(cleared, stateOf(*keeper));
+        [this] {
+            const bool cleared = keeper_->clear();
+            return std::pair(cleared, told(stateOf(*keeper_)));
         },
         this,
         [this](const std::pair<bool, State>& answer) {
             report(answer.second);
             emit cleared(answer.first);
         },
-        [](const std::string& failure) { return std::pair(false, failedJob(failure)); });
+        [this](const std::string& failure) { return std::pair(false, told(failedJob(failure))); });
 }
 
 void HistoryWriter::retryNow() {
     if (!problem_ || !canRetry_) return;
     cancelRetry();
     thread_.run(
-        [keeper = keeper_.get(), now = clock_.now()] {
-            keeper->retry(now);
-            return stateOf(*keeper);
+        [this, now = clock_.now()] {
+            keeper_->retry(now);
+            return told(stateOf(*keeper_));
         },
         this,
         [this](const State& state) {
             report(state);
             if (!state.problem) emit written();
         },
-        failedJob);
+        [this](const std::string& failure) { return told(failedJob(failure)); });
+}
+
+bool HistoryWriter::isClean(const State& state) {
+    return !state.problem && state.dropped == 0;
+}
+
+HistoryWriter::State HistoryWriter::told(State state) {
+    toldClean_ = isClean(state);
+    return state;
 }
 
 void HistoryWriter::waitForWrites() {

@@ -52,6 +52,8 @@ public:
 
 signals:
     void problemChanged();
+    // A write that had something to tell (the first after a problem); a good minute after a
+    // good one answers nothing, so the main thread is not woken for it.
     void written();
     void cleared(bool succeeded);
 
@@ -65,6 +67,9 @@ private:
 
     static State stateOf(HistoryKeeper& keeper);
     static State failedJob(const std::string& failure);
+    static bool isClean(const State& state);
+    // On the writing thread: notes what the main thread is told.
+    State told(State state);
     void report(const State& state);
     void logChange(const State& state) const;
     void scheduleRetry();
@@ -75,6 +80,7 @@ private:
     Logger log_;
     bool canRetry_ = true;                   // false when there is nowhere to keep history
     std::unique_ptr<HistoryKeeper> keeper_;  // touched only on thread_
+    bool toldClean_ = true;                  // the last answer had nothing wrong; thread_ only
     WorkerThread thread_;                    // stopped before the keeper goes
     std::optional<HistoryProblem> problem_;
     std::optional<TimerID> retryTimer_;

@@ -134,6 +134,9 @@ void AppDelegate::buildPopover() {
             },
             popoverEnvironment()),
         services_.clock);
+    // While the panel is closed, only the dog shows what a tick brought.
+    coordinator_->setPanelShown(
+        [self] { return self && self->popover_ && self->popover_->isVisible(); });
     bark_ = std::make_unique<BarkPlayer>(services_.sound, services_.soundResolver, services_.log);
     reminders_ = std::make_unique<BarkReminders>(
         services_.timers, [self] { return self && self->coordinator_->mood() == DogMood::barking; },

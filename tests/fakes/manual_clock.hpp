@@ -13,6 +13,7 @@ namespace yipp::testing {
 class ManualClock : public Clock, public Timers {
 public:
     double uptimeNow = 1000.0;        // seconds
+    std::size_t scheduledCount = 0;   // every task ever scheduled
     Date date = Date{800'000'000.0};  // wall clock; moves with uptime in advance()
 
     double uptime() const override { return uptimeNow; }
@@ -20,6 +21,7 @@ public:
 
     TimerID schedule(double delay, double /*tolerance*/, std::function<void()> task) override {
         const TimerID id = nextID_++;
+        ++scheduledCount;
         tasks_.emplace(std::make_pair(uptimeNow + std::max(delay, 0.0), id), std::move(task));
         return id;
     }

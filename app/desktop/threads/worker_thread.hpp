@@ -74,6 +74,18 @@ public:
     // over from now on, are dropped.
     void stop();
 
+    // For work the thread starts on its own (a timer of its own): hands `value` to `deliver` on
+    // the owner's thread, unless `receiver` is gone by then.
+    template <typename Deliver, typename Value>
+    void answer(QObject* receiver, Deliver deliver, Value value) {
+        reply(QPointer<QObject>(receiver), std::move(deliver), std::move(value));
+    }
+
+    // Runs `job`, logging what it throws unless told not to; false when it threw, with what went
+    // wrong in `failure`.
+    bool attempt(const std::function<void()>& job, std::string* failure = nullptr,
+                 bool logFailure = true) const;
+
 private:
     // What a job that returns nothing answers with.
     struct Nothing {};
@@ -125,10 +137,6 @@ private:
 
     // Queues `job` for the thread; it is skipped once the thread is stopping.
     void enqueue(std::function<void()> job, Qt::ConnectionType type = Qt::QueuedConnection);
-    // Runs `job`, logging what it throws unless told not to; false when it threw, with what went
-    // wrong in `failure`.
-    bool attempt(const std::function<void()>& job, std::string* failure = nullptr,
-                 bool logFailure = true) const;
 
     QString name_;
     Logger log_;

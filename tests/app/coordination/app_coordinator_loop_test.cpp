@@ -255,5 +255,77 @@ TEST(CoordinatorLoop, ASampleInFlightDoesNotBlockCommandsAndAFailedSampleIsLogge
     EXPECT_EQ(rig.errors().size(), 2u) << "the loop keeps going";
 }
 
+// Each tick's entities differ a little, as real ones do, and nothing is ever over its limit.
+struct DriftingEntities {
+    int tick = 0;
+
+    explicit DriftingEntities(testing::FakeAsyncSampler& fake) {
+        fake.produce = [this](double) {
+            ++tick;
+            return std::optional<Snapshot>(
+                Snapshot{{app("a", 1.0 + tick % 3), app("b", 2.0 - tick % 2, 100)},
+                         MachineState::calm(2, testing::eightGiB),
+                         {}});
+        };
+    }
+};
+
+TEST(CoordinatorLoop, TheSamplerKeepsThePaceAndEachTickWakesTheMainThreadOnce) {
+    CoordinatorRig rig;
+    DriftingEntities drifting(*rig.sampler);
+    rig.start();
+    rig.clock.advance(60);
+
+    EXPECT_EQ(rig.sampler->answers, 13) << "one answer at the start and one every 5 s";
+    EXPECT_EQ(rig.clock.scheduledCount, static_cast<std::size_t>(rig.sampler->paceTimersSet))
+        << "the main thread sets no timer of its own while on duty";
+    EXPECT_EQ(rig.sampler->givenBack, 13) << "every snapshot goes back to be filled again";
+}
+
+TEST(CoordinatorLoop, WithThePanelClosedATickThatChangesNothingTheDogShowsPublishesNothing) {
+    CoordinatorRig rig;
+    rig.settings->setLimitsSetting(testing::quickLimits());
+    DriftingEntities drifting(*rig.sampler);
+    bool panelShown = false;
+    rig.coordinator->setPanelShown([&] { return panelShown; });
+    int published = 0;
+    int changed = 0;
+    QObject::connect(rig.coordinator, &AppCoordinator::published, [&] { ++published; });
+    QObject::connect(rig.coordinator, &AppCoordinator::changed, [&] { ++changed; });
+
+    rig.start();
+    ASSERT_EQ(published, 1) << "the first tick shows the dog";
+    rig.clock.advance(60);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(rig.coordinator->entities()[0].cpuPercent, 1.0 + drifting.tick % 3)
+        << "the state itself follows every tick";
+
+    panelShown = true;
+    rig.clock.advance(5);
+    EXPECT_EQ(published, 2) << "an open panel shows every tick";
+    panelShown = false;
+    rig.sampler->produce = [](double) {
+        return std::optional<Snapshot>(Snapshot{{app("hog", 150)}, testing::strainedMachine(), {}});
+    };
+    rig.clock.advance(5);
+    EXPECT_EQ(published, 3) << "the dog's new mood is shown with the panel closed";
+    EXPECT_EQ(rig.coordinator->mood(), DogMood::sniffing);
+}
+
+TEST(CoordinatorLoop, APanelThatOpensFindsTheLatestTickInItsOrder) {
+    CoordinatorRig rig;
+    rig.coordinator->setPanelShown([] { return false; });
+    rig.start();
+    rig.show({app("small", 10), app("big", 20)});
+    rig.clock.advance(5);
+    rig.show({app("small", 30), app("big", 20)});
+    rig.clock.advance(5);
+
+    EXPECT_EQ(keysOf(rig.coordinator->sortedEntities()),
+              (std::vector<std::string>{"small", "big"}));
+    EXPECT_EQ(rig.coordinator->sortedEntities()[0].cpuPercent, 30.0);
+}
+
 }  // namespace
 }  // namespace yipp

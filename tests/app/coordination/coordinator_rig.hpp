@@ -42,7 +42,7 @@ struct CoordinatorRig {
     std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
     std::shared_ptr<SettingsStore> settings =
         std::make_shared<SettingsStore>(defaults, clock.now());
-    std::shared_ptr<FakeAsyncSampler> sampler = std::make_shared<FakeAsyncSampler>();
+    std::shared_ptr<FakeAsyncSampler> sampler = std::make_shared<FakeAsyncSampler>(clock);
     std::shared_ptr<FakeProcessSignaller> signaller = std::make_shared<FakeProcessSignaller>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     FixtureTree dataFolder;

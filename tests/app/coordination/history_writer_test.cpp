@@ -142,6 +142,28 @@ TEST_F(HistoryWriterRetryTest, APausedHistoryTriesAgainEveryMinuteAndResumes) {
                           }));
 }
 
+TEST_F(HistoryWriterRetryTest, GoodMinutesAfterGoodAnswersTellTheMainThreadNothing) {
+    int written = 0;
+    QObject::connect(&writer, &HistoryWriter::written, [&] { ++written; });
+    writer.write(minuteAt(today), {}, 7, today);
+    writer.write(minuteAt(today.adding(60)), {}, 7, today.adding(60));
+    settle();
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(fake->minuteCount(), 2u);
+
+    fake->failWith(HistoryProblem::inUse);
+    writer.write(minuteAt(today.adding(120)), {}, 7, today.adding(120));
+    settle();
+    EXPECT_EQ(writer.problem(), HistoryProblem::inUse) << "a problem is told at once";
+    fake->failWith(std::nullopt);
+    writer.retryNow();
+    settle();
+    writer.write(minuteAt(today.adding(180)), {}, 7, today.adding(180));
+    settle();
+    EXPECT_EQ(writer.problem(), std::nullopt);
+    EXPECT_EQ(written, 2) << "the failed minute and the resumption; not the good one after";
+}
+
 TEST_F(HistoryWriterRetryTest, AskingTriesAtOnceAndEachFaultIsToldByName) {
     int changes = 0;
     QObject::connect(&writer, &HistoryWriter::problemChanged, [&] { ++changes; });

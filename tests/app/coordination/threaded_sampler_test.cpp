@@ -110,5 +110,38 @@ TEST(ThreadedSampler, AThrowingSourceAnswersWithNothingAndWhatWentWrong) {
     }
 }
 
+TEST(ThreadedSampler, KeepsItsOwnPaceAndAnswersEachTickOnTheMainThread) {
+    Rig rig;
+    std::vector<double> times;
+    std::vector<QThread*> threads;
+    std::size_t entities = 0;
+    rig.sampler->startPace(0.01,
+                           [&](double now, std::optional<Snapshot> snapshot, const std::string&) {
+                               times.push_back(now);
+                               threads.push_back(QThread::currentThread());
+                               entities = snapshot ? snapshot->entities.size() : 0;
+                               if (snapshot) rig.sampler->giveBack(std::move(*snapshot));
+                           });
+    ASSERT_TRUE(testing::spinUntil([&] { return times.size() >= 3; }));
+    rig.sampler->stopPace();
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_LT(times.front(), times.back());
+    EXPECT_EQ(entities, 1u) << "a snapshot handed back is filled again";
+    for (QThread* thread : threads) EXPECT_EQ(thread, QThread::currentThread());
+}
+
+TEST(ThreadedSampler, ANewPaceStartsWithASampleAtOnceAfterAReset) {
+    Rig rig;
+    std::vector<std::string> order;
+    rig.sampler->reset([&] { order.push_back("reset"); });
+    // A pace long enough that only its first, immediate sample can answer.
+    rig.sampler->startPace(3600, [&](double, std::optional<Snapshot>, const std::string&) {
+        order.push_back("tick");
+    });
+    ASSERT_TRUE(testing::spinUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"reset", "tick"}));
+    EXPECT_EQ(rig.machine->resetCalls, 1);
+}
+
 }  // namespace
 }  // namespace yipp
