@@ -277,18 +277,24 @@ TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
     const std::string header =
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
         "memory_peak_bytes,event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,"
-        "on_battery\r\n";
+        "on_battery,disk_mean_bytes_per_second,disk_peak_bytes_per_second,"
+        "machine_disk_bytes_per_second\r\n";
     ASSERT_TRUE(written.starts_with(header));
     // Three minutes of the machine, the browser and the editor, and the bark and snooze in the
-    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
+    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB),
+    // and the disk in whole KiB per second (1,024,000 bytes per second are 1,000 KiB).
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 3 + 2);
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,machine,,,,,,,,,,"), std::string::npos);
+    EXPECT_NE(written.find(",normal,,no,,,2000000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Browser,app:org.example.Browser.desktop,"),
+              std::string::npos);
+    EXPECT_NE(written.find(",,,,,,,,1024000,4096000,\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
-                           "5.00,12.00,400000000,419999744,,,,,,,\r\n"
+                           "5.00,12.00,400000000,419999744,,,,,,,,0,0,\r\n"
                            "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,bark,cpu,strain,,,,\r\n"
+                           ",,,,bark,cpu,strain,,,,,,,\r\n"
                            "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,snooze,,oneHour,,,,\r\n"),
+                           ",,,,snooze,,oneHour,,,,,,,\r\n"),
               std::string::npos)
         << written;
 
