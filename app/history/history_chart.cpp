@@ -44,40 +44,23 @@ double roundedTop(double peak) {
     return 40 * magnitude;
 }
 
-QString chartName(HistoryChart::Kind kind) {
-    switch (kind) {
-        case HistoryChart::Kind::cpu:
-            return QStringLiteral("cpuChart");
-        case HistoryChart::Kind::memory:
-            return QStringLiteral("memoryChart");
-        case HistoryChart::Kind::disk:
-            return QStringLiteral("diskChart");
-    }
-    return {};
-}
+// What a chart is called: its object name, its name for assistive technology, its title.
+struct ChartNames {
+    const char* object;
+    const char* accessible;
+    const char* title;
+};
 
-QString accessibleChartName(HistoryChart::Kind kind) {
+ChartNames namesOf(HistoryChart::Kind kind) {
     switch (kind) {
         case HistoryChart::Kind::cpu:
-            return QStringLiteral("CPU chart");
+            return {"cpuChart", "CPU chart", "CPU (share of all cores)"};
         case HistoryChart::Kind::memory:
-            return QStringLiteral("Memory chart");
+            return {"memoryChart", "Memory chart", "Memory"};
         case HistoryChart::Kind::disk:
-            return QStringLiteral("Disk chart");
+            return {"diskChart", "Disk chart", "Disk (read and written)"};
     }
-    return {};
-}
-
-QString title(HistoryChart::Kind kind) {
-    switch (kind) {
-        case HistoryChart::Kind::cpu:
-            return QStringLiteral("CPU (share of all cores)");
-        case HistoryChart::Kind::memory:
-            return QStringLiteral("Memory");
-        case HistoryChart::Kind::disk:
-            return QStringLiteral("Disk (read and written)");
-    }
-    return {};
+    return {"cpuChart", "CPU chart", "CPU (share of all cores)"};
 }
 
 double millis(Date date) {
@@ -124,13 +107,13 @@ HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kin
     }();
     Q_UNUSED(accessible);
     setRenderHint(QPainter::Antialiasing);
-    setObjectName(chartName(kind));
+    setObjectName(namesOf(kind).object);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(4, 4, 4, 4));
     // Small enough for two charts and the table on a 768-pixel screen at twice the scale.
     setMinimumHeight(80);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(accessibleChartName(kind));
+    setAccessibleName(namesOf(kind).accessible);
     setAccessibleDescription(QStringLiteral("Left and Right step through the marks"));
     applyPalette();
 }
@@ -147,7 +130,7 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
         delete axis;
     }
     const double highest = axisTop();
-    target->setTitle(title(kind_));
+    target->setTitle(namesOf(kind_).title);
     addStrain(highest);
     if (kind_ != Kind::memory) addMachine();
     addEntities();

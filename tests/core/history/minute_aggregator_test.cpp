@@ -26,6 +26,13 @@ Entity withDisk(Entity entity, double bytesPerSecond) {
     return entity;
 }
 
+// The minute of one tick of `entities` on a quiet machine.
+HistoryMinute minuteOf(const std::vector<Entity>& entities) {
+    MinuteAggregator aggregator;
+    aggregator.add(entities, machine(0), Strain{}, minuteOne);
+    return aggregator.finish().value_or(HistoryMinute{});
+}
+
 TEST(MinuteAggregator, AMinuteHoldsMeansAndPeaksOfItsTicks) {
     MinuteAggregator aggregator;
     const std::vector<Entity> first{withDisk(memberlessApp("a", 100, 1000), 30e6),
@@ -64,14 +71,11 @@ TEST(MinuteAggregator, KeepsTheHeaviestByCpuOrByMemory) {
             memberlessApp("app" + std::to_string(i), i, static_cast<uint64_t>(1000 - i)));
     }
     entities.push_back(memberlessApp("idle", 0, 0));
-    MinuteAggregator aggregator;
-    aggregator.add(entities, machine(0), Strain{}, minuteOne);
-    const auto minute = aggregator.finish();
-    ASSERT_TRUE(minute);
-    ASSERT_EQ(minute->usage.size(), 40u);
-    EXPECT_EQ(minute->usage.front().displayName, "app49");
-    EXPECT_EQ(minute->usage.back().displayName, "app0");
-    for (const auto& usage : minute->usage) {
+    const HistoryMinute minute = minuteOf(entities);
+    ASSERT_EQ(minute.usage.size(), 40u);
+    EXPECT_EQ(minute.usage.front().displayName, "app49");
+    EXPECT_EQ(minute.usage.back().displayName, "app0");
+    for (const auto& usage : minute.usage) {
         EXPECT_NE(usage.displayName, "app25") << "in neither top 20";
     }
 }
@@ -86,13 +90,10 @@ TEST(MinuteAggregator, KeepsTheHeaviestByDiskToo) {
     }
     entities.push_back(withDisk(memberlessApp("indexer", 1, 10), 120e6));
     entities.push_back(memberlessApp("quiet", 0, 0));
-    MinuteAggregator aggregator;
-    aggregator.add(entities, machine(0), Strain{}, minuteOne);
-    const auto minute = aggregator.finish();
-    ASSERT_TRUE(minute);
-    ASSERT_EQ(minute->usage.size(), 21u);
-    EXPECT_EQ(minute->usage.back().displayName, "indexer");
-    EXPECT_DOUBLE_EQ(minute->usage.back().peakDiskBytesPerSecond, 120e6);
+    const HistoryMinute minute = minuteOf(entities);
+    ASSERT_EQ(minute.usage.size(), 21u);
+    EXPECT_EQ(minute.usage.back().displayName, "indexer");
+    EXPECT_DOUBLE_EQ(minute.usage.back().peakDiskBytesPerSecond, 120e6);
 }
 
 TEST(MinuteAggregator, AShortPeriodCutsShortMinutesAndAGapStartsANewOne) {
