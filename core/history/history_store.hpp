@@ -69,8 +69,8 @@ public:
     // Queries over [from, to): empty when the store is not open.
     // The machine-wide minutes, oldest first (their usage lists empty).
     std::vector<HistoryMinute> machineMinutes(Date from, Date to) const;
-    // The first `count` entities by CPU time, by peak memory and by mean memory (each at
-    // most once), most CPU time first.
+    // The first `count` entities by CPU time, by peak memory, by mean memory and by disk read
+    // and written (those that touched it), each at most once, most CPU time first.
     std::vector<HistoryTotal> topTotals(Date from, Date to, std::size_t count) const;
     // One entity's minutes, oldest first.
     std::vector<HistoryPoint> points(const EntityKey& key, Date from, Date to) const;
