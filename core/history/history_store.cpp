@@ -181,20 +181,24 @@ bool HistoryStore::createSchema() {
     const int64_t pageSize = db_->integer("PRAGMA page_size").value_or(4096);
     const std::string cap = "PRAGMA max_page_count = " + std::to_string(maxBytes_ / pageSize);
     if (db_->execute(cap)) return fail();
-    if (openVersion_ == oldestKeptVersion && !migrate()) return false;
+    if (openVersion_ == oldestKeptVersion) {
+        if (const auto error = migrate()) {
+            // A lock, a full disk or a read-only file leave the file at version 2, tried again
+            // with the next open; tables that cannot take the new columns are not version 2's.
+            if (error->failure == SqliteFailure::other) return setAsideAndReopen(olderPath());
+            return failWith(*error);
+        }
+    }
     if (db_->execute(schema)) return fail();
     openVersion_ = schemaVersion;
     return true;
 }
 
-bool HistoryStore::migrate() {
-    if (auto error = db_->execute(migrationFromVersion2)) {
-        // Nothing of a half-done migration stays; the file keeps its version 2 and is tried
-        // again with the next open.
-        db_->execute("ROLLBACK");
-        return failWith(*error);
-    }
-    return true;
+std::optional<SqliteError> HistoryStore::migrate() {
+    auto error = db_->execute(migrationFromVersion2);
+    // Nothing of a half-done migration stays.
+    if (error) db_->execute("ROLLBACK");
+    return error;
 }
 
 bool HistoryStore::keepsDisk() const {

@@ -86,7 +86,7 @@ private:
     enum class Check { ok, damaged, newer, older, failed };
     Check check();
     bool createSchema();
-    bool migrate();
+    std::optional<SqliteError> migrate();
     // Whether the open file has the disk's columns yet.
     bool keepsDisk() const;
     bool setAsideAndReopen(const std::filesystem::path& aside);

@@ -479,6 +479,39 @@ TEST_F(Version2StoreTest, IsBroughtUpToDateKeepingEveryRow) {
     EXPECT_EQ(again.machineMinutes(minute(0), minute(3)).size(), 3u);
 }
 
+// A bring-up that cannot write (another program holds the lock) leaves the file as it was,
+// version 2 with every row, and the next open brings it up to date.
+TEST_F(Version2StoreTest, ABringUpThatCannotWriteChangesNothing) {
+    SqliteDatabase other(file, false);
+    ASSERT_FALSE(other.execute("BEGIN EXCLUSIVE"));
+    HistoryStore store(file, HistoryStore::defaultMaxBytes, 0);
+    EXPECT_FALSE(store.openForWriting());
+    EXPECT_EQ(store.problem(), HistoryProblem::inUse) << store.problemDetail();
+    ASSERT_FALSE(other.execute("COMMIT"));
+    EXPECT_EQ(other.integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(other.integer("SELECT COUNT(*) FROM minutes"), 2);
+
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_EQ(other.integer("PRAGMA user_version"), HistoryStore::schemaVersion);
+    expectTheOldRows(store);
+}
+
+// Tables that say version 2 but cannot take its new columns are set aside as an older file.
+TEST_F(Version2StoreTest, TablesOfAnotherShapeAreSetAside) {
+    {
+        SqliteDatabase raw(file, false);
+        ASSERT_FALSE(raw.execute("ALTER TABLE minutes ADD COLUMN strain_disk INTEGER"));
+    }
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_TRUE(fs::exists(file.string() + ".older"));
+    EXPECT_TRUE(store.machineMinutes(minute(0), minute(2)).empty());
+    EXPECT_TRUE(store.write(fixtureMinutes()[0], {}));
+    HistoryStore aside(file.string() + ".older");
+    ASSERT_TRUE(aside.openForReading());
+    expectTheOldRows(aside);
+}
+
 TEST_F(HistoryStoreTest, AnUnwritablePlaceStopsHistoryWithoutThrowing) {
     // Nothing can be created under /sys, not even by root.
     HistoryStore store(fs::path("/sys/yippYippCPU-history-test/history.sqlite3"));
