@@ -69,8 +69,8 @@ double minuteSeconds(const std::vector<PackedMinute>& minutes) {
 }
 
 // A minute at x KiB per second read and wrote x × 1024 × the minute's seconds.
-uint64_t diskBytes(uint64_t kibPerSecondOverMinutes, double minuteSeconds) {
-    const double bytes = static_cast<double>(kibPerSecondOverMinutes) * 1024 * minuteSeconds;
+uint64_t diskBytes(uint64_t kibPerSecondOverMinutes, double secondsPerMinute) {
+    const double bytes = static_cast<double>(kibPerSecondOverMinutes) * 1024 * secondsPerMinute;
     constexpr auto largest = static_cast<double>(std::numeric_limits<uint64_t>::max());
     return bytes < largest ? static_cast<uint64_t>(bytes) : std::numeric_limits<uint64_t>::max();
 }
