@@ -8,6 +8,7 @@
 #include "tests/fakes/entity_builders.hpp"
 #include "tests/fakes/fake_async_pauser.hpp"
 #include "tests/fakes/fake_async_sampler.hpp"
+#include "tests/fakes/fake_io_delegation.hpp"
 #include "tests/fakes/fake_process_signaller.hpp"
 #include "tests/fakes/in_memory_defaults_store.hpp"
 #include "tests/fakes/manual_clock.hpp"
@@ -53,13 +54,17 @@ struct CoordinatorRig {
             historyWrites.emplace_back(std::move(minute), std::move(events));
         });
     std::shared_ptr<PausedApps> pausedApps = std::make_shared<PausedApps>();
+    std::shared_ptr<FakeIoDelegation> ioDelegation;
     std::unique_ptr<Coordination> coordination;
     AppCoordinator* coordinator = nullptr;
     EntityCommands* commands = nullptr;
     AppPauses* pauses = nullptr;
     SystemKills* kills = nullptr;
 
-    explicit CoordinatorRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr) {
+    // `ioDelegated`: whether the io controller is delegated to the user's manager.
+    explicit CoordinatorRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr,
+                            bool ioDelegated = true)
+        : ioDelegation(std::make_shared<FakeIoDelegation>(ioDelegated)) {
         if (pauser) PausedApps::listenTo(pauser->keeper, pausedApps);
         coordination = std::make_unique<Coordination>(CoordinationServices{
             .clock = clock,
@@ -73,6 +78,7 @@ struct CoordinatorRig {
             .physicalMemory = eightGiB,
             .pauser = std::move(pauser),
             .pausedApps = pausedApps,
+            .ioDelegation = ioDelegation,
             .history = history,
         });
         coordinator = &coordination->watch();
