@@ -30,9 +30,17 @@ inline MachineState strainedMachine() {
     return machine;
 }
 
-// Limits that complete a CPU breach after 10 s over 50 % of a core.
+// Tasks wait for I/O, and nothing else strains.
+inline MachineState ioStrainedMachine() {
+    MachineState machine = MachineState::calm(2, eightGiB);
+    machine.ioSomeAvg10 = 30;
+    return machine;
+}
+
+// Limits that complete a breach after 10 s over 50 % of a core, half the memory or 50 MB/s.
 inline LimitsSetting quickLimits() {
     Limits limits(Limit{50, 10}, Limit{0.5, 10});
+    limits.disk = Limit{50, 10};
     return LimitsSetting::custom(limits);
 }
 
