@@ -31,6 +31,14 @@ namespace yipp {
 
 namespace {
 
+// Outside an app unit, letting others go first moves each member to the idle I/O class, which
+// shares disk time whatever the cgroup controllers.
+bool inAppUnit(const Entity& entity) {
+    return std::any_of(
+        entity.members.begin(), entity.members.end(),
+        [](const ProcessSample& member) { return member.process.cpuUnit.has_value(); });
+}
+
 constexpr int padding = 12;
 constexpr int sectionSpacing = 10;
 constexpr int headerSpacing = 10;
@@ -161,7 +169,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
         .until = pauses.paused().until(entity.key),
         .yield = pauses.yieldState(entity.key),
         .note = pauses.pauseLine(entity.key),
-        .sharesDiskTime = pauses.sharesDiskTime(),
+        .sharesDiskTime = pauses.sharesDiskTime() || !inAppUnit(entity),
     };
     return model;
 }

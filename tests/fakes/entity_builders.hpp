@@ -32,6 +32,8 @@ inline Entity app(const std::string& bundleID, double cpuPercent, uint64_t memor
 inline Entity diskApp(const std::string& bundleID, double bytesPerSecond, double cpuPercent = 1) {
     Entity entity = app(bundleID, cpuPercent);
     entity.diskBytesPerSecond = bytesPerSecond;
+    for (ProcessSample& member : entity.members)
+        member.process.cpuUnit = "app-" + bundleID + ".scope";
     return entity;
 }
 

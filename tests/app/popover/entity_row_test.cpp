@@ -503,10 +503,19 @@ TEST_F(PausableRowTest, PausedRowsSayUntilWhenAndResumeFromTheirButton) {
     EXPECT_TRUE(processes->stopped.empty());
 }
 
-// Whether the io controller is delegated is asked once, as the coordination is made.
+// Whether the io controller is delegated is asked once, as the coordination is made. Outside an
+// app unit the idle I/O class shares disk time anyway.
 TEST(DiskHogRowTest, SaysWhyDiskTimeCannotBeSharedWhereIoIsNotDelegated) {
-    for (const bool delegated : {true, false}) {
-        SCOPED_TRACE(delegated ? "delegated" : "not delegated");
+    struct Case {
+        const char* name;
+        bool delegated;
+        bool inUnit;
+        bool saysWhyNot;
+    };
+    for (const Case& c :
+         {Case{"delegated", true, true, false}, Case{"not delegated", false, true, true},
+          Case{"not delegated, outside a unit", false, false, false}}) {
+        SCOPED_TRACE(c.name);
         testing::FixtureTree state;
         std::vector<std::string> log;
         auto processes = std::make_shared<testing::FakeProcessHolder>(&log);
@@ -515,8 +524,10 @@ TEST(DiskHogRowTest, SaysWhyDiskTimeCannotBeSharedWhereIoIsNotDelegated) {
                 PauseKeeper(PauseControls{nullptr, nullptr, nullptr, nullptr, nullptr, processes},
                             PauseJournal(state.root(), PopoverRig::user),
                             DesktopGuard{0, std::nullopt, {}, PopoverRig::user})),
-            delegated);
-        popover.start({diskApp("digger", 180e6)}, testing::ioStrainedMachine());
+            c.delegated);
+        Entity digger = diskApp("digger", 180e6);
+        if (!c.inUnit) digger.members.front().process.cpuUnit.reset();
+        popover.start({digger}, testing::ioStrainedMachine());
         popover.open();
         popover.advance(5);
         const std::unique_ptr<QMenu> menu = popover.view->row(EntityKey::app("digger"))->makeMenu();
@@ -524,7 +535,7 @@ TEST(DiskHogRowTest, SaysWhyDiskTimeCannotBeSharedWhereIoIsNotDelegated) {
         ASSERT_GT(shown.size(), 4u);
         EXPECT_EQ(shown[4], "Let others go first");
         EXPECT_EQ(action(*menu, QString::fromUtf8(EntityRow::noDiskSharingLine)) != nullptr,
-                  !delegated);
+                  c.saysWhyNot);
         EXPECT_EQ(popover.rig.ioDelegation->asked, 1);
     }
 }
