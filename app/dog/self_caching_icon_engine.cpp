@@ -36,12 +36,16 @@ void SelfCachingIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::M
     painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
 }
 
-QList<QSize> SelfCachingIconEngine::availableSizes(QIcon::Mode, QIcon::State) { return sizes_; }
+QList<QSize> SelfCachingIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
+    return sizes_;
+}
 
 QIconEngine* SelfCachingIconEngine::clone() const {
     return new SelfCachingIconEngine(*this);  // the icon that asked owns it
 }
 
-QString SelfCachingIconEngine::key() const { return QStringLiteral("SelfCachingIconEngine"); }
+QString SelfCachingIconEngine::key() const {
+    return QStringLiteral("SelfCachingIconEngine");
+}
 
 }  // namespace yipp
