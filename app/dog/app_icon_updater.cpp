@@ -4,10 +4,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/desktop/session/resource_init.hpp"
+#include "app/dog/self_caching_icon_engine.hpp"
 
 namespace yipp {
 namespace {
@@ -51,6 +55,36 @@ void drawArt(QPainter& painter, const QRectF& plate, const SkinImage& art, bool 
     painter.drawImage(target, art.pixels);
 }
 
+// The shipped icon at `size`, drawn sharp at any size as Qt's own SVG icons are.
+QPixmap drawShipped(QSvgRenderer& renderer, const QSize& size) {
+    const QSize fitted = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
+    if (!renderer.isValid() || fitted.isEmpty()) return {};
+    QPixmap pixmap(fitted);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+// The smallest of `pixmaps` that covers `size`, else the largest, scaled down to fit: how Qt
+// picks among the pictures of an icon made of pictures.
+QPixmap bestFit(const std::vector<QPixmap>& pixmaps, const QSize& size) {
+    const auto area = [](const QSize& s) { return s.width() * s.height(); };
+    const int wanted = area(size);
+    const QPixmap* best = nullptr;
+    for (const QPixmap& pixmap : pixmaps) {
+        const int held = best ? area(best->size()) : 0;
+        const int offered = area(pixmap.size());
+        const bool better = offered >= wanted ? (held < wanted || offered < held)
+                                              : (held < wanted && offered > held);
+        if (!best || better) best = &pixmap;
+    }
+    if (!best) return {};
+    if (best->width() <= size.width() && best->height() <= size.height()) return *best;
+    return best->scaled(best->size().scaled(size, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 AppIconUpdater::AppIconUpdater(IconSink setIcon)
@@ -63,17 +97,30 @@ void AppIconUpdater::apply(const Skin& skin) {
     if (appliedSkinID_ == skin.id()) return;
     appliedSkinID_ = std::string(skin.id());
     if (skin.id() == "symbol") {
-        setIcon_(QIcon(shippedIconPath));
+        setIcon_(shippedIcon());
         return;
     }
     setIcon_(composedIcon(skin.id()));
 }
 
+// Both icons keep their pictures out of Qt's shared pixmap cache: see SelfCachingIconEngine.
+QIcon AppIconUpdater::shippedIcon() {
+    auto renderer = std::make_shared<QSvgRenderer>(QString::fromLatin1(shippedIconPath));
+    return QIcon(new SelfCachingIconEngine(
+        [renderer](const QSize& size) { return drawShipped(*renderer, size); }, {}));
+}
+
 QIcon AppIconUpdater::composedIcon(std::string_view skinID) {
     Skin& lightSkin = *lightSkins_.skin(skinID);
-    QIcon icon;
-    for (int side : composedSizes) icon.addPixmap(QPixmap::fromImage(compose(lightSkin, side)));
-    return icon;
+    std::vector<QPixmap> pixmaps;
+    QList<QSize> sizes;
+    for (int side : composedSizes) {
+        pixmaps.push_back(QPixmap::fromImage(compose(lightSkin, side)));
+        sizes.push_back(pixmaps.back().size());
+    }
+    return QIcon(new SelfCachingIconEngine(
+        [pixmaps = std::move(pixmaps)](const QSize& size) { return bestFit(pixmaps, size); },
+        std::move(sizes)));
 }
 
 QImage AppIconUpdater::compose(Skin& skin, int side) {

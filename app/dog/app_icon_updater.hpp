@@ -32,6 +32,7 @@ public:
     static QImage compose(Skin& skin, int side);
 
 private:
+    static QIcon shippedIcon();
     QIcon composedIcon(std::string_view skinID);
 
     IconSink setIcon_;

@@ -1,9 +1,14 @@
+// Qt's own test hook: how much its shared pixmap cache holds.
+#define Q_TEST_QPIXMAPCACHE
 #include "app/dog/app_icon_updater.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmapCache>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace yipp {
@@ -77,6 +82,63 @@ TEST_F(AppIconUpdaterTest, OnlyAChangeOfSkinIDDoesWork) {
     updater.apply(*skins.skin("pixel"));
     EXPECT_EQ(applied.size(), 3u) << "switching back applies again";
 }
+
+// The stock icon each skin's icon used to be: Qt's SVG icon, or one made of the same pictures.
+QIcon stockIcon(const std::string& skinID, SkinRegistry& skins) {
+    if (skinID == "symbol") return QIcon(AppIconUpdater::shippedIconPath);
+    QIcon icon;
+    for (int edge : AppIconUpdater::composedSizes)
+        icon.addPixmap(QPixmap::fromImage(AppIconUpdater::compose(*skins.skin(skinID), edge)));
+    return icon;
+}
+
+// The icon at `size` points on a screen of `ratio` device pixels per point.
+QImage pixels(const QIcon& icon, int size, double ratio) {
+    return icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What a window, a tray or a dialog asks of the icon: the window icon's sizes, sizes between
+// the pictures, a sharp screen and a painted rectangle.
+void useEverywhere(const QIcon& icon) {
+    for (int size : {16, 24, 32, 64, 100, 128, 300}) (void)icon.pixmap(QSize(size, size));
+    (void)icon.pixmap(QSize(64, 64), 2.0);
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    icon.paint(&painter, canvas.rect());
+}
+
+class AppIconLooks : public ::testing::TestWithParam<std::string> {
+protected:
+    SkinRegistry skins;
+    QIcon applied;
+    AppIconUpdater updater{[this](const QIcon& icon) { applied = icon; }};
+};
+
+TEST_P(AppIconLooks, LikeTheStockIconAtEverySize) {
+    updater.apply(*skins.skin(GetParam()));
+    const QIcon stock = stockIcon(GetParam(), skins);
+    EXPECT_EQ(applied.availableSizes(), stock.availableSizes()) << "the window icon's sizes";
+    for (int size : {16, 22, 24, 32, 48, 64, 100, 128, 256, 300})
+        EXPECT_EQ(pixels(applied, size, 1.0), pixels(stock, size, 1.0)) << size;
+    EXPECT_EQ(pixels(applied, 64, 2.0), pixels(stock, 64, 2.0)) << "on a sharp screen";
+    EXPECT_EQ(applied.pixmap(QSize(32, 32), QIcon::Disabled).toImage(),
+              stock.pixmap(QSize(32, 32), QIcon::Disabled).toImage());
+}
+
+// Anything in Qt's pixmap cache arms its flush timer, which wakes the idle program once more
+// half a minute later.
+TEST_P(AppIconLooks, LeavesQtsPixmapCacheEmpty) {
+    QPixmapCache::clear();
+    updater.apply(*skins.skin(GetParam()));
+    useEverywhere(applied);
+    EXPECT_EQ(QPixmapCache::totalUsed(), 0);
+
+    useEverywhere(stockIcon(GetParam(), skins));
+    EXPECT_GT(QPixmapCache::totalUsed(), 0) << "the stock icon would have filled it";
+    QPixmapCache::clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, AppIconLooks, ::testing::Values("symbol", "pixel"));
 
 TEST(AppIconUpdaterDefault, SetsTheWindowIconOfTheApplication) {
     SkinRegistry skins;
