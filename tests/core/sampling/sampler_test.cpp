@@ -64,6 +64,22 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
     EXPECT_EQ(calls, (std::vector<std::string>{"snapshot", "read"}));
 }
 
+// The process pass runs before the machine is read, so it goes by the last tick's I/O strain.
+TEST_F(SamplerTest, HandsTheLastTicksIoStrainToTheNextProcessPass) {
+    const struct {
+        double some;
+        double full;
+    } ticks[] = {{0, 0}, {ioStrainSomeAvg10, 0}, {0, ioStrainFullAvg10}, {19.9, 9.9}, {0, 0}};
+    for (std::size_t tick = 0; tick < std::size(ticks); ++tick) {
+        machine->state.ioSomeAvg10 = ticks[tick].some;
+        machine->state.ioFullAvg10 = ticks[tick].full;
+        sampler.sample(1.0 + static_cast<double>(tick));
+    }
+    EXPECT_EQ(source->strainedAtSnapshots, (std::vector<bool>{false, false, true, true, false}));
+    sampler.reset();
+    EXPECT_FALSE(source->ioStrained) << "reset forgets the strain with the machine's figures";
+}
+
 // A kill that lands while the list is being taken is counted with the next tick, when its victim
 // has left the list, and is never blamed on a process that ended before it.
 TEST_F(SamplerTest, CountsKillsBeforeTakingTheProcessList) {
