@@ -39,11 +39,16 @@ TEST_F(SamplerTest, ResetStartsCPUAfreshAndResetsTheMachineSource) {
 // A snapshot handed back is filled in place with what a fresh one would hold.
 TEST_F(SamplerTest, ASnapshotHandedBackReadsAsAFreshOne) {
     Sampler reusing{source, grouper(), machine};
+    const auto writing = [](RawProcess process, uint64_t diskBytes) {
+        process.diskBytes = diskBytes;
+        return process;
+    };
     const std::vector<std::vector<RawProcess>> ticks = {
-        {testing::rawProcess(10, "/usr/bin/a", 0, 100), testing::rawProcess(11, "/usr/bin/b")},
-        {testing::rawProcess(10, "/usr/bin/a", 500'000'000, 300),
+        {writing(testing::rawProcess(10, "/usr/bin/a", 0, 100), 1000),
+         testing::rawProcess(11, "/usr/bin/b")},
+        {writing(testing::rawProcess(10, "/usr/bin/a", 500'000'000, 300), 9000),
          testing::rawProcess(12, "/usr/bin/a", 0, 50)},
-        {testing::rawProcess(13, "/opt/a-much-longer-path/bin/c", 0, 7)},
+        {writing(testing::rawProcess(13, "/opt/a-much-longer-path/bin/c", 0, 7), 5)},
         {},
     };
     Snapshot reused;
