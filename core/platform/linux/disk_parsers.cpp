@@ -1,5 +1,7 @@
 #include "core/platform/linux/disk_parsers.hpp"
 
+#include <utility>
+
 #include "core/platform/linux/text_fields.hpp"
 
 namespace yipp::procfs {
@@ -43,6 +45,25 @@ bool addIoStatLine(std::string_view line, CgroupIoStat& sum) {
     return true;
 }
 
+// A line of exactly two fields, split on runs of spaces and tabs.
+std::optional<std::pair<std::string_view, std::string_view>> keyAndValue(std::string_view line) {
+    constexpr std::string_view blanks = " \t";
+    const auto keyStart = line.find_first_not_of(blanks);
+    if (keyStart == std::string_view::npos) return std::nullopt;
+    const auto keyEnd = line.find_first_of(blanks, keyStart);
+    if (keyEnd == std::string_view::npos) return std::nullopt;
+    const auto valueStart = line.find_first_not_of(blanks, keyEnd);
+    if (valueStart == std::string_view::npos) return std::nullopt;
+    auto valueEnd = line.find_first_of(blanks, valueStart);
+    if (valueEnd != std::string_view::npos) {
+        if (line.find_first_not_of(blanks, valueEnd) != std::string_view::npos) return std::nullopt;
+    } else {
+        valueEnd = line.size();
+    }
+    return std::pair{line.substr(keyStart, keyEnd - keyStart),
+                     line.substr(valueStart, valueEnd - valueStart)};
+}
+
 }  // namespace
 
 std::optional<CgroupIoStat> parseIoStat(std::string_view text) {
@@ -80,13 +101,14 @@ std::optional<IoBytes> parseBlkioServiceBytes(std::string_view text) {
     return sum;
 }
 
+// Read for every process while the disk is strained, so it splits its lines without allocating.
 std::optional<IoBytes> parsePidIo(std::string_view text) {
     std::optional<uint64_t> read, written;
     forEachLine(text, [&](std::string_view line) {
-        const auto fields = splitFields(line);
-        if (fields.size() != 2) return;
-        if (fields[0] == "read_bytes:") read = parseInteger<uint64_t>(fields[1]);
-        if (fields[0] == "write_bytes:") written = parseInteger<uint64_t>(fields[1]);
+        const auto pair = keyAndValue(line);
+        if (!pair) return;
+        if (pair->first == "read_bytes:") read = parseInteger<uint64_t>(pair->second);
+        if (pair->first == "write_bytes:") written = parseInteger<uint64_t>(pair->second);
     });
     if (!read || !written) return std::nullopt;
     return IoBytes{*read, *written};
