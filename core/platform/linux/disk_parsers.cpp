@@ -1,12 +1,14 @@
 #include "core/platform/linux/disk_parsers.hpp"
 
-#include <utility>
+#include <algorithm>
+#include <array>
 
 #include "core/platform/linux/text_fields.hpp"
 
 namespace yipp::procfs {
 
 using linux_text::forEachLine;
+using linux_text::leadingFields;
 using linux_text::parseInteger;
 using linux_text::splitFields;
 
@@ -43,25 +45,6 @@ bool addIoStatLine(std::string_view line, CgroupIoStat& sum) {
     sum.reads += *rios;
     sum.writes += *wios;
     return true;
-}
-
-// A line of exactly two fields, split on runs of spaces and tabs.
-std::optional<std::pair<std::string_view, std::string_view>> keyAndValue(std::string_view line) {
-    constexpr std::string_view blanks = " \t";
-    const auto keyStart = line.find_first_not_of(blanks);
-    if (keyStart == std::string_view::npos) return std::nullopt;
-    const auto keyEnd = line.find_first_of(blanks, keyStart);
-    if (keyEnd == std::string_view::npos) return std::nullopt;
-    const auto valueStart = line.find_first_not_of(blanks, keyEnd);
-    if (valueStart == std::string_view::npos) return std::nullopt;
-    auto valueEnd = line.find_first_of(blanks, valueStart);
-    if (valueEnd != std::string_view::npos) {
-        if (line.find_first_not_of(blanks, valueEnd) != std::string_view::npos) return std::nullopt;
-    } else {
-        valueEnd = line.size();
-    }
-    return std::pair{line.substr(keyStart, keyEnd - keyStart),
-                     line.substr(valueStart, valueEnd - valueStart)};
 }
 
 }  // namespace
@@ -101,26 +84,28 @@ std::optional<IoBytes> parseBlkioServiceBytes(std::string_view text) {
     return sum;
 }
 
-// Read for every process while the disk is strained, so it splits its lines without allocating.
+// Read for every process while the disk is strained, so its lines are split without allocating.
 std::optional<IoBytes> parsePidIo(std::string_view text) {
     std::optional<uint64_t> read, written;
     forEachLine(text, [&](std::string_view line) {
-        const auto pair = keyAndValue(line);
-        if (!pair) return;
-        if (pair->first == "read_bytes:") read = parseInteger<uint64_t>(pair->second);
-        if (pair->first == "write_bytes:") written = parseInteger<uint64_t>(pair->second);
+        std::array<std::string_view, 2> fields;
+        if (leadingFields(line, fields) != 2) return;
+        if (fields[0] == "read_bytes:") read = parseInteger<uint64_t>(fields[1]);
+        if (fields[0] == "write_bytes:") written = parseInteger<uint64_t>(fields[1]);
     });
     if (!read || !written) return std::nullopt;
     return IoBytes{*read, *written};
 }
 
+// Read every tick, so its lines are split without allocating.
 std::vector<DiskCounters> parseDiskstats(std::string_view text) {
     std::vector<DiskCounters> disks;
+    disks.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     forEachLine(text, [&](std::string_view line) {
         // "major minor name reads merged sectors ms writes merged sectors ms …"; kernels before
         // 2.6.25 wrote shorter lines for partitions, which count nothing here.
-        const auto fields = splitFields(line);
-        if (fields.size() < 14) return;
+        std::array<std::string_view, 10> fields;
+        if (leadingFields(line, fields) < 14) return;
         const auto sectorsRead = parseInteger<uint64_t>(fields[5]);
         const auto sectorsWritten = parseInteger<uint64_t>(fields[9]);
         if (!sectorsRead || !sectorsWritten || !parseInteger<uint32_t>(fields[0])) return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -47,6 +49,24 @@ inline std::vector<std::string_view> splitFields(std::string_view text) {
         position = end;
     }
     return fields;
+}
+
+// The first N fields of `text` (split on runs of spaces and tabs) into `fields`, without
+// allocating; gives how many fields the text has in all.
+template <std::size_t N>
+std::size_t leadingFields(std::string_view text, std::array<std::string_view, N>& fields) {
+    std::size_t count = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const auto start = text.find_first_not_of(" \t", position);
+        if (start == std::string_view::npos) break;
+        auto end = text.find_first_of(" \t", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (count < N) fields[count] = text.substr(start, end - start);
+        ++count;
+        position = end;
+    }
+    return count;
 }
 
 // Calls `visit(line)` for each line, without the newline.
