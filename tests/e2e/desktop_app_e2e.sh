@@ -28,14 +28,7 @@ soundMuted=true
 CONF
 # A magenta icon, easy to find on screen.
 convert -size 48x48 xc:'#ff00ff' "$E2E_WORK/busy-trio.png"
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Busy Trio
-Icon=$E2E_WORK/busy-trio.png
-Exec=busy-alpha
-ENTRY
+e2e_write_desktop_entry "$app_id" "Busy Trio" busy-alpha "$E2E_WORK/busy-trio.png"
 
 # Three programs of their own names, each at most a fifth of a core: 10 ms of its own CPU time,
 # then 40 ms asleep. On a crowded machine each gets less, but the three stay well over 25 %.

@@ -25,13 +25,7 @@ pollInterval=2
 soundMuted=true
 barkNotifications=true
 CONF
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Disk Writer
-Exec=disk-writer
-ENTRY
+e2e_write_desktop_entry "$app_id" "Disk Writer" disk-writer
 
 # Four 4 MiB blocks of one file on the real disk, written over and over, each flushed to the
 # disk before the next: about 40 MB/s without filling the disk. Each pass also computes for

@@ -95,6 +95,17 @@ e2e_remove_app_scope() {
   done
 }
 
+# A desktop entry in the sandboxed XDG_DATA_HOME: app id $1, name $2, command $3 and, as a
+# fourth argument, an icon.
+e2e_write_desktop_entry() {
+  mkdir -p "$XDG_DATA_HOME/applications"
+  {
+    printf '[Desktop Entry]\nType=Application\nName=%s\n' "$2"
+    [ $# -lt 4 ] || printf 'Icon=%s\n' "$4"
+    printf 'Exec=%s\n' "$3"
+  } >"$XDG_DATA_HOME/applications/$1.desktop"
+}
+
 # Xvfb on a free display number; exits 77 (skipped) when it cannot start.
 e2e_start_display() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }

@@ -60,13 +60,7 @@ limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":20,\"windo
 pollInterval=2
 soundMuted=true
 CONF
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Short Jobs
-Exec=short-jobs
-ENTRY
+e2e_write_desktop_entry "$app_id" "Short Jobs" short-jobs
 
 # The shell joins the scope (and the cpuacct copy) before it starts its first job.
 cp "$(command -v dash || command -v sh)" "$E2E_WORK/short-jobs"
