@@ -19,12 +19,13 @@ std::string pauseDetail(std::optional<double> seconds) {
 }  // namespace
 
 AppPauses::AppPauses(Clock& clock, Timers& timers, std::shared_ptr<AsyncPauser> pauser,
-                     std::shared_ptr<PausedApps> paused, HistoryEvents& history,
+                     std::shared_ptr<PausedApps> paused, IoDelegation* io, HistoryEvents& history,
                      std::shared_ptr<LogSink> log)
     : clock_(clock),
       timers_(timers),
       pauser_(std::move(pauser)),
       paused_(paused ? std::move(paused) : std::make_shared<PausedApps>()),
+      sharesDiskTime_(io != nullptr && io->ioDelegated()),
       history_(history),
       log_(std::move(log), "coordinator") {
     connect(paused_.get(), &PausedApps::changed, this, [this] {

@@ -32,12 +32,15 @@ class AppPauses : public QObject {
 
 public:
     // `pauser` none: apps cannot be paused here. `paused`: what the pauser's keeper reports.
+    // `io`, asked once here (none: never): whether yielding shares disk time too.
     // What went through goes on the history.
     AppPauses(Clock& clock, Timers& timers, std::shared_ptr<AsyncPauser> pauser,
-              std::shared_ptr<PausedApps> paused, HistoryEvents& history,
+              std::shared_ptr<PausedApps> paused, IoDelegation* io, HistoryEvents& history,
               std::shared_ptr<LogSink> log);
 
     bool canPauseApps() const { return pauser_ != nullptr; }
+    // Letting others go first lowers the app's I/O weight as well as its CPU weight.
+    bool sharesDiskTime() const { return sharesDiskTime_; }
     const PausedApps& paused() const { return *paused_; }
     YieldState yieldState(const EntityKey& key) const;
     // The line a pause, resume or yield that did not go through left on an app's row.
@@ -77,6 +80,7 @@ private:
     Timers& timers_;
     std::shared_ptr<AsyncPauser> pauser_;
     std::shared_ptr<PausedApps> paused_;
+    bool sharesDiskTime_;
     HistoryEvents& history_;
     Logger log_;
     std::unordered_map<EntityKey, YieldState> yielding_;

@@ -20,8 +20,9 @@ Coordination::Coordination(CoordinationServices services)
         .paused = *pausedApps_,
     });
     history_->nameAsSeenIn(watch_->entities());
-    pauses_ = std::make_unique<AppPauses>(services.clock, services.timers, services.pauser,
-                                          pausedApps_, *history_, services.log);
+    pauses_ =
+        std::make_unique<AppPauses>(services.clock, services.timers, services.pauser, pausedApps_,
+                                    services.ioDelegation.get(), *history_, services.log);
     commands_ = std::make_unique<EntityCommands>(EntityCommands::Services{
         .watch = *watch_,
         .clock = services.clock,

@@ -23,11 +23,12 @@ struct CoordinationServices {
     std::shared_ptr<ProcessActions> actions;
     std::optional<UsualUsageStore> usualStore;  // none when there is no data folder
     std::shared_ptr<LogSink> log;
-    std::shared_ptr<Calendar> calendar;        // none: the local calendar
-    uint64_t physicalMemory = 0;               // bytes
-    std::shared_ptr<AsyncPauser> pauser;       // none: apps cannot be paused here
-    std::shared_ptr<PausedApps> pausedApps;    // what the pauser's keeper reports
-    std::shared_ptr<HistoryRecorder> history;  // none: no history is kept
+    std::shared_ptr<Calendar> calendar;          // none: the local calendar
+    uint64_t physicalMemory = 0;                 // bytes
+    std::shared_ptr<AsyncPauser> pauser;         // none: apps cannot be paused here
+    std::shared_ptr<PausedApps> pausedApps;      // what the pauser's keeper reports
+    std::shared_ptr<IoDelegation> ioDelegation;  // none: disk time is never shared
+    std::shared_ptr<HistoryRecorder> history;    // none: no history is kept
     // The system's killers besides the sampler's counters; none: not heard here.
     UnitOomWatcher* unitKills = nullptr;
     EarlyoomWatcher* earlyoomKills = nullptr;

@@ -20,15 +20,48 @@
 #include <cmath>
 
 #include "app/history/history_texts.hpp"
+#include "app/widgets/focus_frame.hpp"
 
 namespace yipp {
 
 namespace {
 
-const QString machineName = QStringLiteral("All CPUs");
+const QString allCpus = QStringLiteral("All CPUs");
+const QString allDisks = QStringLiteral("All disks");
 const QString strainName = QStringLiteral("Strain");
 const QString eventsName = QStringLiteral("Events");
 constexpr double bytesPerGB = 1024.0 * 1024.0 * 1024.0;
+constexpr double bytesPerMB = 1e6;  // decimal, as disk speeds are told
+
+// The top of an axis that shows `peak` with room above it, four round steps high (1, 2, 2.5
+// or 5 times a power of ten), so that its five or three labels read round; at least 2.
+double roundedTop(double peak) {
+    const double step = std::max(peak * 1.15 / 4, 0.5);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (factor * magnitude >= step) return 4 * factor * magnitude;
+    }
+    return 40 * magnitude;
+}
+
+// What a chart is called: its object name, its name for assistive technology, its title.
+struct ChartNames {
+    const char* object;
+    const char* accessible;
+    const char* title;
+};
+
+ChartNames namesOf(HistoryChart::Kind kind) {
+    switch (kind) {
+        case HistoryChart::Kind::cpu:
+            return {"cpuChart", "CPU chart", "CPU (share of all cores)"};
+        case HistoryChart::Kind::memory:
+            return {"memoryChart", "Memory chart", "Memory"};
+        case HistoryChart::Kind::disk:
+            return {"diskChart", "Disk chart", "Disk (read and written)"};
+    }
+    return {"cpuChart", "CPU chart", "CPU (share of all cores)"};
+}
 
 double millis(Date date) {
     return date.unixSeconds() * 1000;
@@ -74,14 +107,13 @@ HistoryChart::HistoryChart(Kind kind, QWidget* parent) : QChartView(parent), kin
     }();
     Q_UNUSED(accessible);
     setRenderHint(QPainter::Antialiasing);
-    setObjectName(kind == Kind::cpu ? "cpuChart" : "memoryChart");
+    setObjectName(namesOf(kind).object);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(4, 4, 4, 4));
     // Small enough for two charts and the table on a 768-pixel screen at twice the scale.
     setMinimumHeight(80);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(kind == Kind::cpu ? QStringLiteral("CPU chart")
-                                        : QStringLiteral("Memory chart"));
+    setAccessibleName(namesOf(kind).accessible);
     setAccessibleDescription(QStringLiteral("Left and Right step through the marks"));
     applyPalette();
 }
@@ -97,34 +129,92 @@ void HistoryChart::display(const HistoryViewData& view, int cores) {
         target->removeAxis(axis);
         delete axis;
     }
-    double top = 100;
-    if (kind_ == Kind::memory) {
-        double peak = 0;
-        for (const auto& series : data_.memorySeries) {
-            for (const auto& point : series.points) {
-                peak = std::max(peak, static_cast<double>(point.usage.meanMemoryBytes));
-            }
-        }
-        top = std::max(0.5, std::ceil(peak / bytesPerGB * 1.15 * 2) / 2);
-    }
-    target->setTitle(kind_ == Kind::cpu ? QStringLiteral("CPU (share of all cores)")
-                                        : QStringLiteral("Memory"));
-    addStrain(top);
-    if (kind_ == Kind::cpu) addMachine();
+    const double highest = axisTop();
+    target->setTitle(namesOf(kind_).title);
+    addStrain(highest);
+    if (kind_ != Kind::memory) addMachine();
     addEntities();
-    addEvents(top);
-    addAxes(top);
+    addEvents(highest);
+    addAxes(highest);
     applyPalette();
+}
+
+Resource HistoryChart::resource() const {
+    switch (kind_) {
+        case Kind::cpu:
+            return Resource::cpu;
+        case Kind::memory:
+            return Resource::memory;
+        case Kind::disk:
+            return Resource::disk;
+    }
+    return Resource::cpu;
+}
+
+// The value axis's top, in the chart's unit.
+double HistoryChart::axisTop() const {
+    if (kind_ == Kind::cpu) return 100;
+    double peak = 0;
+    for (const auto& series : data_.series(resource())) {
+        for (const auto& point : series.points) peak = std::max(peak, value(point.usage));
+    }
+    if (kind_ == Kind::memory) return std::max(0.5, std::ceil(peak * 1.15 * 2) / 2);
+    for (const HistoryMinute& minute : data_.machine) {
+        peak = std::max(peak, minute.diskBytesPerSecond / bytesPerMB);
+    }
+    return roundedTop(peak);
+}
+
+bool HistoryChart::strained(const HistoryMinute& minute) const {
+    switch (kind_) {
+        case Kind::cpu:
+            return minute.strain.cpu;
+        case Kind::memory:
+            return minute.strain.memory;
+        case Kind::disk:
+            return minute.strain.disk;
+    }
+    return false;
+}
+
+// An entity's minute in the chart's unit: a share of all cores, GB, or MB/s.
+double HistoryChart::value(const HistoryUsage& usage) const {
+    switch (kind_) {
+        case Kind::cpu:
+            return usage.meanCpuPercent / cores_;
+        case Kind::memory:
+            return static_cast<double>(usage.meanMemoryBytes) / bytesPerGB;
+        case Kind::disk:
+            return usage.meanDiskBytesPerSecond / bytesPerMB;
+    }
+    return 0;
+}
+
+// The CPU chart marks every event; the others what was about their resource (and memory the
+// system's kills, which free it).
+bool HistoryChart::isMarked(const HistoryEvent& event) const {
+    switch (kind_) {
+        case Kind::cpu:
+            return true;
+        case Kind::memory:
+            return event.kind == HistoryEventKind::systemKill || event.resource == Resource::memory;
+        case Kind::disk:
+            return event.resource == Resource::disk;
+    }
+    return false;
+}
+
+const QString& HistoryChart::machineName() const {
+    return kind_ == Kind::disk ? allDisks : allCpus;
 }
 
 void HistoryChart::addStrain(double top) {
     auto* upper = new QLineSeries;
     const double width = data_.minuteSeconds * 1000;
     for (const HistoryMinute& minute : data_.machine) {
-        const bool strained = kind_ == Kind::cpu ? minute.strain.cpu : minute.strain.memory;
-        const double value = strained ? top : 0;
-        upper->append(millis(minute.start), value);
-        upper->append(millis(minute.start) + width, value);
+        const double shade = strained(minute) ? top : 0;
+        upper->append(millis(minute.start), shade);
+        upper->append(millis(minute.start) + width, shade);
     }
     auto* area = new QAreaSeries(upper);
     upper->setParent(area);  // the area does not own its line
@@ -139,18 +229,20 @@ void HistoryChart::addStrain(double top) {
 void HistoryChart::addMachine() {
     auto* upper = new QLineSeries;
     for (const HistoryMinute& minute : data_.machine) {
-        upper->append(millis(minute.start), minute.cpuBusy * 100);
+        upper->append(millis(minute.start), kind_ == Kind::disk
+                                                ? minute.diskBytesPerSecond / bytesPerMB
+                                                : minute.cpuBusy * 100);
     }
     auto* area = new QAreaSeries(upper);
     upper->setParent(area);
-    area->setName(machineName);
+    area->setName(machineName());
     QColor fill = palette().color(QPalette::Text);
     fill.setAlpha(50);
     area->setColor(fill);
     area->setBorderColor(fill);
     attach(area);
     connect(area, &QAreaSeries::hovered, this, [this](const QPointF& point, bool state) {
-        if (state) showHover(hoverText(machineName, point));
+        if (state) showHover(hoverText(machineName(), point));
     });
 }
 
@@ -163,12 +255,7 @@ void HistoryChart::addEntities() {
         for (const HistoryMinute& minute : data_.machine) {
             while (point != series.points.end() && point->start < minute.start) ++point;
             const bool present = point != series.points.end() && point->start == minute.start;
-            const double value =
-                !present ? 0
-                : kind_ == Kind::cpu
-                    ? point->usage.meanCpuPercent / cores_
-                    : static_cast<double>(point->usage.meanMemoryBytes) / bytesPerGB;
-            line->append(millis(minute.start), value);
+            line->append(millis(minute.start), present ? value(point->usage) : 0);
         }
         QPen pen(data_.colors.color(series.key));
         pen.setWidthF(2);
@@ -188,9 +275,7 @@ void HistoryChart::addEvents(double top) {
     markEvents_.clear();
     for (std::size_t index = 0; index < data_.events.size(); ++index) {
         const HistoryEvent& event = data_.events[index];
-        const bool shown = kind_ == Kind::cpu || event.kind == HistoryEventKind::systemKill ||
-                           event.resource == Resource::memory;
-        if (!shown) continue;
+        if (!isMarked(event)) continue;
         marks->append(millis(event.time), top * 0.97);
         markEvents_.push_back(index);
     }
@@ -203,13 +288,24 @@ void HistoryChart::addAxes(double top) {
     auto* time = new QDateTimeAxis;
     const bool week = data_.to.secondsSince(data_.from) > 86400;
     time->setFormat(week ? QStringLiteral("ddd HH:mm") : QStringLiteral("HH:mm"));
-    time->setTickCount(week ? 8 : 7);
+    time->setTickCount(timeTicks(week));
     time->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.from))),
                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis(data_.to))));
     auto* values = new QValueAxis;
     values->setRange(0, top);
     values->setTickCount(valueTicks());
-    values->setLabelFormat(kind_ == Kind::cpu ? QStringLiteral("%d%%") : QStringLiteral("%.1f GB"));
+    switch (kind_) {
+        case Kind::cpu:
+            values->setLabelFormat(QStringLiteral("%d%%"));
+            break;
+        case Kind::memory:
+            values->setLabelFormat(QStringLiteral("%.1f GB"));
+            break;
+        case Kind::disk:
+            values->setLabelFormat(top < 10 ? QStringLiteral("%.1f MB/s")
+                                            : QStringLiteral("%.0f MB/s"));
+            break;
+    }
     chart()->addAxis(time, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
     for (QAbstractSeries* series : chart()->series()) {
@@ -311,6 +407,24 @@ void HistoryChart::resizeEvent(QResizeEvent* event) {
     for (QAbstractAxis* axis : chart()->axes(Qt::Vertical)) {
         if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setTickCount(valueTicks());
     }
+    const bool week = data_.to.secondsSince(data_.from) > 86400;
+    for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
+        if (auto* time = qobject_cast<QDateTimeAxis*>(axis)) time->setTickCount(timeTicks(week));
+    }
+}
+
+// A narrow chart (memory and disk share a row) has room for fewer times along the bottom; the
+// counts that split a day or a week at round hours.
+int HistoryChart::timeTicks(bool week) const {
+    const int labelRoom = fontMetrics().horizontalAdvance(week ? "Mon 00:00" : "00:00") * 2;
+    const int room = width() / std::max(labelRoom, 1);
+    static constexpr std::array<int, 2> weekCounts{8, 3};
+    static constexpr std::array<int, 4> dayCounts{7, 5, 4, 3};
+    if (week) return room >= weekCounts[0] ? weekCounts[0] : weekCounts[1];
+    for (const int count : dayCounts) {
+        if (count <= room) return count;
+    }
+    return dayCounts.back();
 }
 
 // A short chart has room for the labels of its ends and middle only.
@@ -327,16 +441,14 @@ void HistoryChart::focusOutEvent(QFocusEvent* event) {
 void HistoryChart::paintEvent(QPaintEvent* event) {
     QChartView::paintEvent(event);
     if (!hasFocus()) return;
+    paintFocusFrame(*viewport());
+    if (!selectedMark_) return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(palette().color(QPalette::Highlight));
     pen.setWidthF(2);
     painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
-    if (selectedMark_) {
-        painter.drawEllipse(markPosition(*selectedMark_), markReach, markReach);
-    }
+    painter.drawEllipse(markPosition(*selectedMark_), markReach, markReach);
 }
 
 QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point) const {
@@ -357,13 +469,13 @@ QString HistoryChart::hoverText(const QString& seriesName, const QPointF& point)
         }
         return lines.join(QLatin1Char('\n'));
     }
-    if (seriesName == machineName) {
+    if (seriesName == machineName()) {
         const auto index = nearest(data_.machine, point.x(),
                                    [](const HistoryMinute& minute) { return minute.start; });
         if (!index) return {};
         const HistoryMinute& minute = data_.machine[*index];
         return HistoryTexts::time(minute.start, locale, week) + QStringLiteral(" ") +
-               HistoryTexts::machine(minute);
+               HistoryTexts::machine(minute, resource());
     }
     for (const HistorySeries& series : data_.series(resource())) {
         if (QString::fromStdString(series.displayName) == seriesName) {

@@ -13,15 +13,16 @@ class QXYSeries;
 
 namespace yipp {
 
-// One chart of the history window: the CPU (the machine as an area, the charted entities as
-// lines) or memory (the entities' lines); strain shaded behind, events marked along the top.
+// One chart of the history window: the CPU or the disk (the machine as an area, the charted
+// entities as lines) or memory (the entities' lines); strain shaded behind, events marked along
+// the top.
 // Hovering a line, the area or a mark (within a few pixels) shows its exact text; with the
 // keyboard focus, Left and Right (Home, End) step through the marks and tell each.
 class HistoryChart : public QChartView {
     Q_OBJECT
 
 public:
-    enum class Kind { cpu, memory };
+    enum class Kind { cpu, memory, disk };
 
     // How far from a mark's centre the pointer may be and still tell it.
     static constexpr double markReach = 8;  // pixels
@@ -58,9 +59,15 @@ protected:
 private:
     std::vector<int> marksNear(const QPointF& position) const;
     int valueTicks() const;
+    int timeTicks(bool week) const;
     QString markText(int index) const;
     void selectMark(int index);
     void applyPalette();
+    double axisTop() const;
+    bool strained(const HistoryMinute& minute) const;
+    double value(const HistoryUsage& usage) const;
+    bool isMarked(const HistoryEvent& event) const;
+    const QString& machineName() const;
     void addStrain(double top);
     void addMachine();
     void addEntities();
@@ -69,7 +76,7 @@ private:
     void attach(QAbstractSeries* series);
     void connectHover(QXYSeries* series);
     void showHover(const QString& text, std::optional<QPoint> at = std::nullopt);
-    Resource resource() const { return kind_ == Kind::cpu ? Resource::cpu : Resource::memory; }
+    Resource resource() const;
     QString entityText(const HistorySeries& series, const QPointF& point) const;
 
     Kind kind_;

@@ -104,7 +104,7 @@ QString HistoryTexts::event(const HistoryEvent& event) {
 
 QString HistoryTexts::usage(const HistoryUsage& usage, Resource resource) {
     const bool cpu = resource == Resource::cpu;
-    double mean = 0;  // the history keeps no disk figures yet
+    double mean = 0;
     double peak = 0;
     switch (resource) {
         case Resource::cpu:
@@ -116,6 +116,8 @@ QString HistoryTexts::usage(const HistoryUsage& usage, Resource resource) {
             peak = static_cast<double>(usage.peakMemoryBytes);
             break;
         case Resource::disk:
+            mean = usage.meanDiskBytesPerSecond;
+            peak = usage.peakDiskBytesPerSecond;
             break;
     }
     return QStringLiteral("%1: %2%3, peak %4")
@@ -125,7 +127,11 @@ QString HistoryTexts::usage(const HistoryUsage& usage, Resource resource) {
              QString::fromStdString(Formatting::value(peak, resource)));
 }
 
-QString HistoryTexts::machine(const HistoryMinute& minute) {
+QString HistoryTexts::machine(const HistoryMinute& minute, Resource resource) {
+    if (resource == Resource::disk) {
+        return QStringLiteral("All disks: %1")
+            .arg(QString::fromStdString(Formatting::value(minute.diskBytesPerSecond, resource)));
+    }
     return QStringLiteral("All CPUs: %1% busy").arg(std::lround(minute.cpuBusy * 100));
 }
 

@@ -41,6 +41,13 @@ double smallestSpacing(const std::vector<HistoryMinute>& minutes) {
     return spacing;
 }
 
+// A flat line at nothing says nothing: only those that read or wrote are charted for disk.
+std::vector<HistoryTotal> diskLeaders(const std::vector<HistoryTotal>& totals, std::size_t count) {
+    auto leaders = leadersBy(totals, HistoryMeasure::diskBytes, count);
+    std::erase_if(leaders, [](const HistoryTotal& total) { return total.diskBytes == 0; });
+    return leaders;
+}
+
 }  // namespace
 
 HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now, HistorySpan span,
@@ -71,13 +78,15 @@ HistoryViewData loadHistoryViewData(const std::filesystem::path& file, Date now,
         if (total != data.totals.end()) one = *total;
         data.cpuSeries = chart({one});
         data.memorySeries = data.cpuSeries;
+        data.diskSeries = data.cpuSeries;
     } else {
         const std::size_t shown = HistoryViewData::chartedEntities;
         data.cpuSeries = chart(leadersBy(data.totals, HistoryMeasure::cpuTime, shown));
         data.memorySeries = chart(leadersBy(data.totals, HistoryMeasure::peakMemory, shown));
+        data.diskSeries = chart(diskLeaders(data.totals, shown));
     }
     std::vector<EntityKey> charted;
-    for (const auto* list : {&data.cpuSeries, &data.memorySeries}) {
+    for (const auto* list : {&data.cpuSeries, &data.memorySeries, &data.diskSeries}) {
         for (const HistorySeries& series : *list) charted.push_back(series.key);
     }
     data.colors = HistoryColors(std::move(charted));

@@ -39,25 +39,27 @@ struct HistoryViewData {
     Date to;
     bool readable = false;  // the file was there to read
     std::vector<HistoryMinute> machine;
-    std::vector<HistoryTotal> totals;  // the span's heaviest by CPU and memory, most CPU first
-    // The charted ones, the top few by CPU time and by peak memory, or the one alone.
+    // The span's heaviest by CPU, memory and disk, most CPU first.
+    std::vector<HistoryTotal> totals;
+    // The charted ones, the top few by CPU time, by peak memory and by disk read and written
+    // (those that touched it), or the one alone.
     std::vector<HistorySeries> cpuSeries;
     std::vector<HistorySeries> memorySeries;
+    std::vector<HistorySeries> diskSeries;
     std::vector<HistoryEvent> events;  // in time order
     double minuteSeconds = 60;         // the spacing of the minutes, for shading
     HistoryColors colors;              // of the charted ones, in the charts and the table
 
     const std::vector<HistorySeries>& series(Resource resource) const {
-        static const std::vector<HistorySeries> none;  // the history keeps no disk figures yet
         switch (resource) {
             case Resource::cpu:
                 return cpuSeries;
             case Resource::memory:
                 return memorySeries;
             case Resource::disk:
-                return none;
+                return diskSeries;
         }
-        return none;
+        return cpuSeries;
     }
 
     friend bool operator==(const HistoryViewData&, const HistoryViewData&) = default;

@@ -23,6 +23,7 @@
 #include "app/history/history_chart.hpp"
 #include "app/history/history_texts.hpp"
 #include "app/text/formatting.hpp"
+#include "app/widgets/focus_frame.hpp"
 #include "app/widgets/window_keys.hpp"
 #include "core/common/atomic_file.hpp"
 #include "core/history/history_csv.hpp"
@@ -39,6 +40,8 @@ enum Column {
     meanMemoryColumn,
     barksColumn,
     killsColumn,
+    diskColumn,
+    peakDiskColumn,
     columnCount
 };
 
@@ -78,6 +81,27 @@ public:
     }
 };
 
+// The table's focus shows as the charts' does: its current cell's dotted frame alone is too
+// faint to find.
+class TopAppsTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTableWidget::paintEvent(event);
+        if (hasFocus()) paintFocusFrame(*viewport());
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QTableWidget::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QTableWidget::focusOutEvent(event);
+        viewport()->update();
+    }
+};
+
 QString keyText(const EntityKey& key) {
     return QString::fromStdString(key.payload());
 }
@@ -104,11 +128,17 @@ HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
     status_->setWordWrap(true);
     cpuChart_ = new HistoryChart(HistoryChart::Kind::cpu, this);
     memoryChart_ = new HistoryChart(HistoryChart::Kind::memory, this);
+    diskChart_ = new HistoryChart(HistoryChart::Kind::disk, this);
     makeTable();
 
+    // Memory and disk share a row, so a third chart costs the table no height.
+    auto* resources = new QSplitter(Qt::Horizontal, this);
+    resources->addWidget(memoryChart_);
+    resources->addWidget(diskChart_);
+    resources->setChildrenCollapsible(false);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(cpuChart_);
-    splitter->addWidget(memoryChart_);
+    splitter->addWidget(resources);
     splitter->addWidget(table_);
     // The charts are what the window is for; the table shows its first rows and scrolls.
     splitter->setChildrenCollapsible(false);
@@ -197,11 +227,12 @@ QWidget* HistoryWindow::makeToolbar() {
 }
 
 void HistoryWindow::makeTable() {
-    table_ = new QTableWidget(0, columnCount, this);
+    table_ = new TopAppsTable(0, columnCount, this);
     table_->setObjectName("topApps");
     table_->setAccessibleName("Top apps");
-    table_->setHorizontalHeaderLabels(
-        {"App", "CPU time (core-hours)", "Peak memory", "Mean memory", "Barks", "Kills"});
+    table_->setHorizontalHeaderLabels({"App", "CPU time (core-hours)", "Peak memory", "Mean memory",
+                                       "Barks", "Kills", "Disk total", "Peak disk"});
+    table_->horizontalHeaderItem(diskColumn)->setToolTip("Read and written in the span");
     // A first click on a number sorts the most first; on the names, A first.
     for (int column = 0; column < columnCount; ++column) {
         table_->horizontalHeaderItem(column)->setData(
@@ -212,9 +243,10 @@ void HistoryWindow::makeTable() {
     table_->setIconSize(nameDecoration);
     // The header and two rows, so the window fits a 768-pixel screen at twice the scale.
     table_->setMinimumHeight(72);
-    // The numbers take the width of their header; the name has the rest.
+    // Every column takes the width of its header or its widest cell, names included; the last
+    // has what is left, and a narrow window scrolls rather than cut the names short.
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -275,6 +307,7 @@ void HistoryWindow::display(HistoryViewData view) {
     const int cores = std::max(services_.cores, 1);
     cpuChart_->display(data_, cores);
     memoryChart_->display(data_, cores);
+    diskChart_->display(data_, cores);
     fillTable();
     QString status;
     if (!data_.readable) {
@@ -304,23 +337,27 @@ void HistoryWindow::fillTable() {
         table_->setItem(
             row, cpuColumn,
             new NumberItem(HistoryTexts::coreHours(total.cpuCoreHours), total.cpuCoreHours));
-        setMemoryItem(row, peakMemoryColumn, total.peakMemoryBytes);
-        setMemoryItem(row, meanMemoryColumn, total.meanMemoryBytes);
+        setValueItem(row, peakMemoryColumn, static_cast<double>(total.peakMemoryBytes),
+                     Resource::memory);
+        setValueItem(row, meanMemoryColumn, static_cast<double>(total.meanMemoryBytes),
+                     Resource::memory);
         table_->setItem(
             row, barksColumn,
             new NumberItem(QString::number(total.barks), static_cast<double>(total.barks)));
         table_->setItem(
             row, killsColumn,
             new NumberItem(QString::number(total.kills), static_cast<double>(total.kills)));
+        // Bytes read and written, counted as memory is; the peak as a speed.
+        setValueItem(row, diskColumn, static_cast<double>(total.diskBytes), Resource::memory);
+        setValueItem(row, peakDiskColumn, total.peakDiskBytesPerSecond, Resource::disk);
     }
     table_->setSortingEnabled(true);
 }
 
-void HistoryWindow::setMemoryItem(int row, int column, uint64_t bytes) {
-    const auto value = static_cast<double>(bytes);
+void HistoryWindow::setValueItem(int row, int column, double value, Resource resource) {
     table_->setItem(
         row, column,
-        new NumberItem(QString::fromStdString(Formatting::value(value, Resource::memory)), value));
+        new NumberItem(QString::fromStdString(Formatting::value(value, resource)), value));
 }
 
 QIcon HistoryWindow::iconFor(const EntityKey& key) const {

@@ -33,14 +33,15 @@ struct HistoryWindowServices {
     std::shared_ptr<DefaultsStore> defaults = {};  // keeps the window's size; none: not kept
 };
 
-// The history: a span's CPU and memory charts with strain, barks, kills and the user's actions
-// on the time line, and a table of the span's heaviest apps; a click on one charts it alone.
+// The history: a span's CPU, memory and disk charts with strain, barks, kills and the user's
+// actions on the time line, and a table of the span's heaviest apps; a click on one charts it
+// alone.
 // Reading happens off the GUI thread; the window shows the last span read meanwhile.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QSize preferredSize{900, 760};
+    static constexpr QSize preferredSize{1000, 760};
     static constexpr const char* widthKey = "historyWindowWidth";
     static constexpr const char* heightKey = "historyWindowHeight";
     // The table's names hold their app's chart colour (transparent when not charted) here.
@@ -66,6 +67,7 @@ public:
     const HistoryViewData& data() const { return data_; }
     HistoryChart& cpuChart() const { return *cpuChart_; }
     HistoryChart& memoryChart() const { return *memoryChart_; }
+    HistoryChart& diskChart() const { return *diskChart_; }
     QTableWidget& table() const { return *table_; }
 
 signals:
@@ -84,7 +86,7 @@ private:
     void makeTable();
     void display(HistoryViewData view);
     void fillTable();
-    void setMemoryItem(int row, int column, uint64_t bytes);
+    void setValueItem(int row, int column, double value, Resource resource);
     void askExport();
     QIcon iconFor(const EntityKey& key) const;
 
@@ -100,6 +102,7 @@ private:
     QLabel* status_ = nullptr;
     HistoryChart* cpuChart_ = nullptr;
     HistoryChart* memoryChart_ = nullptr;
+    HistoryChart* diskChart_ = nullptr;
     QTableWidget* table_ = nullptr;
 };
 

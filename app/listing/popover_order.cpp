@@ -25,11 +25,9 @@ std::vector<Entity> sorted(const std::vector<Entity>& entities, const KeySet& al
     records.reserve(entities.size());
     for (const Entity& entity : entities) {
         const auto breach = breachByEntity.find(entity.key);
-        records.push_back(
-            {alertingKeys.contains(entity.key),
-             breach == breachByEntity.end() ? -1.0 : breach->second.progress,
-             entity.value(resource == SortResource::memory ? Resource::memory : Resource::cpu),
-             &entity});
+        records.push_back({alertingKeys.contains(entity.key),
+                           breach == breachByEntity.end() ? -1.0 : breach->second.progress,
+                           entity.value(sortedBy(resource)), &entity});
     }
     std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         if (a.alerting != b.alerting) return a.alerting;

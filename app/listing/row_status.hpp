@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "core/common/hash_combine.hpp"
 #include "core/sampling/entity_key.hpp"
+#include "core/sampling/resource.hpp"
 
 namespace yipp {
 
@@ -13,10 +15,26 @@ namespace yipp {
 enum class PopoverMode { list, alert };
 
 // Which value orders the popover list.
-enum class SortResource { cpu, memory };
+enum class SortResource { cpu, memory, disk };
+
+inline constexpr std::array<SortResource, 3> allSortResources{
+    SortResource::cpu, SortResource::memory, SortResource::disk};
+
+// The resource whose figure the sort compares.
+constexpr Resource sortedBy(SortResource resource) {
+    switch (resource) {
+        case SortResource::cpu:
+            return Resource::cpu;
+        case SortResource::memory:
+            return Resource::memory;
+        case SortResource::disk:
+            return Resource::disk;
+    }
+    return Resource::cpu;
+}
 
 constexpr std::string_view toString(SortResource resource) {
-    return resource == SortResource::cpu ? "cpu" : "memory";
+    return toString(sortedBy(resource));
 }
 
 // One row of the popover list: an entity's own row, or one of its process sub-rows.

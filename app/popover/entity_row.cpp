@@ -422,73 +422,102 @@ std::optional<double> EntityRow::sparklineLimit() const {
     if (shown == Resource::cpu && model_.breach && model_.breach->reason == BreachReason::runaway)
         return std::nullopt;
     if (!model_.strained) return std::nullopt;
-    const Limits& limits = model_.limits;
-    const double line =
-        shown == Resource::cpu
-            ? limits.cpu.threshold
-            : limits.memory.threshold * static_cast<double>(environment_.physicalMemory);
+    const double line = model_.limits.thresholdValue(shown, environment_.physicalMemory);
     // A bottomless bowl has no line to draw.
     if (!std::isfinite(line)) return std::nullopt;
     return line;
 }
 
+bool EntityRow::isDiskHog() const {
+    return model_.breach && model_.breach->key.resource == Resource::disk;
+}
+
+bool EntityRow::offersPauses() const {
+    return model_.pause.canPause && ProcessActions::canAct(model_.entity);
+}
+
+// For a disk hog, letting others go first comes right after the snoozes: it is what gives the
+// disk back to the rest of the desktop without stopping the app.
 std::unique_ptr<QMenu> EntityRow::makeMenu() const {
     auto menu = std::make_unique<QMenu>();
-    const RowCommands& commands = commands_;
+    addSnoozeItems(*menu);
+    menu->addSeparator();
+    const bool yieldFirst = isDiskHog() && offersPauses();
+    if (yieldFirst) {
+        addYieldItems(*menu);
+        menu->addSeparator();
+    }
+    addIgnoreItems(*menu);
+    menu->addSeparator();
+    if (offersPauses()) {
+        addPauseItem(*menu);
+        if (!yieldFirst) addYieldItems(*menu);
+        menu->addSeparator();
+    }
+    addBowlMenu(*menu);
+    return menu;
+}
+
+void EntityRow::addSnoozeItems(QMenu& menu) const {
     const EntityKey key = model_.entity.key;
     for (const SnoozeDuration duration : allSnoozeDurations) {
-        const QString title =
-            QStringLiteral("Snooze ") +
-            QString::fromUtf8(displayName(duration).data(),
-                              static_cast<qsizetype>(displayName(duration).size()));
-        menu->addAction(title,
-                        [snooze = commands.snooze, key, duration] { snooze(key, duration); });
+        const std::string_view name = displayName(duration);
+        const QString title = QStringLiteral("Snooze ") +
+                              QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        menu.addAction(title,
+                       [snooze = commands_.snooze, key, duration] { snooze(key, duration); });
     }
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Ignore for now"),
-                    [ignore = commands.ignore, entity = model_.entity] { ignore(entity); });
-    menu->addAction(QStringLiteral("Always ignore"),
-                    [alwaysIgnore = commands.alwaysIgnore, key] { alwaysIgnore(key); });
-    menu->addSeparator();
-    addPauseItems(*menu);
-    QMenu* bowls = menu->addMenu(QStringLiteral("Bowl size"));
+}
+
+void EntityRow::addIgnoreItems(QMenu& menu) const {
+    const EntityKey key = model_.entity.key;
+    menu.addAction(QStringLiteral("Ignore for now"),
+                   [ignore = commands_.ignore, entity = model_.entity] { ignore(entity); });
+    menu.addAction(QStringLiteral("Always ignore"),
+                   [alwaysIgnore = commands_.alwaysIgnore, key] { alwaysIgnore(key); });
+}
+
+void EntityRow::addBowlMenu(QMenu& menu) const {
+    const EntityKey key = model_.entity.key;
+    QMenu* bowls = menu.addMenu(QStringLiteral("Bowl size"));
     for (const Bowl bowl : allBowls) {
         const std::string title =
             Formatting::bowl(bowl, model_.sharedLimits, altDown_, environment_.physicalMemory);
         QAction* action =
             bowls->addAction(QString::fromStdString(title),
-                             [setBowl = commands.setBowl, key, bowl] { setBowl(bowl, key); });
+                             [setBowl = commands_.setBowl, key, bowl] { setBowl(bowl, key); });
         action->setCheckable(true);
         action->setChecked(bowl == model_.bowl);
     }
-    return menu;
 }
 
-// "Pause" with its lengths (or "Resume"), and "Let others go first" (or its undoing).
-void EntityRow::addPauseItems(QMenu& menu) const {
-    if (!model_.pause.canPause || !ProcessActions::canAct(model_.entity)) return;
-    const RowCommands& commands = commands_;
-    const EntityKey key = model_.entity.key;
+// "Pause" with its lengths, or "Resume".
+void EntityRow::addPauseItem(QMenu& menu) const {
     if (model_.pause.paused) {
         menu.addAction(QStringLiteral("Resume"),
-                       [resume = commands.resumeApp, key] { resume(key); });
-    } else {
-        QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
-        for (const PauseChoice& choice : pauseChoices) {
-            pause->addAction(QString::fromUtf8(choice.title),
-                             [pauseApp = commands.pauseApp, entity = model_.entity,
-                              seconds = choice.seconds] { pauseApp(entity, seconds); });
-        }
+                       [resume = commands_.resumeApp, key = model_.entity.key] { resume(key); });
+        return;
     }
+    QMenu* pause = menu.addMenu(QStringLiteral("Pause"));
+    for (const PauseChoice& choice : pauseChoices) {
+        pause->addAction(QString::fromUtf8(choice.title),
+                         [pauseApp = commands_.pauseApp, entity = model_.entity,
+                          seconds = choice.seconds] { pauseApp(entity, seconds); });
+    }
+}
+
+// "Let others go first" (or its undoing); for a disk hog, why it cannot share the disk.
+void EntityRow::addYieldItems(QMenu& menu) const {
+    const EntityKey key = model_.entity.key;
     switch (model_.pause.yield) {
         case YieldState::none:
             menu.addAction(
                 QStringLiteral("Let others go first"),
-                [yield = commands.letOthersGoFirst, entity = model_.entity] { yield(entity); });
+                [yield = commands_.letOthersGoFirst, entity = model_.entity] { yield(entity); });
             break;
         case YieldState::undoable:
             menu.addAction(QStringLiteral("Stop letting others go first"),
-                           [stop = commands.stopLettingOthersGoFirst, key] { stop(key); });
+                           [stop = commands_.stopLettingOthersGoFirst, key] { stop(key); });
             break;
         case YieldState::untilRestart:
             // Its user cannot raise a process's priority again.
@@ -496,7 +525,8 @@ void EntityRow::addPauseItems(QMenu& menu) const {
                 ->setEnabled(false);
             break;
     }
-    menu.addSeparator();
+    if (isDiskHog() && !model_.pause.sharesDiskTime)
+        menu.addAction(QString::fromUtf8(noDiskSharingLine))->setEnabled(false);
 }
 
 void EntityRow::openMenu() {

@@ -40,6 +40,9 @@ class EntityRow : public QWidget {
 public:
     static constexpr std::size_t maxProcessRows = 8;
     static constexpr int indent = 36;
+    // The disabled line in a disk hog's menu where yielding cannot lower its I/O weight.
+    static constexpr const char* noDiskSharingLine =
+        "Disk time can't be shared here: the io controller isn't delegated to your session";
 
     // `commands` outlive the row (the view keeps them).
     EntityRow(const RowCommands& commands, const PopoverEnvironment& environment,
@@ -116,7 +119,13 @@ private:
     void presentHeldProcesses();
     void holdShownProcesses();
     void presentFinishedRow();
-    void addPauseItems(QMenu& menu) const;
+    bool isDiskHog() const;
+    bool offersPauses() const;
+    void addSnoozeItems(QMenu& menu) const;
+    void addIgnoreItems(QMenu& menu) const;
+    void addPauseItem(QMenu& menu) const;
+    void addYieldItems(QMenu& menu) const;
+    void addBowlMenu(QMenu& menu) const;
     void openMenu();
     void quitPressed();
     void presentConfirmation();

@@ -64,14 +64,18 @@ bool isPaused(const AppCoordinator& coordinator, const PopoverEnvironment& envir
     return coordinator.settings().isPaused(environment.clock->now());
 }
 
-// The entity that uses the most of the strained resource, memory first; the earlier wins a tie.
+// The resource the no-culprit line speaks of: memory first, then CPU, then the disk.
+Resource mostStrained(const Strain& strain) {
+    if (strain.memory) return Resource::memory;
+    return strain.cpu ? Resource::cpu : Resource::disk;
+}
+
+// The entity that uses the most of the most strained resource; the earlier wins a tie.
 std::optional<Entity> topApp(const std::vector<Entity>& entities, const Strain& strain) {
-    const auto use = [&strain](const Entity& entity) {
-        return strain.memory ? static_cast<double>(entity.memoryBytes) : entity.cpuPercent;
-    };
+    const Resource resource = mostStrained(strain);
     const Entity* top = nullptr;
     for (const Entity& entity : entities) {
-        if (top == nullptr || use(entity) > use(*top)) top = &entity;
+        if (top == nullptr || entity.value(resource) > top->value(resource)) top = &entity;
     }
     if (top == nullptr) return std::nullopt;
     Entity named = *top;
@@ -85,7 +89,7 @@ std::optional<std::string> noCulpritHeadline(const AppCoordinator& coordinator, 
         return std::nullopt;
     }
     const Strain& strain = coordinator.strain();
-    if (paused || (!strain.memory && !strain.cpu)) return std::nullopt;
+    if (paused || (!strain.memory && !strain.cpu && !strain.disk)) return std::nullopt;
     return Lines::noCulpritLine(strain, topApp(coordinator.entities(), strain));
 }
 
@@ -110,14 +114,10 @@ Pool alarmTable(DogMood mood, const TalkingPoints& points,
         return Pool(runaway.begin(), runaway.end());
     }
     if (!points.resource) return timeOfDay(hour, points.seed);
-    const bool memory = *points.resource == Resource::memory;
-    if (mood == DogMood::barking) {
-        return Lines::barkPool(
-            memory ? Lines::Table(Lines::memoryBark) : Lines::Table(Lines::cpuBark),
-            extraBarkLines);
-    }
-    return memory ? Pool(Lines::memoryGrowl.begin(), Lines::memoryGrowl.end())
-                  : Pool(Lines::cpuGrowl.begin(), Lines::cpuGrowl.end());
+    if (mood == DogMood::barking)
+        return Lines::barkPool(Lines::barkTable(*points.resource), extraBarkLines);
+    const Lines::Table growl = Lines::growlTable(*points.resource);
+    return Pool(growl.begin(), growl.end());
 }
 
 Pool table(DogMood mood, const TalkingPoints& points,

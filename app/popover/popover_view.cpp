@@ -31,6 +31,14 @@ namespace yipp {
 
 namespace {
 
+// Outside an app unit, letting others go first moves each member to the idle I/O class, which
+// shares disk time whatever the cgroup controllers.
+bool inAppUnit(const Entity& entity) {
+    return std::any_of(
+        entity.members.begin(), entity.members.end(),
+        [](const ProcessSample& member) { return member.process.cpuUnit.has_value(); });
+}
+
 constexpr int padding = 12;
 constexpr int sectionSpacing = 10;
 constexpr int headerSpacing = 10;
@@ -138,10 +146,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.entity = entity;
     model.breach = coordinator_.breach(entity.key);
     model.alerting = coordinator_.alertingKeys().contains(entity.key);
-    // The Memory tab shows memory whatever the row's breach, so its figures compare.
-    model.resource = coordinator_.sortResource() == SortResource::memory ? Resource::memory
-                     : model.breach ? model.breach->key.resource
-                                    : Resource::cpu;
+    model.resource = shownResource(coordinator_.sortResource(), model.breach);
     if (const auto found = statuses.find(RowID{entity.key, std::nullopt}); found != statuses.end())
         model.status = found->second;
     for (const ProcessSample& member : entity.members) {
@@ -153,10 +158,9 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
     model.limits = settings.limits(entity.key);
     model.sharedLimits = settings.limits();
     const Strain& strain = coordinator_.strain();
-    model.strained = model.resource == Resource::memory ? strain.memory : strain.cpu;
+    model.strained = strain[model.resource];
     model.memoryStrained = strain.memory;
-    const double window = model.resource == Resource::cpu ? model.sharedLimits.cpu.window
-                                                          : model.sharedLimits.memory.window;
+    const double window = model.sharedLimits[model.resource].window;
     model.series = coordinator_.pipeline().history().series(entity.key, model.resource,
                                                             environment_.clock->uptime() - window);
     model.pause = RowPause{
@@ -165,6 +169,7 @@ RowModel PopoverView::rowModel(const Entity& entity) const {
         .until = pauses.paused().until(entity.key),
         .yield = pauses.yieldState(entity.key),
         .note = pauses.pauseLine(entity.key),
+        .sharesDiskTime = pauses.sharesDiskTime() || !inAppUnit(entity),
     };
     return model;
 }
@@ -223,10 +228,13 @@ QWidget* PopoverView::makeSortSwitch() {
                 [this, resource] { coordinator_.setSortResource(resource); });
         return button;
     };
-    cpuButton_ = segment(QStringLiteral("CPU"), SortResource::cpu,
-                         "border-top-left-radius: 5px; border-bottom-left-radius: 5px;");
-    memoryButton_ = segment(QStringLiteral("Memory"), SortResource::memory,
-                            "border-top-right-radius: 5px; border-bottom-right-radius: 5px;");
+    sortButtons_ = {
+        segment(QStringLiteral("CPU"), SortResource::cpu,
+                "border-top-left-radius: 5px; border-bottom-left-radius: 5px;"),
+        segment(QStringLiteral("Memory"), SortResource::memory, ""),
+        segment(QStringLiteral("Disk"), SortResource::disk,
+                "border-top-right-radius: 5px; border-bottom-right-radius: 5px;"),
+    };
     return sortSwitch_;
 }
 
@@ -369,8 +377,7 @@ void PopoverView::refresh() {
     refreshHeader();
     // A bark turns the list into alert mode, without the switch: held, the switch stays.
     if (!hold_) sortSwitch_->setVisible(coordinator_.popoverMode() == PopoverMode::list);
-    (coordinator_.sortResource() == SortResource::cpu ? cpuButton_ : memoryButton_)
-        ->setChecked(true);
+    sortButton(coordinator_.sortResource()).setChecked(true);
     refreshStopped();
     refreshRows();
     refreshFooter();
@@ -380,7 +387,7 @@ void PopoverView::refresh() {
 // Tab goes through the panel in reading order: the switch, the notice, each row's controls,
 // the link, the footer.
 std::vector<QWidget*> PopoverView::controlsInReadingOrder() const {
-    std::vector<QWidget*> controls{cpuButton_, memoryButton_};
+    std::vector<QWidget*> controls(sortButtons_.begin(), sortButtons_.end());
     for (QWidget* control : controlsAsLaidOut(stoppedNotice_)) controls.push_back(control);
     for (const EntityKey& key : rowKeys()) {
         for (QWidget* control : controlsAsLaidOut(rows_->find(key))) controls.push_back(control);
@@ -704,7 +711,7 @@ bool PopoverView::sortSwitchShown() const {
 }
 
 QPushButton& PopoverView::sortButton(SortResource resource) const {
-    return resource == SortResource::cpu ? *cpuButton_ : *memoryButton_;
+    return *sortButtons_[static_cast<std::size_t>(resource)];
 }
 
 std::vector<EntityKey> PopoverView::rowKeys() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,8 +155,7 @@ private:
     WrappingLabel* headline_ = nullptr;
     WrappingLabel* secondLine_ = nullptr;
     QWidget* sortSwitch_ = nullptr;
-    QPushButton* cpuButton_ = nullptr;
-    QPushButton* memoryButton_ = nullptr;
+    std::array<QPushButton*, allSortResources.size()> sortButtons_{};  // in allSortResources' order
     QWidget* listArea_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* rowsWidget_ = nullptr;

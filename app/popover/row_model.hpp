@@ -22,6 +22,7 @@ struct RowPause {
     std::optional<Date> until;  // none while paused: until the user resumes it
     YieldState yield = YieldState::none;
     std::optional<std::string> note;  // what a pause that did not go through said
+    bool sharesDiskTime = false;      // letting others go first lowers its I/O weight too
 
     bool showsAnything() const { return paused || yield != YieldState::none || note; }
 };
@@ -31,8 +32,8 @@ struct RowModel {
     Entity entity;
     std::optional<Breach> breach;  // its strongest active breach
     bool alerting = false;
-    Resource resource = Resource::cpu;  // memory on the Memory tab, else the breach's or CPU
-    std::optional<RowStatus> status;    // the last action on the row itself
+    Resource resource = Resource::cpu;                     // see shownResource
+    std::optional<RowStatus> status;                       // the last action on the row itself
     std::unordered_map<int32_t, RowStatus> processStatus;  // by member pid
     Bowl bowl = Bowl::regular;
     Limits limits;                // for this entity (its bowl counted)
@@ -42,6 +43,13 @@ struct RowModel {
     std::vector<double> series;   // the sparkline, over the limit's window
     RowPause pause;
 };
+
+// The Memory and Disk tabs show their own figure whatever a row's breach, so the figures
+// compare; the CPU tab shows the breach's resource, or CPU without one.
+inline Resource shownResource(SortResource sort, const std::optional<Breach>& breach) {
+    if (sort != SortResource::cpu) return sortedBy(sort);
+    return breach ? breach->key.resource : Resource::cpu;
+}
 
 // What a row may ask for; each runs on the main thread.
 struct RowCommands {

@@ -68,6 +68,7 @@ void AppDelegate::buildCoordination() {
         .physicalMemory = services_.physicalMemory,
         .pauser = services_.pauser,
         .pausedApps = services_.pausedApps,
+        .ioDelegation = services_.ioDelegation,
         .history = history_->recorder(),
         .unitKills = services_.unitKills,
         .earlyoomKills = services_.earlyoomKills,

@@ -47,8 +47,9 @@ struct ShellServices {
     std::shared_ptr<DefaultsStore> defaults;
     std::shared_ptr<AsyncSampler> sampler;
     std::shared_ptr<ProcessSignaller> signaller;
-    std::shared_ptr<AsyncPauser> pauser;     // none: apps cannot be paused
-    std::shared_ptr<PausedApps> pausedApps;  // what the pauser's keeper reports
+    std::shared_ptr<AsyncPauser> pauser;         // none: apps cannot be paused
+    std::shared_ptr<PausedApps> pausedApps;      // what the pauser's keeper reports
+    std::shared_ptr<IoDelegation> ioDelegation;  // none: disk time is never shared
     std::optional<UsualUsageStore> usualStore;
     std::optional<std::filesystem::path> historyFile;  // none: nowhere to keep history
     std::shared_ptr<SoundOutput> sound;

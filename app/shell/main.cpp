@@ -40,6 +40,7 @@
 #include "core/actions/posix_signaller.hpp"
 #include "core/pausing/marking_freezer.hpp"
 #include "core/platform/linux/cgroup_freezers.hpp"
+#include "core/platform/linux/cgroup_io_delegation.hpp"
 #include "core/platform/linux/cgroup_pause_marks.hpp"
 #include "core/platform/linux/linux_app_info_provider.hpp"
 #include "core/platform/linux/linux_kill_counter_source.hpp"
@@ -121,7 +122,7 @@ void markFrozenUnits(PauseControls& controls, const procfs::CgroupCpuMounts& mou
 // The keeper's reports of what is paused reach `pausedApps` as its answers do.
 std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> signaller,
                                            const std::shared_ptr<PausedApps>& pausedApps,
-                                           const Logger& log) {
+                                           std::shared_ptr<IoDelegation> io, const Logger& log) {
     const auto stateFolder = PauseJournal::defaultStateFolder();
     if (!stateFolder) {
         log.info("no state folder; apps cannot be paused");
@@ -129,8 +130,8 @@ std::shared_ptr<ThreadedPauser> makePauser(std::shared_ptr<ProcessSignaller> sig
     }
     const procfs::CgroupCpuMounts mounts = LinuxUnitCpuSource::mountsFromTable();
     PauseControls controls;
-    auto userManager =
-        std::make_shared<UserManagerUnits>(QDBusConnection::sessionBus(), ::getuid());
+    auto userManager = std::make_shared<UserManagerUnits>(QDBusConnection::sessionBus(), ::getuid(),
+                                                          std::move(io));
     controls.userManager = userManager;
     controls.userManagerWeights = userManager;
     if (mounts.unified) {
@@ -214,7 +215,10 @@ int main(int argc, char** argv) {
     services.sampler = std::make_shared<ThreadedSampler>(makeSampler(powerProfiles, appInfo));
     services.signaller = makeSignaller(Logger(log, "shell"), clock);
     services.pausedApps = std::make_shared<PausedApps>();
-    services.pauser = makePauser(services.signaller, services.pausedApps, Logger(log, "shell"));
+    if (const auto unified = LinuxUnitCpuSource::mountsFromTable().unified)
+        services.ioDelegation = std::make_shared<CgroupIoDelegation>(*unified, ::getuid());
+    services.pauser = makePauser(services.signaller, services.pausedApps, services.ioDelegation,
+                                 Logger(log, "shell"));
     if (const auto folder = UsualUsageStore::defaultDataFolder())
         services.usualStore = UsualUsageStore(*folder);
     if (const auto folder = HistoryStore::defaultStateFolder())

@@ -1,8 +1,10 @@
 #include "core/history/history_csv.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace yipp {
 
@@ -10,7 +12,8 @@ namespace {
 
 constexpr std::string_view header =
     "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,memory_peak_bytes,"
-    "event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,on_battery";
+    "event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,on_battery,"
+    "disk_mean_bytes_per_second,disk_peak_bytes_per_second,machine_disk_bytes_per_second";
 
 std::string keyText(const EntityKey& key) {
     return (key.isApp() ? "app:" : "process:") + key.payload();
@@ -22,12 +25,18 @@ std::string number(double value) {
     return buffer;
 }
 
+// Whole bytes per second.
+std::string rate(double bytesPerSecond) {
+    return std::to_string(std::llround(std::max(bytesPerSecond, 0.0)));
+}
+
 std::string usageLine(const HistoryPoint& point) {
     const HistoryUsage& usage = point.usage;
     return isoTime(point.start) + ",usage," + csvField(usage.displayName) + "," +
            csvField(keyText(usage.key)) + "," + number(usage.meanCpuPercent) + "," +
            number(usage.peakCpuPercent) + "," + std::to_string(usage.meanMemoryBytes) + "," +
-           std::to_string(usage.peakMemoryBytes) + ",,,,,,,";
+           std::to_string(usage.peakMemoryBytes) + ",,,,,,,," + rate(usage.meanDiskBytesPerSecond) +
+           "," + rate(usage.peakDiskBytesPerSecond) + ",";
 }
 
 std::string_view pressureText(MemoryPressure pressure) {
@@ -42,16 +51,23 @@ std::string_view pressureText(MemoryPressure pressure) {
     return "normal";
 }
 
+// "cpu", "memory", "disk", or those strained joined by "+".
 std::string strainText(const Strain& strain) {
-    if (strain.cpu && strain.memory) return "cpu+memory";
-    if (strain.cpu) return "cpu";
-    return strain.memory ? "memory" : "";
+    std::string text;
+    for (const auto& [strained, name] :
+         {std::pair{strain.cpu, "cpu"}, std::pair{strain.memory, "memory"},
+          std::pair{strain.disk, "disk"}}) {
+        if (!strained) continue;
+        if (!text.empty()) text += '+';
+        text += name;
+    }
+    return text;
 }
 
 std::string machineLine(const HistoryMinute& minute) {
     return isoTime(minute.start) + ",machine,,,,,,,,,," + number(minute.cpuBusy * 100) + "," +
            std::string(pressureText(minute.memoryPressure)) + "," + strainText(minute.strain) +
-           "," + (minute.onBattery ? "yes" : "no");
+           "," + (minute.onBattery ? "yes" : "no") + ",,," + rate(minute.diskBytesPerSecond);
 }
 
 std::string eventLine(const HistoryEvent& event) {
@@ -59,7 +75,7 @@ std::string eventLine(const HistoryEvent& event) {
            (event.entity ? csvField(keyText(*event.entity)) : std::string()) + ",,,,," +
            std::string(toString(event.kind)) + "," +
            (event.resource ? std::string(toString(*event.resource)) : std::string()) + "," +
-           csvField(event.detail) + ",,,,";
+           csvField(event.detail) + ",,,,,,,";
 }
 
 }  // namespace

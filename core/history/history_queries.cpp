@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -40,17 +41,19 @@ std::map<int64_t, NamedEntity> namedEntities(SqliteDatabase& db) {
     return entities;
 }
 
-// A minute whose packed usage cannot be read counts as one without entities.
-std::vector<PackedMinute> packedMinutes(SqliteDatabase& db, Date from, Date to) {
-    SqliteStatement query(db,
-                          "SELECT start, usage FROM minutes WHERE start >= ? AND start < ? "
-                          "ORDER BY start");
+// A minute whose packed usage cannot be read counts as one without entities. A file from
+// before the disk was kept has only the first form.
+std::vector<PackedMinute> packedMinutes(SqliteDatabase& db, Date from, Date to, bool keepsDisk) {
+    const std::string form =
+        keepsDisk ? "usage_version" : std::to_string(packed_usage::withoutDisk);
+    SqliteStatement query(db, "SELECT start, usage, " + form +
+                                  " FROM minutes WHERE start >= ? AND start < ? ORDER BY start");
     query.bind(1, unixSeconds(from)).bind(2, unixSeconds(to));
     std::vector<PackedMinute> minutes;
     while (query.step()) {
         minutes.push_back(
-            PackedMinute{query.integer(0),
-                         packed_usage::decode(query.blob(1)).value_or(std::vector<PackedUsage>{})});
+            PackedMinute{query.integer(0), packed_usage::decode(query.blob(1), query.integer(2))
+                                               .value_or(std::vector<PackedUsage>{})});
     }
     return minutes;
 }
@@ -63,6 +66,13 @@ double minuteSeconds(const std::vector<PackedMinute>& minutes) {
         if (gap > 0) seconds = std::min(seconds, gap);
     }
     return static_cast<double>(seconds);
+}
+
+// A minute at x KiB per second read and wrote x × 1024 × the minute's seconds.
+uint64_t diskBytes(uint64_t kibPerSecondOverMinutes, double secondsPerMinute) {
+    const double bytes = static_cast<double>(kibPerSecondOverMinutes) * 1024 * secondsPerMinute;
+    constexpr auto largest = static_cast<double>(std::numeric_limits<uint64_t>::max());
+    return bytes < largest ? static_cast<uint64_t>(bytes) : std::numeric_limits<uint64_t>::max();
 }
 
 HistoryPoint pointFrom(int64_t start, const PackedUsage& packed, const NamedEntity& entity) {
@@ -105,9 +115,11 @@ HistoryEvent eventFrom(const SqliteStatement& row) {
 
 std::vector<HistoryMinute> HistoryStore::machineMinutes(Date from, Date to) const {
     if (!isOpen()) return {};
+    const std::string disk = keepsDisk() ? "strain_disk, disk_bytes_per_second" : "0, 0.0";
     SqliteStatement query(*db_,
                           "SELECT start, cpu_busy, memory_pressure, strain_memory, strain_cpu, "
-                          "on_battery FROM minutes WHERE start >= ? AND start < ? ORDER BY start");
+                          "on_battery, " +
+                              disk + " FROM minutes WHERE start >= ? AND start < ? ORDER BY start");
     query.bind(1, unixSeconds(from)).bind(2, unixSeconds(to));
     std::vector<HistoryMinute> minutes;
     while (query.step()) {
@@ -116,8 +128,9 @@ std::vector<HistoryMinute> HistoryStore::machineMinutes(Date from, Date to) cons
         minute.cpuBusy = query.real(1);
         minute.memoryPressure =
             memoryPressureFromInt(query.integer(2)).value_or(MemoryPressure::normal);
-        minute.strain = Strain{query.integer(3) != 0, query.integer(4) != 0};
+        minute.strain = Strain{query.integer(3) != 0, query.integer(4) != 0, query.integer(6) != 0};
         minute.onBattery = query.integer(5) != 0;
+        minute.diskBytesPerSecond = query.real(7);
         minutes.push_back(std::move(minute));
     }
     return minutes;
@@ -125,11 +138,13 @@ std::vector<HistoryMinute> HistoryStore::machineMinutes(Date from, Date to) cons
 
 std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_t count) const {
     if (!isOpen()) return {};
-    const auto minutes = packedMinutes(*db_, from, to);
+    const auto minutes = packedMinutes(*db_, from, to, keepsDisk());
     struct Sum {
         uint64_t cpuPerMille = 0;  // per-mille of one core, summed over the minutes
         uint64_t peakMemory = 0;   // KiB
         uint64_t meanMemory = 0;   // KiB, summed over the minutes
+        uint64_t meanDisk = 0;     // KiB per second, summed over the minutes
+        uint64_t peakDisk = 0;     // KiB per second
     };
     std::map<int64_t, Sum> sums;
     for (const PackedMinute& minute : minutes) {
@@ -138,12 +153,15 @@ std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_
             sum.cpuPerMille += usage.meanCpu;
             sum.peakMemory = std::max(sum.peakMemory, usage.peakMemory);
             sum.meanMemory += usage.meanMemory;
+            sum.meanDisk += usage.meanDisk;
+            sum.peakDisk = std::max(sum.peakDisk, usage.peakDisk);
         }
     }
     const auto entities = namedEntities(*db_);
     const auto counts = eventCounts(*db_, from, to);
     // A minute at x per-mille of a core is x / 1000 × the minute's seconds of CPU time.
-    const double hoursPerPerMille = minuteSeconds(minutes) / 3'600'000.0;
+    const double seconds = minuteSeconds(minutes);
+    const double hoursPerPerMille = seconds / 3'600'000.0;
     const uint64_t minuteCount = std::max<uint64_t>(minutes.size(), 1);
     std::vector<HistoryTotal> all;
     for (const auto& [id, sum] : sums) {
@@ -155,16 +173,20 @@ std::vector<HistoryTotal> HistoryStore::topTotals(Date from, Date to, std::size_
                            packed_usage::bytesFromKiB(sum.peakMemory),
                            packed_usage::bytesFromKiB(sum.meanMemory / minuteCount),
                            0,
-                           0};
+                           0,
+                           diskBytes(sum.meanDisk, seconds),
+                           static_cast<double>(packed_usage::bytesFromKiB(sum.peakDisk))};
         const auto counted =
             counts.find({std::string(history_columns::kindText(total.key)), total.key.payload()});
         if (counted != counts.end()) std::tie(total.barks, total.kills) = counted->second;
         all.push_back(std::move(total));
     }
     // The leaders by each measure, so an idle app that holds the most memory is among them.
+    // Most apps touch no disk: only those that did lead by it.
     std::vector<HistoryTotal> chosen;
     for (const HistoryMeasure measure : allHistoryMeasures) {
         for (HistoryTotal& leader : leadersBy(all, measure, count)) {
+            if (measure == HistoryMeasure::diskBytes && leader.diskBytes == 0) continue;
             const bool known = std::any_of(chosen.begin(), chosen.end(), [&](const auto& each) {
                 return each.key == leader.key;
             });
@@ -183,7 +205,7 @@ std::vector<HistoryPoint> HistoryStore::points(const EntityKey& key, Date from, 
     const int64_t id = lookup.integer(0);
     const NamedEntity entity{key, lookup.text(1)};
     std::vector<HistoryPoint> points;
-    for (const PackedMinute& minute : packedMinutes(*db_, from, to)) {
+    for (const PackedMinute& minute : packedMinutes(*db_, from, to, keepsDisk())) {
         for (const PackedUsage& usage : minute.usage) {
             if (usage.entity == id) points.push_back(pointFrom(minute.start, usage, entity));
         }
@@ -195,7 +217,7 @@ std::vector<HistoryPoint> HistoryStore::allPoints(Date from, Date to) const {
     if (!isOpen()) return {};
     const auto entities = namedEntities(*db_);
     std::vector<HistoryPoint> points;
-    for (const PackedMinute& minute : packedMinutes(*db_, from, to)) {
+    for (const PackedMinute& minute : packedMinutes(*db_, from, to, keepsDisk())) {
         const std::size_t first = points.size();
         for (const PackedUsage& usage : minute.usage) {
             const auto entity = entities.find(usage.entity);

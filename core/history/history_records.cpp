@@ -52,6 +52,8 @@ double measured(const HistoryTotal& total, HistoryMeasure measure) {
             return static_cast<double>(total.peakMemoryBytes);
         case HistoryMeasure::meanMemory:
             return static_cast<double>(total.meanMemoryBytes);
+        case HistoryMeasure::diskBytes:
+            return static_cast<double>(total.diskBytes);
     }
     return 0;
 }

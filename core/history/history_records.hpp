@@ -19,10 +19,12 @@ namespace yipp {
 struct HistoryUsage {
     EntityKey key;
     std::string displayName;
-    double meanCpuPercent = 0;     // percent of one core, over the whole minute
-    double peakCpuPercent = 0;     // percent of one core, the highest tick
-    uint64_t meanMemoryBytes = 0;  // bytes, over the whole minute
-    uint64_t peakMemoryBytes = 0;  // bytes, the highest tick
+    double meanCpuPercent = 0;          // percent of one core, over the whole minute
+    double peakCpuPercent = 0;          // percent of one core, the highest tick
+    uint64_t meanMemoryBytes = 0;       // bytes, over the whole minute
+    uint64_t peakMemoryBytes = 0;       // bytes, the highest tick
+    double meanDiskBytesPerSecond = 0;  // read and written, over the whole minute
+    double peakDiskBytesPerSecond = 0;  // read and written, the highest tick
 
     friend bool operator==(const HistoryUsage&, const HistoryUsage&) = default;
 };
@@ -35,6 +37,7 @@ struct HistoryMinute {
     Strain strain;                                           // what any tick's judge saw
     bool onBattery = false;                                  // on battery in any tick
     std::vector<HistoryUsage> usage;
+    double diskBytesPerSecond = 0;  // the whole disks, read and written, over the minute
 
     friend bool operator==(const HistoryMinute&, const HistoryMinute&) = default;
 };
@@ -85,16 +88,19 @@ struct HistoryTotal {
     uint64_t peakMemoryBytes = 0;  // bytes, the highest tick
     uint64_t meanMemoryBytes = 0;  // bytes, over the span's minutes (a minute unseen counts 0)
     int64_t barks = 0;
-    int64_t kills = 0;  // the user's and the system's
+    int64_t kills = 0;                  // the user's and the system's
+    uint64_t diskBytes = 0;             // read and written over the span
+    double peakDiskBytesPerSecond = 0;  // the highest tick
 
     friend bool operator==(const HistoryTotal&, const HistoryTotal&) = default;
 };
 
 // What the top apps of a span are ranked by.
-enum class HistoryMeasure { cpuTime, peakMemory, meanMemory };
+enum class HistoryMeasure { cpuTime, peakMemory, meanMemory, diskBytes };
 
-inline constexpr std::array<HistoryMeasure, 3> allHistoryMeasures{
-    HistoryMeasure::cpuTime, HistoryMeasure::peakMemory, HistoryMeasure::meanMemory};
+inline constexpr std::array<HistoryMeasure, 4> allHistoryMeasures{
+    HistoryMeasure::cpuTime, HistoryMeasure::peakMemory, HistoryMeasure::meanMemory,
+    HistoryMeasure::diskBytes};
 
 // The first `count` of `totals` by `measure`, most first; equal ones by name.
 std::vector<HistoryTotal> leadersBy(std::vector<HistoryTotal> totals, HistoryMeasure measure,

@@ -21,7 +21,10 @@ CREATE TABLE IF NOT EXISTS minutes (
     strain_memory INTEGER NOT NULL,
     strain_cpu INTEGER NOT NULL,
     on_battery INTEGER NOT NULL,
-    usage BLOB NOT NULL             -- the heaviest entities, packed (packed_usage.hpp)
+    usage BLOB NOT NULL,            -- the heaviest entities, packed (packed_usage.hpp)
+    strain_disk INTEGER NOT NULL DEFAULT 0,
+    disk_bytes_per_second REAL NOT NULL DEFAULT 0,
+    usage_version INTEGER NOT NULL DEFAULT 1  -- the packed form of usage
 );
 CREATE TABLE IF NOT EXISTS entities (
     id INTEGER PRIMARY KEY,
@@ -41,7 +44,18 @@ CREATE TABLE IF NOT EXISTS events (
     detail TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS events_by_time ON events (time);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
+COMMIT;
+)sql";
+
+// Version 2 had neither the disk nor a packed form other than the first; its rows keep
+// reading as they were written.
+constexpr std::string_view migrationFromVersion2 = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE minutes ADD COLUMN strain_disk INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE minutes ADD COLUMN disk_bytes_per_second REAL NOT NULL DEFAULT 0;
+ALTER TABLE minutes ADD COLUMN usage_version INTEGER NOT NULL DEFAULT 1;
+PRAGMA user_version = 3;
 COMMIT;
 )sql";
 
@@ -135,9 +149,10 @@ HistoryStore::Check HistoryStore::check() {
         return db_->lastError().failure == SqliteFailure::damaged ? Check::damaged : Check::failed;
     }
     if (*version > schemaVersion) return Check::newer;
-    // Version 0 is a file without tables yet; the tables of an earlier version have another
-    // shape, which this version cannot write into.
-    if (*version != 0 && *version < schemaVersion) return Check::older;
+    // Version 0 is a file without tables yet; the tables of version 1 have another shape, which
+    // this version cannot write into.
+    if (*version != 0 && *version < oldestKeptVersion) return Check::older;
+    openVersion_ = *version;
     SqliteStatement quickCheck(*db_, "PRAGMA quick_check");
     if (!quickCheck.step() || quickCheck.text(0) != "ok") {
         return quickCheck.failed() && db_->lastError().failure != SqliteFailure::damaged
@@ -165,8 +180,30 @@ bool HistoryStore::createSchema() {
     if (db_->execute("PRAGMA synchronous = NORMAL")) return fail();
     const int64_t pageSize = db_->integer("PRAGMA page_size").value_or(4096);
     const std::string cap = "PRAGMA max_page_count = " + std::to_string(maxBytes_ / pageSize);
-    if (db_->execute(cap) || db_->execute(schema)) return fail();
+    if (db_->execute(cap)) return fail();
+    if (openVersion_ == oldestKeptVersion) {
+        if (const auto error = migrate()) {
+            // A lock, a full disk or a read-only file leave the file at version 2, tried again
+            // with the next open; tables that cannot take the new columns are not version 2's.
+            if (error->failure == SqliteFailure::other) return setAsideAndReopen(olderPath());
+            return failWith(*error);
+        }
+    }
+    if (db_->execute(schema)) return fail();
+    openVersion_ = schemaVersion;
     return true;
+}
+
+std::optional<SqliteError> HistoryStore::migrate() {
+    auto error = db_->execute(migrationFromVersion2);
+    // Nothing of a half-done migration stays.
+    if (error) db_->execute("ROLLBACK");
+    return error;
+}
+
+bool HistoryStore::keepsDisk() const {
+    return openVersion_ >= schemaVersion ||
+           db_->integer("PRAGMA user_version").value_or(0) >= schemaVersion;
 }
 
 bool HistoryStore::setAsideAndReopen(const std::filesystem::path& aside) {

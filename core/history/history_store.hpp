@@ -22,7 +22,10 @@ struct SqliteError;
 class HistoryStore : public HistoryWriting {
 public:
     static constexpr std::string_view relativePath = "yippYippCPU/history.sqlite3";
-    static constexpr int64_t schemaVersion = 2;
+    static constexpr int64_t schemaVersion = 3;
+    // Files of this version, from before the disk was kept, are brought up to date in place
+    // when opened for writing, and read as they are until then; older ones are set aside.
+    static constexpr int64_t oldestKeptVersion = 2;
     // A busy week takes a few megabytes; the cap only stops a file that grows without end.
     static constexpr int64_t defaultMaxBytes = int64_t{256} << 20;
     // A reader on another thread may hold the file a moment; waiting beats failing.
@@ -66,8 +69,8 @@ public:
     // Queries over [from, to): empty when the store is not open.
     // The machine-wide minutes, oldest first (their usage lists empty).
     std::vector<HistoryMinute> machineMinutes(Date from, Date to) const;
-    // The first `count` entities by CPU time, by peak memory and by mean memory (each at
-    // most once), most CPU time first.
+    // The first `count` entities by CPU time, by peak memory, by mean memory and by disk read
+    // and written (those that touched it), each at most once, most CPU time first.
     std::vector<HistoryTotal> topTotals(Date from, Date to, std::size_t count) const;
     // One entity's minutes, oldest first.
     std::vector<HistoryPoint> points(const EntityKey& key, Date from, Date to) const;
@@ -83,6 +86,9 @@ private:
     enum class Check { ok, damaged, newer, older, failed };
     Check check();
     bool createSchema();
+    std::optional<SqliteError> migrate();
+    // Whether the open file has the disk's columns yet.
+    bool keepsDisk() const;
     bool setAsideAndReopen(const std::filesystem::path& aside);
     bool fail();
     bool failWith(const SqliteError& error);
@@ -92,6 +98,7 @@ private:
     int64_t maxBytes_ = defaultMaxBytes;
     int busyWait_ = defaultBusyWait;  // milliseconds
     std::unique_ptr<SqliteDatabase> db_;
+    int64_t openVersion_ = 0;  // of the file when it was checked
     std::optional<HistoryProblem> problem_;
     std::string problemDetail_;
 };

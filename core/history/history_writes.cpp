@@ -41,15 +41,19 @@ bool insertMinute(SqliteDatabase& db, const HistoryMinute& minute) {
     }
     SqliteStatement insert(db,
                            "INSERT OR REPLACE INTO minutes (start, cpu_busy, memory_pressure, "
-                           "strain_memory, strain_cpu, on_battery, usage) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                           "strain_memory, strain_cpu, on_battery, usage, strain_disk, "
+                           "disk_bytes_per_second, usage_version) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, start)
         .bind(2, minute.cpuBusy)
         .bind(3, int64_t{static_cast<int>(minute.memoryPressure)})
         .bind(4, int64_t{minute.strain.memory})
         .bind(5, int64_t{minute.strain.cpu})
         .bind(6, int64_t{minute.onBattery})
-        .bindBlob(7, packed_usage::encode(packed));
+        .bindBlob(7, packed_usage::encode(packed))
+        .bind(8, int64_t{minute.strain.disk})
+        .bind(9, minute.diskBytesPerSecond)
+        .bind(10, packed_usage::currentVersion);
     return insert.run();
 }
 

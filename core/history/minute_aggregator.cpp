@@ -34,9 +34,11 @@ std::optional<HistoryMinute> MinuteAggregator::add(const std::vector<Entity>& en
 
 void MinuteAggregator::addMachine(const MachineState& machine, const Strain& strain) {
     busySum_ += machine.cpuBusy;
+    diskSum_ += machine.diskBytesPerSecond;
     machine_.memoryPressure = std::max(machine_.memoryPressure, machine.memoryPressure);
     machine_.strain.memory = machine_.strain.memory || strain.memory;
     machine_.strain.cpu = machine_.strain.cpu || strain.cpu;
+    machine_.strain.disk = machine_.strain.disk || strain.disk;
     machine_.onBattery = machine_.onBattery || machine.onBattery;
 }
 
@@ -48,6 +50,8 @@ void MinuteAggregator::addEntities(const std::vector<Entity>& entities) {
         sum.cpuPeak = std::max(sum.cpuPeak, entity.cpuPercent);
         sum.memorySum += static_cast<double>(entity.memoryBytes);
         sum.memoryPeak = std::max(sum.memoryPeak, entity.memoryBytes);
+        sum.diskSum += entity.diskBytesPerSecond;
+        sum.diskPeak = std::max(sum.diskPeak, entity.diskBytesPerSecond);
     }
 }
 
@@ -56,14 +60,50 @@ std::optional<HistoryMinute> MinuteAggregator::finish() {
     HistoryMinute minute = machine_;
     minute.start = *start_;
     minute.cpuBusy = busySum_ / ticks_;
+    minute.diskBytesPerSecond = diskSum_ / ticks_;
     minute.usage = heaviest();
     start_.reset();
     ticks_ = 0;
     busySum_ = 0;
+    diskSum_ = 0;
     machine_ = HistoryMinute{};
     entities_.clear();
     return minute;
 }
+
+namespace {
+
+bool byName(const HistoryUsage& a, const HistoryUsage& b) {
+    if (a.displayName != b.displayName) return a.displayName < b.displayName;
+    return a.key.payload() < b.key.payload();
+}
+
+template <typename Measure>
+auto mostFirst(Measure measure) {
+    return [measure](const HistoryUsage& a, const HistoryUsage& b) {
+        if (measure(a) != measure(b)) return measure(a) > measure(b);
+        return byName(a, b);
+    };
+}
+
+// The keys of the first `count` of `all` by `measure`, leaving out those with none of it when
+// `needsSome`.
+template <typename Measure>
+void keepLeaders(std::vector<HistoryUsage>& all, std::size_t count, Measure measure, bool needsSome,
+                 std::unordered_set<EntityKey>& kept) {
+    const std::size_t first = std::min(count, all.size());
+    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(first), all.end(),
+                      mostFirst(measure));
+    for (std::size_t i = 0; i < first; ++i) {
+        if (!needsSome || measure(all[i]) > 0) kept.insert(all[i].key);
+    }
+}
+
+double meanCpu(const HistoryUsage& usage) {
+    return usage.meanCpuPercent;
+}
+
+}  // namespace
 
 std::vector<HistoryUsage> MinuteAggregator::heaviest() const {
     std::vector<HistoryUsage> all;
@@ -72,36 +112,20 @@ std::vector<HistoryUsage> MinuteAggregator::heaviest() const {
     for (const auto& [key, sum] : entities_) {
         all.push_back(HistoryUsage{key, sum.displayName, sum.cpuSum / ticks, sum.cpuPeak,
                                    static_cast<uint64_t>(std::llround(sum.memorySum / ticks)),
-                                   sum.memoryPeak});
+                                   sum.memoryPeak, sum.diskSum / ticks, sum.diskPeak});
     }
-    const auto byName = [](const HistoryUsage& a, const HistoryUsage& b) {
-        if (a.displayName != b.displayName) return a.displayName < b.displayName;
-        return a.key.payload() < b.key.payload();
-    };
-    const std::size_t count = std::min(topCount, all.size());
     std::unordered_set<EntityKey> kept;
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count), all.end(),
-                      [&](const HistoryUsage& a, const HistoryUsage& b) {
-                          if (a.meanMemoryBytes != b.meanMemoryBytes) {
-                              return a.meanMemoryBytes > b.meanMemoryBytes;
-                          }
-                          return byName(a, b);
-                      });
-    for (std::size_t i = 0; i < count; ++i) kept.insert(all[i].key);
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count), all.end(),
-                      [&](const HistoryUsage& a, const HistoryUsage& b) {
-                          if (a.meanCpuPercent != b.meanCpuPercent) {
-                              return a.meanCpuPercent > b.meanCpuPercent;
-                          }
-                          return byName(a, b);
-                      });
-    for (std::size_t i = 0; i < count; ++i) kept.insert(all[i].key);
+    keepLeaders(
+        all, topCount, [](const HistoryUsage& usage) { return usage.meanMemoryBytes; }, false,
+        kept);
+    keepLeaders(all, topCount, meanCpu, false, kept);
+    // Most apps touch no disk in a minute; only those that did lead by it.
+    keepLeaders(
+        all, topCount, [](const HistoryUsage& usage) { return usage.meanDiskBytesPerSecond; }, true,
+        kept);
     std::erase_if(all, [&](const HistoryUsage& usage) { return !kept.contains(usage.key); });
     // Heaviest by CPU first: the order the window lists them in.
-    std::sort(all.begin(), all.end(), [&](const HistoryUsage& a, const HistoryUsage& b) {
-        if (a.meanCpuPercent != b.meanCpuPercent) return a.meanCpuPercent > b.meanCpuPercent;
-        return byName(a, b);
-    });
+    std::sort(all.begin(), all.end(), mostFirst(meanCpu));
     return all;
 }
 

@@ -13,7 +13,8 @@ namespace yipp {
 // Folds ticks into history minutes: per entity its mean and peak use, and the machine's.
 class MinuteAggregator {
 public:
-    // Entities among the heaviest this many by CPU, or by memory, are kept for a minute.
+    // Entities among the heaviest this many by CPU, by memory or by disk are kept for a minute
+    // (by disk only those that read or wrote).
     static constexpr std::size_t topCount = 20;
     static constexpr double defaultPeriod = 60;  // seconds
 
@@ -37,6 +38,8 @@ private:
         double cpuPeak = 0;    // percent of one core
         double memorySum = 0;  // bytes, over ticks
         uint64_t memoryPeak = 0;
+        double diskSum = 0;   // bytes per second, over ticks
+        double diskPeak = 0;  // bytes per second
     };
 
     Date minuteStart(Date date) const;
@@ -48,6 +51,7 @@ private:
     std::optional<Date> start_;
     int ticks_ = 0;
     double busySum_ = 0;  // fraction, over ticks
+    double diskSum_ = 0;  // bytes per second, over ticks
     HistoryMinute machine_;
     std::unordered_map<EntityKey, Accumulator> entities_;
 };

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/sampling/resource.hpp"
+
 namespace yipp {
 
 // Why an entity is over: the machine suffers and it is to blame, or one process spins a core.
@@ -35,6 +37,18 @@ struct Strain {
     bool memory = false;
     bool cpu = false;
     bool disk = false;  // tasks wait for I/O
+
+    bool operator[](Resource resource) const {
+        switch (resource) {
+            case Resource::cpu:
+                return cpu;
+            case Resource::memory:
+                return memory;
+            case Resource::disk:
+                return disk;
+        }
+        return false;
+    }
 
     friend bool operator==(const Strain&, const Strain&) = default;
 };

@@ -19,7 +19,7 @@ enum class PauseMethod : uint8_t {
 
 // How an app is told to let others go first.
 enum class YieldMethod : uint8_t {
-    userManager,     // CPUWeight and IOWeight set through the user manager
+    userManager,     // CPUWeight set through the user manager, IOWeight where io is delegated
     unifiedWeights,  // the unit's "cpu.weight" and "io.weight"
     niceIdle,        // each member at nice 19 and the idle I/O class; lasts until it restarts
 };

@@ -26,7 +26,8 @@ public:
     virtual bool isFrozen(const std::string& cgroup) = 0;
 };
 
-// Gives a unit the lowest CPU and I/O weight and takes it back.
+// Gives a unit the lowest CPU weight, and I/O weight where the machine can apply one, and takes
+// them back.
 class UnitWeigher {
 public:
     virtual ~UnitWeigher() = default;
@@ -35,6 +36,15 @@ public:
     virtual std::optional<std::string> setLowest(const std::string& cgroup) = 0;
     // Back to what the unit had before setLowest.
     virtual std::optional<std::string> restore(const std::string& cgroup) = 0;
+};
+
+// Whether the kernel's io controller is delegated to the user's service manager, so that the
+// manager can share disk time between the user's units (their IOWeight).
+class IoDelegation {
+public:
+    virtual ~IoDelegation() = default;
+
+    virtual bool ioDelegated() = 0;
 };
 
 // Single processes: where they sit, stopping and continuing them, lowering their priority.

@@ -28,6 +28,15 @@ inline Entity app(const std::string& bundleID, double cpuPercent, uint64_t memor
     return appWithMembers(bundleID, {cpuPercent}, memoryBytes);
 }
 
+// An app of one quiet process whose unit reads and writes `bytesPerSecond`.
+inline Entity diskApp(const std::string& bundleID, double bytesPerSecond, double cpuPercent = 1) {
+    Entity entity = app(bundleID, cpuPercent);
+    entity.diskBytesPerSecond = bytesPerSecond;
+    for (ProcessSample& member : entity.members)
+        member.process.cpuUnit = "app-" + bundleID + ".scope";
+    return entity;
+}
+
 // An app with totals but no member processes.
 inline Entity memberlessApp(const std::string& bundleID, double cpuPercent, uint64_t memoryBytes) {
     Entity entity = appWithMembers(bundleID, {}, 0);

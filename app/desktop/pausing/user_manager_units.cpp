@@ -46,8 +46,9 @@ Q_DECLARE_METATYPE(yipp::UnitProperty)
 
 namespace yipp {
 
-UserManagerUnits::UserManagerUnits(QDBusConnection bus, uint32_t uid, int timeoutMs)
-    : bus_(std::move(bus)), uid_(uid), timeoutMs_(timeoutMs) {
+UserManagerUnits::UserManagerUnits(QDBusConnection bus, uint32_t uid,
+                                   std::shared_ptr<IoDelegation> io, int timeoutMs)
+    : bus_(std::move(bus)), uid_(uid), io_(std::move(io)), timeoutMs_(timeoutMs) {
     qDBusRegisterMetaType<UnitProperty>();
     qDBusRegisterMetaType<QList<UnitProperty>>();
 }
@@ -130,29 +131,25 @@ bool UserManagerUnits::canWeigh(const std::string& cgroup) {
     return canFreeze(cgroup);
 }
 
-bool UserManagerUnits::setWeights(const std::string& cgroup, uint64_t weight,
-                                  std::optional<std::string>& failure) {
-    const QList<UnitProperty> properties{
-        {QStringLiteral("CPUWeight"), QDBusVariant(QVariant::fromValue<qulonglong>(weight))},
-        {QStringLiteral("IOWeight"), QDBusVariant(QVariant::fromValue<qulonglong>(weight))},
-    };
+std::optional<std::string> UserManagerUnits::setWeights(const std::string& cgroup, uint64_t weight,
+                                                        bool io) {
+    const QDBusVariant value(QVariant::fromValue<qulonglong>(weight));
+    QList<UnitProperty> properties{{QStringLiteral("CPUWeight"), value}};
+    if (io) properties.append({QStringLiteral("IOWeight"), value});
     // Runtime only: the unit's files on disk stay as the user left them.
-    failure = failureOf(call(QStringLiteral("SetUnitProperties"),
-                             {unitName(cgroup), true, QVariant::fromValue(properties)}));
-    return !failure;
+    return failureOf(call(QStringLiteral("SetUnitProperties"),
+                          {unitName(cgroup), true, QVariant::fromValue(properties)}));
 }
 
 std::optional<std::string> UserManagerUnits::setLowest(const std::string& cgroup) {
-    std::optional<std::string> failure;
-    setWeights(cgroup, 1, failure);
-    return failure;
+    // Without the io controller the manager would keep an I/O weight it cannot apply.
+    return setWeights(cgroup, 1, io_ && io_->ioDelegated());
 }
 
 std::optional<std::string> UserManagerUnits::restore(const std::string& cgroup) {
-    // The manager's "unset" value: the unit goes back to the default weight.
-    std::optional<std::string> failure;
-    setWeights(cgroup, std::numeric_limits<uint64_t>::max(), failure);
-    return failure;
+    // The manager's "unset" value: the unit goes back to the default weights. Both are unset,
+    // so an I/O weight set while io was delegated never stays behind.
+    return setWeights(cgroup, std::numeric_limits<uint64_t>::max(), true);
 }
 
 }  // namespace yipp

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/pausing/pause_system.hpp"
@@ -15,12 +16,14 @@ namespace yipp {
 // session bus (FreezeUnit and ThawUnit from systemd 246 on, SetUnitProperties), so the
 // manager's own idea of each unit stays right. Its calls wait for the manager, so they run on
 // the pause worker's thread, never on the GUI thread; a manager that does not answer in time is
-// a failure, never a hang.
+// a failure, never a hang. The I/O weight goes with the CPU weight only where the io
+// controller is delegated to the manager (`io`; none: never).
 class UserManagerUnits : public UnitFreezer, public UnitWeigher {
 public:
     static constexpr int defaultTimeoutMs = 5000;
 
-    UserManagerUnits(QDBusConnection bus, uint32_t uid, int timeoutMs = defaultTimeoutMs);
+    UserManagerUnits(QDBusConnection bus, uint32_t uid, std::shared_ptr<IoDelegation> io = nullptr,
+                     int timeoutMs = defaultTimeoutMs);
 
     bool canFreeze(const std::string& cgroup) override;
     std::optional<std::string> freeze(const std::string& cgroup) override;
@@ -40,11 +43,11 @@ private:
     QDBusMessage call(const QString& method, const QVariantList& arguments) const;
     std::optional<std::string> failureOf(const QDBusMessage& reply) const;
     bool managerAnswers();
-    bool setWeights(const std::string& cgroup, uint64_t weight,
-                    std::optional<std::string>& failure);
+    std::optional<std::string> setWeights(const std::string& cgroup, uint64_t weight, bool io);
 
     QDBusConnection bus_;
     uint32_t uid_;
+    std::shared_ptr<IoDelegation> io_;
     int timeoutMs_;
     std::optional<int> version_;  // asked once; 0 when the manager did not answer
 };

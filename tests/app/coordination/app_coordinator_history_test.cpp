@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/app/coordination/coordinator_rig.hpp"
 
 namespace yipp {
@@ -44,6 +46,29 @@ TEST_F(CoordinatorHistory, TicksBecomeMinutesWithTheHeaviestFirst) {
     EXPECT_EQ(minute->usage.front().key, EntityKey::app("hog"));
     EXPECT_EQ(minute->usage.front().peakMemoryBytes, 6'000'000'000ULL);
     EXPECT_TRUE(minute->strain.cpu);
+}
+
+// A writer while the machine waits on its disk: its disk, the machine's and the I/O strain
+// reach the minute.
+TEST_F(CoordinatorHistory, TicksKeepTheDiskAndItsStrain) {
+    Entity writer = app("writer", 2);
+    writer.diskBytesPerSecond = 90e6;
+    MachineState waiting = MachineState::calm(2, 8ULL << 30);
+    waiting.ioSomeAvg10 = 60;
+    waiting.diskBytesPerSecond = 95e6;
+    rig.show({writer, app("calm", 1)}, waiting);
+    rig.clock.advance(120);
+    ASSERT_GE(rig.historyWrites.size(), 1u);
+    const auto& minute = rig.historyWrites.back().first;
+    ASSERT_TRUE(minute);
+    EXPECT_TRUE(minute->strain.disk);
+    EXPECT_DOUBLE_EQ(minute->diskBytesPerSecond, 95e6);
+    const auto written = std::find_if(
+        minute->usage.begin(), minute->usage.end(),
+        [](const HistoryUsage& usage) { return usage.key == EntityKey::app("writer"); });
+    ASSERT_NE(written, minute->usage.end());
+    EXPECT_DOUBLE_EQ(written->meanDiskBytesPerSecond, 90e6);
+    EXPECT_DOUBLE_EQ(written->peakDiskBytesPerSecond, 90e6);
 }
 
 TEST_F(CoordinatorHistory, BarksAndTheUsersActionsGoOnTheTimeLine) {

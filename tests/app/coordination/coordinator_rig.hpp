@@ -8,6 +8,7 @@
 #include "tests/fakes/entity_builders.hpp"
 #include "tests/fakes/fake_async_pauser.hpp"
 #include "tests/fakes/fake_async_sampler.hpp"
+#include "tests/fakes/fake_io_delegation.hpp"
 #include "tests/fakes/fake_process_signaller.hpp"
 #include "tests/fakes/in_memory_defaults_store.hpp"
 #include "tests/fakes/manual_clock.hpp"
@@ -29,9 +30,17 @@ inline MachineState strainedMachine() {
     return machine;
 }
 
-// Limits that complete a CPU breach after 10 s over 50 % of a core.
+// Tasks wait for I/O, and nothing else strains.
+inline MachineState ioStrainedMachine() {
+    MachineState machine = MachineState::calm(2, eightGiB);
+    machine.ioSomeAvg10 = 30;
+    return machine;
+}
+
+// Limits that complete a breach after 10 s over 50 % of a core, half the memory or 50 MB/s.
 inline LimitsSetting quickLimits() {
     Limits limits(Limit{50, 10}, Limit{0.5, 10});
+    limits.disk = Limit{50, 10};
     return LimitsSetting::custom(limits);
 }
 
@@ -53,13 +62,17 @@ struct CoordinatorRig {
             historyWrites.emplace_back(std::move(minute), std::move(events));
         });
     std::shared_ptr<PausedApps> pausedApps = std::make_shared<PausedApps>();
+    std::shared_ptr<FakeIoDelegation> ioDelegation;
     std::unique_ptr<Coordination> coordination;
     AppCoordinator* coordinator = nullptr;
     EntityCommands* commands = nullptr;
     AppPauses* pauses = nullptr;
     SystemKills* kills = nullptr;
 
-    explicit CoordinatorRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr) {
+    // `ioDelegated`: whether the io controller is delegated to the user's manager.
+    explicit CoordinatorRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr,
+                            bool ioDelegated = true)
+        : ioDelegation(std::make_shared<FakeIoDelegation>(ioDelegated)) {
         if (pauser) PausedApps::listenTo(pauser->keeper, pausedApps);
         coordination = std::make_unique<Coordination>(CoordinationServices{
             .clock = clock,
@@ -73,6 +86,7 @@ struct CoordinatorRig {
             .physicalMemory = eightGiB,
             .pauser = std::move(pauser),
             .pausedApps = pausedApps,
+            .ioDelegation = ioDelegation,
             .history = history,
         });
         coordinator = &coordination->watch();

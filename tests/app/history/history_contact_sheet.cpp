@@ -22,7 +22,7 @@ TEST(HistoryContactSheet, ADayLightAndDark) {
     for (const QPalette& palette : {light, testing::darkPalette()}) {
         QApplication::setPalette(palette);
         HistoryWindow window(fixture.services());
-        window.resize(900, 760);
+        window.resize(HistoryWindow::preferredSize);
         bool loaded = false;
         QObject::connect(&window, &HistoryWindow::loaded, [&] { loaded = true; });
         window.show();

@@ -28,7 +28,8 @@ struct HistoryFixture {
     }
 
     // The last `minutes` minutes before the clock: the browser busy all along with a burst in
-    // the middle, the build in the last quarter, the editor quiet; strain during the burst.
+    // the middle, the build in the last quarter writing to the disk, the editor quiet; strain
+    // during the burst, the disk strained while the build writes hardest.
     void writeDay(int minutes) {
         HistoryStore store(file);
         store.openForWriting();
@@ -38,21 +39,24 @@ struct HistoryFixture {
             const double phase = static_cast<double>(minutes - i) / minutes;
             const bool burst = phase > 0.45 && phase < 0.55;
             const bool building = phase > 0.75;
+            const bool writing = phase > 0.85 && phase < 0.95;
+            const double buildDisk = writing ? 120e6 : 15e6;  // bytes per second
             HistoryMinute minute{start,
                                  0.2 + (burst ? 0.6 : 0.1 * std::sin(i / 7.0)),
                                  MemoryPressure::normal,
-                                 Strain{burst, burst},
+                                 Strain{burst, burst, writing},
                                  false,
-                                 {}};
+                                 {},
+                                 (building ? buildDisk : 0) + 2e6};
             const double browserCpu = burst ? 250 : 40 + 20 * std::sin(i / 11.0);
             const uint64_t browserMemory = static_cast<uint64_t>(
                 (burst ? 3.5 : 1.8 + 0.3 * std::sin(i / 30.0)) * 1024 * 1024 * 1024);
             minute.usage.push_back(HistoryUsage{fixtureBrowser, "Browser", browserCpu,
                                                 browserCpu * 1.3, browserMemory,
-                                                browserMemory + 50'000'000});
+                                                browserMemory + 50'000'000, 1'024'000, 4'096'000});
             if (building) {
-                minute.usage.push_back(
-                    HistoryUsage{fixtureBuild, "make", 180, 200, 900'000'000, 1'000'000'000});
+                minute.usage.push_back(HistoryUsage{fixtureBuild, "make", 180, 200, 900'000'000,
+                                                    1'000'000'000, buildDisk, buildDisk * 1.5});
             }
             minute.usage.push_back(
                 HistoryUsage{fixtureEditor, "Editor", 5, 12, 400'000'000, 420'000'000});

@@ -41,8 +41,8 @@ TEST_F(HistoryKeyboardTest, TabGoesThroughEveryControlInReadingOrder) {
     for (const auto& stop : stops) names.push_back(describe(stop.widget));
     EXPECT_EQ(names, (std::vector<std::string>{
                          "QPushButton exportHistory \"Export…\"", "yipp::HistoryChart cpuChart",
-                         "yipp::HistoryChart memoryChart", "QTableWidget topApps",
-                         "QPushButton span24 hours \"24 hours\""}));
+                         "yipp::HistoryChart memoryChart", "yipp::HistoryChart diskChart",
+                         "QTableWidget topApps", "QPushButton span24 hours \"24 hours\""}));
     for (QWidget* control : testing::reachableControls(window)) {
         EXPECT_TRUE(testing::isReached(control, stops)) << describe(control);
     }

@@ -37,5 +37,29 @@ TEST(HistoryTexts, EveryKindOfEventIsTold) {
     }
 }
 
+TEST(HistoryTexts, UsesAndTheMachineAreToldInTheirUnits) {
+    const HistoryUsage firefox{EntityKey::app("org.mozilla.firefox"),
+                               "Firefox",
+                               120,
+                               180,
+                               uint64_t{3} << 29,
+                               uint64_t{1} << 31,
+                               180e6,
+                               250e6};
+    const std::pair<Resource, std::string> uses[] = {
+        {Resource::cpu, "Firefox: 120% CPU, peak 180%"},
+        {Resource::memory, "Firefox: 1.5 GB, peak 2 GB"},
+        {Resource::disk, "Firefox: 180 MB/s, peak 250 MB/s"},
+    };
+    for (const auto& [resource, text] : uses) {
+        EXPECT_EQ(HistoryTexts::usage(firefox, resource).toStdString(), text);
+    }
+    HistoryMinute minute;
+    minute.cpuBusy = 0.45;
+    minute.diskBytesPerSecond = 7.3e6;
+    EXPECT_EQ(HistoryTexts::machine(minute).toStdString(), "All CPUs: 45% busy");
+    EXPECT_EQ(HistoryTexts::machine(minute, Resource::disk).toStdString(), "All disks: 7.3 MB/s");
+}
+
 }  // namespace
 }  // namespace yipp

@@ -110,7 +110,7 @@ TEST(HistoryWindowOpeningSize, FitsTheRoomAndKeepsItsMinimum) {
     const QSize minimum(400, 300);
     const std::vector<Case> cases{
         {QRect(0, 0, 1920, 1050), std::nullopt, HistoryWindow::preferredSize},
-        {QRect(0, 0, 1366, 740), std::nullopt, QSize(900, 692)},
+        {QRect(0, 0, 1366, 740), std::nullopt, QSize(1000, 692)},
         {QRect(0, 0, 683, 370), std::nullopt, QSize(667, 322)},
         {QRect(0, 0, 1920, 1050), QSize(1200, 900), QSize(1200, 900)},
         {QRect(0, 0, 1366, 740), QSize(1600, 1000), QSize(1350, 692)},

@@ -4,11 +4,14 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <QAreaSeries>
 #include <QHeaderView>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 #include <QXYSeries>
 #include <fstream>
 #include <iterator>
@@ -108,6 +111,8 @@ TEST_F(HistoryWindowTest, AClickOnARowChartsThatAppAlone) {
     EXPECT_EQ(window.alone(), fixtureBuild);
     EXPECT_EQ(seriesNames(window.memoryChart()),
               (std::vector<QString>{"Strain", "make", "Events"}));
+    EXPECT_EQ(seriesNames(window.diskChart()),
+              (std::vector<QString>{"Strain", "All disks", "make", "Events"}));
     auto* allApps = window.findChild<QPushButton*>("allApps");
     EXPECT_FALSE(allApps->isHidden());
     waitForLoad(window, [&] { allApps->click(); });
@@ -144,6 +149,95 @@ TEST_F(HistoryWindowTest, HoveringAMarkOrALineTellsItsExactText) {
     EXPECT_EQ(chart.lastHoverText(), HistoryTexts::time(point.start, QLocale(), false) + " " +
                                          HistoryTexts::usage(point.usage, Resource::cpu));
     EXPECT_TRUE(chart.lastHoverText().contains("Browser: 250% CPU, peak 325%"));
+}
+
+QAreaSeries* areaNamed(const HistoryChart& chart, const QString& name) {
+    for (QAbstractSeries* series : chart.chart()->series()) {
+        auto* area = qobject_cast<QAreaSeries*>(series);
+        if (area && area->name() == name) return area;
+    }
+    return nullptr;
+}
+
+QList<QPointF> areaPoints(const HistoryChart& chart, const QString& name) {
+    const QAreaSeries* area = areaNamed(chart, name);
+    return area ? area->upperSeries()->points() : QList<QPointF>{};
+}
+
+// The disk chart: the machine's disk as an area, the apps that read or wrote as lines in MB/s,
+// the minutes of I/O strain shaded (and only those), a bark about the disk marked.
+TEST_F(HistoryWindowTest, TheDiskChartShowsTheWritersWithIOStrainShaded) {
+    fixture.writeDay(120);
+    HistoryStore store(fixture.file);
+    ASSERT_TRUE(store.openForWriting());
+    const Date barkTime = fixture.clock.now().adding(-600);
+    ASSERT_TRUE(store.writeEvents({HistoryEvent{barkTime, HistoryEventKind::bark, fixtureBuild,
+                                                "make", Resource::disk, "strain"}}));
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastHour); });
+    const HistoryChart& chart = window.diskChart();
+
+    EXPECT_EQ(seriesNames(chart),
+              (std::vector<QString>{"Strain", "All disks", "make", "Browser", "Events"}))
+        << "the editor touched no disk";
+    // Each minute is shaded from its start to the next, at the top when the disk was strained.
+    const auto& minutes = window.data().machine;
+    const auto shade = areaPoints(chart, "Strain");
+    ASSERT_EQ(shade.size(), 2 * minutes.size());
+    int strained = 0;
+    for (std::size_t i = 0; i < minutes.size(); ++i) {
+        EXPECT_EQ(shade[2 * i].y() > 0, minutes[i].strain.disk) << i;
+        strained += minutes[i].strain.disk ? 1 : 0;
+    }
+    EXPECT_EQ(strained, 11);
+    const auto cpuShade = areaPoints(window.cpuChart(), "Strain");
+    ASSERT_EQ(cpuShade.size(), shade.size());
+    for (std::size_t i = 0; i < minutes.size(); ++i) {
+        EXPECT_EQ(cpuShade[2 * i].y() > 0, minutes[i].strain.cpu) << "the CPU's own, " << i;
+    }
+
+    // 120 MB/s with the machine's 2 MB/s beside: the axis rises to 200 in steps of 50.
+    const auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_DOUBLE_EQ(axis->max(), 200);
+    EXPECT_EQ(axis->labelFormat(), "%.0f MB/s");
+    QXYSeries* make = seriesNamed(chart, "make");
+    ASSERT_NE(make, nullptr);
+    const QList<QPointF> makePoints = make->points();
+    const auto highest =
+        std::max_element(makePoints.begin(), makePoints.end(),
+                         [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    EXPECT_NEAR(highest->y(), 120, 0.001) << "to the KiB per second the file keeps";
+    emit make->hovered(*highest, true);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("make: 120 MB/s, peak 180 MB/s"))
+        << chart.lastHoverText().toStdString();
+    QAreaSeries* machine = areaNamed(chart, "All disks");
+    ASSERT_NE(machine, nullptr);
+    emit machine->hovered(*highest, true);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("All disks: 122 MB/s"))
+        << chart.lastHoverText().toStdString();
+
+    QXYSeries* marks = seriesNamed(chart, "Events");
+    ASSERT_EQ(marks->count(), 1);
+    emit marks->hovered(marks->at(0), true);
+    EXPECT_TRUE(chart.lastHoverText().endsWith("Barked at make (disk)"));
+    EXPECT_EQ(seriesNamed(window.memoryChart(), "Events")->count(), 1) << "the system's kill";
+}
+
+TEST_F(HistoryWindowTest, TheTableRanksByDisk) {
+    fixture.writeDay(120);
+    HistoryWindow window(fixture.services());
+    waitForLoad(window, [&] { window.showSpan(HistorySpan::lastHour); });
+    QTableWidget& table = window.table();
+    ASSERT_EQ(table.horizontalHeaderItem(6)->text(), "Disk total");
+    ASSERT_EQ(table.horizontalHeaderItem(7)->text(), "Peak disk");
+    table.sortByColumn(6, Qt::DescendingOrder);
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"make", "Browser", "Editor"}));
+    // The peaks as the file keeps them, in whole KiB per second.
+    EXPECT_EQ(column(table, 7), (std::vector<std::string>{"180 MB/s", "4.1 MB/s", "0 MB/s"}));
+    EXPECT_EQ(column(table, 6)[2], "0 bytes");
+    table.sortByColumn(7, Qt::AscendingOrder);
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Editor", "Browser", "make"}));
 }
 
 // A first click on a number's header puts the most first, as a list of heavy apps should.
@@ -196,6 +290,12 @@ TEST_F(HistoryWindowTest, AnAppHasOneColourInEveryViewAndEveryOpening) {
                 const QXYSeries* line = seriesNamed(*chart, name.text());
                 ASSERT_NE(line, nullptr) << app;
                 EXPECT_EQ(line->pen().color(), swatch) << app;
+            }
+            // The disk charts only those that read or wrote.
+            if (const QXYSeries* line = seriesNamed(window.diskChart(), name.text())) {
+                EXPECT_EQ(line->pen().color(), swatch) << app;
+            } else {
+                EXPECT_EQ(app, "Editor");
             }
             if (opening == 0) first[app] = swatch;
             EXPECT_EQ(first[app], swatch) << app;
@@ -277,18 +377,24 @@ TEST_F(HistoryWindowTest, ExportWritesTheSpanAsCSV) {
     const std::string header =
         "time,type,name,key,cpu_mean_percent,cpu_peak_percent,memory_mean_bytes,"
         "memory_peak_bytes,event,resource,detail,machine_cpu_busy_percent,memory_pressure,strain,"
-        "on_battery\r\n";
+        "on_battery,disk_mean_bytes_per_second,disk_peak_bytes_per_second,"
+        "machine_disk_bytes_per_second\r\n";
     ASSERT_TRUE(written.starts_with(header));
     // Three minutes of the machine, the browser and the editor, and the bark and snooze in the
-    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB).
+    // last one; memory as the file keeps it, in whole KiB (420,000,000 bytes are 410,156 KiB),
+    // and the disk in whole KiB per second (1,024,000 bytes per second are 1,000 KiB).
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + 3 * 3 + 2);
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,machine,,,,,,,,,,"), std::string::npos);
+    EXPECT_NE(written.find(",normal,,no,,,2000000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Browser,app:org.example.Browser.desktop,"),
+              std::string::npos);
+    EXPECT_NE(written.find(",,,,,,,,1024000,4096000,\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("2023-11-15T01:13:00Z,usage,Editor,app:org.example.Editor.desktop,"
-                           "5.00,12.00,400000000,419999744,,,,,,,\r\n"
+                           "5.00,12.00,400000000,419999744,,,,,,,,0,0,\r\n"
                            "2023-11-15T01:13:20Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,bark,cpu,strain,,,,\r\n"
+                           ",,,,bark,cpu,strain,,,,,,,\r\n"
                            "2023-11-15T01:13:40Z,event,Browser,app:org.example.Browser.desktop,"
-                           ",,,,snooze,,oneHour,,,,\r\n"),
+                           ",,,,snooze,,oneHour,,,,,,,\r\n"),
               std::string::npos)
         << written;
 

@@ -39,6 +39,23 @@ TEST(PopoverOrder, AlertingThenProgressThenValueWithStableTies) {
                                         "tie-2", "calm-low"}));
 }
 
+TEST(PopoverOrder, EachSortComparesItsOwnFigure) {
+    const std::vector<Entity> entities{app("busy", 90, 10), app("big", 1, 5'000'000),
+                                       testing::diskApp("digger", 40e6)};
+    struct Case {
+        SortResource sort;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {SortResource::cpu, {"busy", "big", "digger"}},
+        {SortResource::memory, {"big", "busy", "digger"}},
+        {SortResource::disk, {"digger", "busy", "big"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keysOf(sorted(entities, {}, {}, c.sort)), c.expected) << toString(c.sort);
+    }
+}
+
 TEST(PopoverOrder, HeadlineWhileBarkingNeedsAnAlertingEntity) {
     const std::vector<Entity> order{app("first", 10), app("second", 5)};
     const auto breaches =

@@ -18,6 +18,7 @@ namespace {
 
 using testing::app;
 using testing::appWithMembers;
+using testing::diskApp;
 using testing::PopoverRig;
 
 constexpr uint64_t twoPointOneGiB = 2'254'857'830ULL;
@@ -76,6 +77,38 @@ TEST_F(EntityRowTest, SubtitlesShowTheRowsResourceTheBowlForMemoryAndTheTimeOver
     EXPECT_EQ(row("hog").subtitle(), "286.1 MB \u00B7 Big bowl \u00B7 CPU over for 5s")
         << "the Memory tab shows memory; the CPU breach says what is over";
     EXPECT_EQ(row("fat").subtitle(), "4.66 GB \u00B7 over for 5s");
+}
+
+// A disk breach shows the rate on the CPU and Disk tabs; the Memory tab names what is over.
+TEST_F(EntityRowTest, ADiskRowShowsItsRateAndTheDiskLimitUnderIOStrain) {
+    popover.rig.settings->setRowsShown(10);
+    popover.start({diskApp("digger", 180e6, 2), diskApp("reader", 4.3e6, 30)},
+                  testing::ioStrainedMachine());
+    popover.open();
+    popover.advance(5);
+    ASSERT_EQ(popover.rig.coordinator->breach(EntityKey::app("digger"))->key.resource,
+              Resource::disk);
+    EXPECT_EQ(row("digger").subtitle(), "180 MB/s · over for 5s")
+        << "its disk breach beats the CPU sort";
+    EXPECT_EQ(row("digger").sparkline().limit(), 50e6) << "its disk limit, in bytes per second";
+    EXPECT_EQ(row("digger").sparkline().values(), (std::vector<double>{180e6, 180e6}));
+    EXPECT_EQ(row("reader").subtitle(), "30%") << "no breach: the sort's resource";
+
+    popover.rig.coordinator->setSortResource(SortResource::disk);
+    popover.settle();
+    EXPECT_EQ(popover.view->rowKeys().front(), EntityKey::app("digger"));
+    EXPECT_EQ(row("reader").subtitle(), "4.3 MB/s");
+    EXPECT_EQ(row("reader").sparkline().limit(), 50e6) << "the Disk tab under I/O strain";
+
+    popover.rig.coordinator->setSortResource(SortResource::memory);
+    popover.settle();
+    EXPECT_EQ(row("digger").subtitle(), "0 bytes · disk over for 5s");
+    EXPECT_EQ(row("digger").sparkline().limit(), std::nullopt) << "memory is plentiful";
+
+    popover.rig.coordinator->setSortResource(SortResource::disk);
+    popover.rig.show({diskApp("digger", 180e6, 2), diskApp("reader", 4.3e6, 30)}, calm());
+    popover.advance(5);
+    EXPECT_EQ(row("reader").sparkline().limit(), std::nullopt) << "no I/O strain, no line";
 }
 
 // Memory counts only under strain: an app over its bowl on a calm machine says why no bark comes.
@@ -468,6 +501,43 @@ TEST_F(PausableRowTest, PausedRowsSayUntilWhenAndResumeFromTheirButton) {
     popover.settle();
     EXPECT_EQ(row("hog").pauseStatus(), nullptr);
     EXPECT_TRUE(processes->stopped.empty());
+}
+
+// Whether the io controller is delegated is asked once, as the coordination is made. Outside an
+// app unit the idle I/O class shares disk time anyway.
+TEST(DiskHogRowTest, SaysWhyDiskTimeCannotBeSharedWhereIoIsNotDelegated) {
+    struct Case {
+        const char* name;
+        bool delegated;
+        bool inUnit;
+        bool saysWhyNot;
+    };
+    for (const Case& c :
+         {Case{"delegated", true, true, false}, Case{"not delegated", false, true, true},
+          Case{"not delegated, outside a unit", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        testing::FixtureTree state;
+        std::vector<std::string> log;
+        auto processes = std::make_shared<testing::FakeProcessHolder>(&log);
+        PopoverRig popover(
+            std::make_shared<testing::FakeAsyncPauser>(
+                PauseKeeper(PauseControls{nullptr, nullptr, nullptr, nullptr, nullptr, processes},
+                            PauseJournal(state.root(), PopoverRig::user),
+                            DesktopGuard{0, std::nullopt, {}, PopoverRig::user})),
+            c.delegated);
+        Entity digger = diskApp("digger", 180e6);
+        if (!c.inUnit) digger.members.front().process.cpuUnit.reset();
+        popover.start({digger}, testing::ioStrainedMachine());
+        popover.open();
+        popover.advance(5);
+        const std::unique_ptr<QMenu> menu = popover.view->row(EntityKey::app("digger"))->makeMenu();
+        const std::vector<std::string> shown = titles(*menu);
+        ASSERT_GT(shown.size(), 4u);
+        EXPECT_EQ(shown[4], "Let others go first");
+        EXPECT_EQ(action(*menu, QString::fromUtf8(EntityRow::noDiskSharingLine)) != nullptr,
+                  c.saysWhyNot);
+        EXPECT_EQ(popover.rig.ioDelegation->asked, 1);
+    }
 }
 
 TEST_F(PausableRowTest, UntilResumedAndYieldingSayTheirOwnLines) {

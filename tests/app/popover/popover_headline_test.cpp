@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/popover/popover_texts.hpp"
+#include "app/shell/status_menu.hpp"
 #include "app/text/lines.hpp"
 #include "tests/app/popover/popover_rig.hpp"
 
@@ -10,6 +11,7 @@ namespace {
 
 using testing::app;
 using testing::appWithMembers;
+using testing::diskApp;
 using testing::PopoverRig;
 
 constexpr double hourInSeconds = 3600;
@@ -86,6 +88,28 @@ TEST_F(PopoverHeadline, MemoryBreachesGrowlAboutTheAmount) {
     EXPECT_EQ(popover.secondLine(), "Your computer is short on memory.");
 }
 
+TEST_F(PopoverHeadline, DiskBreachesGrowlAndBarkAboutTheRateAndTheTooltipNamesTheHog) {
+    popover.start({diskApp("digger", 180e6), app("busy", 40)}, testing::ioStrainedMachine());
+    popover.open();
+    EXPECT_EQ(popover.secondLine(), "Your computer is waiting on its disk.");
+    EXPECT_TRUE(popover.view->secondLineIsStrain());
+    EXPECT_EQ(PopoverTexts::subline(*popover.rig.coordinator, popover.environment()),
+              "Barks at 50 MB/s after 10s");
+
+    popover.advance(5);
+    ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::growling);
+    EXPECT_EQ(popover.headline(), "digger is digging up the disk at 180 MB/s. Grrr.")
+        << "disk growl line 1 for breach 1";
+
+    popover.advance(10);
+    ASSERT_EQ(popover.rig.coordinator->mood(), DogMood::barking);
+    EXPECT_EQ(popover.headline(), "YIPP! digger is digging up the whole disk! (180 MB/s)");
+    const auto subject = popover.rig.coordinator->headlineEntity();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(dogDescription(popover.rig.coordinator->mood(), subject->first.displayName),
+              "yippYippCPU: barking at digger");
+}
+
 TEST_F(PopoverHeadline, ARunawayOnBatteryBarksAfterHalfItsWindow) {
     MachineState battery = calm();
     battery.onBattery = true;
@@ -148,12 +172,20 @@ TEST_F(PopoverHeadline, WithNobodyToBlameTheDogNamesTheBiggestEaterMemoryFirst) 
         std::vector<Entity> entities;
         std::string expected;
     };
-    // Neither is over its limit: 1 GB is under half of 8 GiB and 40 % under 50 %.
+    // None is over its limit: 1 GB is under half of 8 GiB, 40 % under 50 % and 20 MB/s under
+    // 50 MB/s.
     const std::vector<Entity> both{app("busy", 40, 100'000'000), app("big", 1, 1'000'000'000)};
+    const std::vector<Entity> three{app("busy", 40), diskApp("digger", 20e6)};
+    MachineState cpuAndDisk = testing::ioStrainedMachine();
+    cpuAndDisk.cpuBusy = 0.9;
     const Case cases[] = {
         {"memory and CPU strain", memoryStrained(), both,
          "Everyone's eating normally. big eats the most."},
         {"CPU strain", testing::strainedMachine(), both,
+         "Nobody's misbehaving. busy is just the busiest."},
+        {"disk strain", testing::ioStrainedMachine(), three,
+         "Nobody's misbehaving. digger just digs the most."},
+        {"CPU and disk strain", cpuAndDisk, three,
          "Nobody's misbehaving. busy is just the busiest."},
         {"no entities", memoryStrained(), {}, "Nobody I can see is to blame."},
     };

@@ -17,8 +17,8 @@ namespace yipp::testing {
 struct PopoverRig {
     static constexpr uint32_t user = 501;
 
-    explicit PopoverRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr)
-        : rig(std::move(pauser)) {}
+    explicit PopoverRig(std::shared_ptr<FakeAsyncPauser> pauser = nullptr, bool ioDelegated = true)
+        : rig(std::move(pauser), ioDelegated) {}
 
     CoordinatorRig rig;
     bool altHeld = false;

@@ -87,17 +87,34 @@ TEST(PopoverFooter, AMuteThatCannotBeSavedFlipsBackAndSaysSo) {
 TEST(PopoverSortSwitch, ShowsOnlyInListModeAndResortsAtOnce) {
     PopoverRig popover;
     popover.rig.settings->setRowsShown(10);
-    popover.start({app("busy", 40, 100), app("big", 1, 900'000'000)}, calm());
+    Entity digger = app("digger", 2, 50);
+    digger.diskBytesPerSecond = 30e6;
+    popover.start({app("busy", 40, 100), app("big", 1, 900'000'000), digger}, calm());
     PopoverView& view = popover.open();
     EXPECT_TRUE(view.sortSwitchShown());
     EXPECT_TRUE(view.sortButton(SortResource::cpu).isChecked());
     EXPECT_EQ(view.rowKeys().front(), EntityKey::app("busy"));
 
-    view.sortButton(SortResource::memory).click();
-    popover.settle();
-    EXPECT_EQ(popover.rig.coordinator->sortResource(), SortResource::memory);
-    EXPECT_EQ(view.rowKeys().front(), EntityKey::app("big"));
-    EXPECT_TRUE(view.sortButton(SortResource::memory).isChecked());
+    struct Case {
+        SortResource sort;
+        const char* title;
+        std::string first;
+    };
+    const Case cases[] = {
+        {SortResource::memory, "Memory", "big"},
+        {SortResource::disk, "Disk", "digger"},
+        {SortResource::cpu, "CPU", "busy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(view.sortButton(c.sort).text(), c.title);
+        view.sortButton(c.sort).click();
+        popover.settle();
+        EXPECT_EQ(popover.rig.coordinator->sortResource(), c.sort);
+        EXPECT_EQ(view.rowKeys().front(), EntityKey::app(c.first));
+        for (const SortResource other : allSortResources)
+            EXPECT_EQ(view.sortButton(other).isChecked(), other == c.sort);
+    }
 
     popover.rig.coordinator->setPopoverMode(PopoverMode::alert);
     popover.settle();

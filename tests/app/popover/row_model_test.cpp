@@ -41,6 +41,9 @@ protected:
         commands.snooze = [this](const EntityKey& key, SnoozeDuration) {
             sent.push_back("snooze " + key.payload());
         };
+        commands.letOthersGoFirst = [this](const Entity& entity) {
+            sent.push_back("yield " + entity.key.payload());
+        };
     }
 
     RowModel model() const {
@@ -86,6 +89,85 @@ TEST_F(RowModelTest, SendsItsCommands) {
     find(*menu, QStringLiteral("Snooze for 1 hour"))->trigger();
     EXPECT_EQ(sent,
               (std::vector<std::string>{"quit hog", "resume hog", "resume hog", "snooze hog"}));
+}
+
+std::vector<std::string> titles(const QMenu& menu) {
+    std::vector<std::string> result;
+    for (const QAction* action : menu.actions())
+        result.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return result;
+}
+
+// A disk hog is offered to let others go first right after the snoozes, and told where that
+// cannot share the disk; any other row keeps it beside "Pause".
+TEST_F(RowModelTest, ADiskHogsMenuOffersLettingOthersGoFirstFirst) {
+    using Titles = std::vector<std::string>;
+    const Titles snoozes{"Snooze for 15 minutes", "Snooze for 1 hour", "Snooze until tomorrow",
+                         "-"};
+    const Titles ignores{"Ignore for now", "Always ignore", "-"};
+    const std::string noSharing = EntityRow::noDiskSharingLine;
+    const auto join = [](std::initializer_list<Titles> parts) {
+        Titles all;
+        for (const Titles& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::optional<Resource> breach;
+        bool canPause;
+        YieldState yield;
+        bool sharesDiskTime;
+        Titles expected;
+    };
+    const Case cases[] = {
+        {"a CPU hog", Resource::cpu, true, YieldState::none, true,
+         join({snoozes, ignores, {"Pause", "Let others go first", "-", "Bowl size"}})},
+        {"a CPU hog where disk time is not shared", Resource::cpu, true, YieldState::none, false,
+         join({snoozes, ignores, {"Pause", "Let others go first", "-", "Bowl size"}})},
+        {"a row without a breach", std::nullopt, true, YieldState::none, false,
+         join({snoozes, ignores, {"Pause", "Let others go first", "-", "Bowl size"}})},
+        {"a disk hog", Resource::disk, true, YieldState::none, true,
+         join({snoozes, {"Let others go first", "-"}, ignores, {"Pause", "-", "Bowl size"}})},
+        {"a disk hog where disk time is not shared", Resource::disk, true, YieldState::none, false,
+         join({snoozes,
+               {"Let others go first", noSharing, "-"},
+               ignores,
+               {"Pause", "-", "Bowl size"}})},
+        {"a disk hog letting others go first", Resource::disk, true, YieldState::undoable, true,
+         join({snoozes,
+               {"Stop letting others go first", "-"},
+               ignores,
+               {"Pause", "-", "Bowl size"}})},
+        {"a disk hog that cannot be paused", Resource::disk, false, YieldState::none, false,
+         join({snoozes, ignores, {"Bowl size"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowModel given = model();
+        given.pause = RowPause{.canPause = c.canPause,
+                               .paused = false,
+                               .until = std::nullopt,
+                               .yield = c.yield,
+                               .note = std::nullopt,
+                               .sharesDiskTime = c.sharesDiskTime};
+        if (c.breach) {
+            Breach breach;
+            breach.key = BreachKey{given.entity.key, *c.breach};
+            given.breach = breach;
+        }
+        EntityRow row(commands, environment);
+        row.present(given, false, false);
+        const std::unique_ptr<QMenu> menu = row.makeMenu();
+        EXPECT_EQ(titles(*menu), c.expected);
+        if (const QAction* line = find(*menu, QString::fromUtf8(EntityRow::noDiskSharingLine))) {
+            EXPECT_FALSE(line->isEnabled());
+        }
+        if (QAction* yield = find(*menu, QStringLiteral("Let others go first"))) {
+            sent.clear();
+            yield->trigger();
+            EXPECT_EQ(sent, std::vector<std::string>{"yield hog"});
+        }
+    }
 }
 
 }  // namespace

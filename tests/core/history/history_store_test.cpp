@@ -30,27 +30,40 @@ HistoryUsage use(const EntityKey& key, const std::string& name, double cpu, uint
     return HistoryUsage{key, name, cpu, cpu * 1.5, kib * 1024, (kib + 1) * 1024};
 }
 
-// Three minutes: the browser busy in the first two, the tool in the last.
+// Whole KiB per second read and written, mean and peak.
+HistoryUsage disking(HistoryUsage usage, uint64_t meanKiB, uint64_t peakKiB) {
+    usage.meanDiskBytesPerSecond = static_cast<double>(meanKiB * 1024);
+    usage.peakDiskBytesPerSecond = static_cast<double>(peakKiB * 1024);
+    return usage;
+}
+
+// Three minutes: the browser busy in the first two, the tool in the last; the tool and the
+// editor read and write, and the disk is strained in the second.
 std::vector<HistoryMinute> fixtureMinutes() {
     return {
-        HistoryMinute{minute(0),
-                      0.50,
-                      MemoryPressure::normal,
-                      Strain{false, true},
-                      false,
-                      {use(browser, "Browser", 120, 2000), use(editor, "Editor", 10, 500)}},
+        HistoryMinute{
+            minute(0),
+            0.50,
+            MemoryPressure::normal,
+            Strain{false, true},
+            false,
+            {use(browser, "Browser", 120, 2000), disking(use(editor, "Editor", 10, 500), 1, 2)},
+            1.5e6},
         HistoryMinute{minute(1),
                       0.75,
                       MemoryPressure::warning,
-                      Strain{true, true},
+                      Strain{true, true, true},
                       true,
-                      {use(browser, "Browser", 60, 3000), use(tool, "tool", 30, 100)}},
-        HistoryMinute{minute(2),
-                      0.25,
-                      MemoryPressure::normal,
-                      Strain{},
-                      false,
-                      {use(tool, "tool", 90, 200), use(editor, "Editor", 5, 700)}},
+                      {use(browser, "Browser", 60, 3000),
+                       disking(use(tool, "tool", 30, 100), 51'200, 102'400)},
+                      80e6},
+        HistoryMinute{
+            minute(2),
+            0.25,
+            MemoryPressure::normal,
+            Strain{},
+            false,
+            {disking(use(tool, "tool", 90, 200), 10'240, 20'480), use(editor, "Editor", 5, 700)}},
     };
 }
 
@@ -123,11 +136,14 @@ TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
     const auto totals = store.topTotals(minute(0), minute(3), 10);
     ASSERT_EQ(totals.size(), 3u);
     // 120 % and 60 % of a core for a minute each: 1.8 core-minutes; 30 % and 90 %: 1.2. Mean
-    // memory over the span's three minutes, a minute unseen counting nothing.
+    // memory over the span's three minutes, a minute unseen counting nothing. The tool wrote
+    // 50 MiB/s and 10 MiB/s for a minute each: 3,600 MiB.
     const std::pair<HistoryTotal, double> expected[] = {
         {HistoryTotal{browser, "Browser", 0, 3001 * 1024, 5000 / 3 * 1024, 1, 1}, 1.8 / 60},
-        {HistoryTotal{tool, "tool", 0, 201 * 1024, 100 * 1024, 0, 1}, 1.2 / 60},
-        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 400 * 1024, 0, 0}, 0.15 / 60},
+        {HistoryTotal{tool, "tool", 0, 201 * 1024, 100 * 1024, 0, 1, 3600u << 20, 100 << 20},
+         1.2 / 60},
+        {HistoryTotal{editor, "Editor", 0, 701 * 1024, 400 * 1024, 0, 0, 60 * 1024, 2048},
+         0.15 / 60},
     };
     for (std::size_t i = 0; i < totals.size(); ++i) {
         SCOPED_TRACE(totals[i].displayName);
@@ -136,7 +152,8 @@ TEST_F(HistoryStoreTest, TotalsCountCoreHoursPeaksBarksAndKills) {
         withoutHours.cpuCoreHours = 0;
         EXPECT_EQ(withoutHours, expected[i].first);
     }
-    EXPECT_EQ(store.topTotals(minute(0), minute(3), 1).size(), 1u);
+    // The browser leads by CPU and by memory, the tool by disk.
+    EXPECT_EQ(store.topTotals(minute(0), minute(3), 1).size(), 2u);
 }
 
 // Three minutes: a spinner with little memory, an idle app holding 1.5 GB throughout, an app
@@ -207,6 +224,35 @@ TEST_F(HistoryStoreTest, TheTopAppsHoldTheMemoryLeadersBesideTheBusiest) {
     EXPECT_EQ(twenty.back().meanMemoryBytes, 1536u * 1024 * 1024);
 }
 
+// A backup that hardly uses CPU or memory leads by disk, and is among the top apps for it; the
+// quiet ones that touched no disk are not brought in by it.
+TEST_F(HistoryStoreTest, TopAppsByDiskHoldTheBusiestDiskBesideTheOthers) {
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting());
+    writeMemoryFixture(store);
+    const EntityKey backup = EntityKey::process("/usr/bin/backup");
+    for (int index = 3; index < 5; ++index) {
+        HistoryMinute each{minute(index), 0.5, MemoryPressure::normal, Strain{}, false, {}};
+        each.usage.push_back(disking(use(backup, "backup", 1, 1), 100 * 1024, 150 * 1024));
+        each.usage.push_back(disking(use(editor, "Editor", 20, 400 * 1024), 1024, 1024));
+        ASSERT_TRUE(store.write(each, {})) << store.problemDetail();
+    }
+
+    std::vector<std::string> names;
+    for (const HistoryTotal& total :
+         leadersBy(store.topTotals(minute(0), minute(5), 20), HistoryMeasure::diskBytes, 3)) {
+        names.push_back(total.displayName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"backup", "Editor", "idle hog"}))
+        << "then by name among those that wrote nothing";
+    const auto one = store.topTotals(minute(0), minute(5), 1);
+    std::vector<std::string> leaders;
+    for (const HistoryTotal& total : one) leaders.push_back(total.displayName);
+    EXPECT_EQ(leaders, (std::vector<std::string>{"spinner", "spike", "backup", "idle hog"}));
+    EXPECT_EQ(one[2].diskBytes, uint64_t{2} * 100 * 1024 * 1024 * 60);
+    EXPECT_DOUBLE_EQ(one[2].peakDiskBytesPerSecond, 150.0 * 1024 * 1024);
+}
+
 TEST_F(HistoryStoreTest, OneEntityAloneComesBackMinuteByMinute) {
     HistoryStore store(file);
     ASSERT_TRUE(store.openForWriting());
@@ -214,8 +260,11 @@ TEST_F(HistoryStoreTest, OneEntityAloneComesBackMinuteByMinute) {
 
     const auto points = store.points(editor, minute(0), minute(3));
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0], (HistoryPoint{minute(0), use(editor, "Editor", 10, 500)}));
+    EXPECT_EQ(points[0], (HistoryPoint{minute(0), disking(use(editor, "Editor", 10, 500), 1, 2)}));
     EXPECT_EQ(points[1], (HistoryPoint{minute(2), use(editor, "Editor", 5, 700)}));
+    const auto tools = store.points(tool, minute(0), minute(3));
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].usage, fixtureMinutes()[1].usage[1]) << "its disk kept to the KiB/s";
     EXPECT_TRUE(store.points(EntityKey::app("none.desktop"), minute(0), minute(3)).empty());
     EXPECT_EQ(store.allPoints(minute(1), minute(2)).size(), 2u);
 }
@@ -337,6 +386,130 @@ TEST_F(HistoryStoreTest, DamagedAndNewerFilesAreSetAside) {
         EXPECT_TRUE(store.write(fixtureMinutes()[0], fixtureEvents()[0]));
         EXPECT_EQ(store.events(minute(-10), minute(10)).size(), 2u);
     }
+}
+
+// The tables as version 2 made them, before the disk was kept.
+constexpr std::string_view version2Schema = R"sql(
+PRAGMA auto_vacuum = INCREMENTAL;
+CREATE TABLE minutes (start INTEGER PRIMARY KEY, cpu_busy REAL NOT NULL,
+    memory_pressure INTEGER NOT NULL, strain_memory INTEGER NOT NULL,
+    strain_cpu INTEGER NOT NULL, on_battery INTEGER NOT NULL, usage BLOB NOT NULL);
+CREATE TABLE entities (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, ident TEXT NOT NULL,
+    name TEXT NOT NULL, last_minute INTEGER NOT NULL, UNIQUE (kind, ident));
+CREATE TABLE events (time REAL NOT NULL, kind TEXT NOT NULL, entity_kind TEXT,
+    entity_ident TEXT, name TEXT NOT NULL, resource TEXT, detail TEXT NOT NULL);
+CREATE INDEX events_by_time ON events (time);
+PRAGMA journal_mode = WAL;
+PRAGMA user_version = 2;
+INSERT INTO entities VALUES (1, 'app', 'org.example.Browser.desktop', 'Browser', 1700000100);
+INSERT INTO entities VALUES (2, 'process', '/usr/bin/tool', 'tool', 1700000100);
+-- Five numbers an entity: id, mean and peak CPU in per-mille, mean and peak memory in KiB.
+INSERT INTO minutes VALUES (1700000040, 0.5, 0, 0, 1, 0, X'01B009C00CD00FD10F');
+INSERT INTO minutes VALUES (1700000100, 0.75, 1, 1, 1, 1, X'01D804E006B817B91702AC02C2036465');
+INSERT INTO events VALUES (1700000060, 'bark', 'app', 'org.example.Browser.desktop', 'Browser',
+    'cpu', 'strain');
+)sql";
+
+class Version2StoreTest : public HistoryStoreTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(file.parent_path());
+        SqliteDatabase raw(file, true);
+        ASSERT_FALSE(raw.execute(version2Schema));
+    }
+
+    // What the version 2 file holds, read back as this version reads it.
+    void expectTheOldRows(const HistoryStore& store) {
+        const auto machine = store.machineMinutes(minute(0), minute(2));
+        ASSERT_EQ(machine.size(), 2u);
+        EXPECT_EQ(machine[1],
+                  (HistoryMinute{
+                      minute(1), 0.75, MemoryPressure::warning, Strain{true, true}, true, {}}));
+        EXPECT_EQ(store.points(browser, minute(0), minute(2)),
+                  (std::vector<HistoryPoint>{
+                      {minute(0), {browser, "Browser", 120, 160, 2000 * 1024, 2001 * 1024}},
+                      {minute(1), {browser, "Browser", 60, 86.4, 3000 * 1024, 3001 * 1024}}}));
+        EXPECT_EQ(store.points(tool, minute(1), minute(2)),
+                  (std::vector<HistoryPoint>{
+                      {minute(1), {tool, "tool", 30, 45, 100 * 1024, 101 * 1024}}}));
+        const auto totals = store.topTotals(minute(0), minute(2), 10);
+        ASSERT_EQ(totals.size(), 2u);
+        EXPECT_EQ(totals[0].barks, 1);
+        EXPECT_EQ(totals[0].diskBytes, 0u);
+        EXPECT_EQ(store.events(minute(0), minute(2)).size(), 1u);
+    }
+};
+
+TEST_F(Version2StoreTest, IsReadAsItIsBeforeAnyWrite) {
+    HistoryStore reader(file);
+    ASSERT_TRUE(reader.openForReading());
+    expectTheOldRows(reader);
+    SqliteDatabase raw(file, false);
+    EXPECT_EQ(raw.integer("PRAGMA user_version"), 2) << "a reader changes nothing";
+}
+
+// Opened for writing, the file gains the disk's columns in place: every old row still reads,
+// nothing is set aside, and new minutes keep their disk beside them.
+TEST_F(Version2StoreTest, IsBroughtUpToDateKeepingEveryRow) {
+    HistoryStore reader(file);
+    ASSERT_TRUE(reader.openForReading());
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    for (const char* aside : {".older", ".damaged", ".newer"}) {
+        EXPECT_FALSE(fs::exists(file.string() + aside)) << aside;
+    }
+    SqliteDatabase raw(file, false);
+    EXPECT_EQ(raw.integer("PRAGMA user_version"), HistoryStore::schemaVersion);
+    expectTheOldRows(store);
+
+    HistoryMinute later = fixtureMinutes()[1];
+    later.start = minute(2);
+    ASSERT_TRUE(store.write(later, {}));
+    EXPECT_EQ(store.points(tool, minute(2), minute(3)),
+              (std::vector<HistoryPoint>{{minute(2), later.usage[1]}}));
+    EXPECT_EQ(store.machineMinutes(minute(2), minute(3)).front().strain,
+              (Strain{true, true, true}));
+    // A reader that opened on the old version reads the new rows in their own form.
+    EXPECT_EQ(reader.points(tool, minute(0), minute(3)).size(), 2u);
+    EXPECT_EQ(reader.points(tool, minute(2), minute(3)).front().usage, later.usage[1]);
+    expectTheOldRows(reader);
+
+    HistoryStore again(file);
+    ASSERT_TRUE(again.openForWriting());
+    EXPECT_EQ(again.machineMinutes(minute(0), minute(3)).size(), 3u);
+}
+
+// A bring-up that cannot write (another program holds the lock) leaves the file as it was,
+// version 2 with every row, and the next open brings it up to date.
+TEST_F(Version2StoreTest, ABringUpThatCannotWriteChangesNothing) {
+    SqliteDatabase other(file, false);
+    ASSERT_FALSE(other.execute("BEGIN EXCLUSIVE"));
+    HistoryStore store(file, HistoryStore::defaultMaxBytes, 0);
+    EXPECT_FALSE(store.openForWriting());
+    EXPECT_EQ(store.problem(), HistoryProblem::inUse) << store.problemDetail();
+    ASSERT_FALSE(other.execute("COMMIT"));
+    EXPECT_EQ(other.integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(other.integer("SELECT COUNT(*) FROM minutes"), 2);
+
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_EQ(other.integer("PRAGMA user_version"), HistoryStore::schemaVersion);
+    expectTheOldRows(store);
+}
+
+// Tables that say version 2 but cannot take its new columns are set aside as an older file.
+TEST_F(Version2StoreTest, TablesOfAnotherShapeAreSetAside) {
+    {
+        SqliteDatabase raw(file, false);
+        ASSERT_FALSE(raw.execute("ALTER TABLE minutes ADD COLUMN strain_disk INTEGER"));
+    }
+    HistoryStore store(file);
+    ASSERT_TRUE(store.openForWriting()) << store.problemDetail();
+    EXPECT_TRUE(fs::exists(file.string() + ".older"));
+    EXPECT_TRUE(store.machineMinutes(minute(0), minute(2)).empty());
+    EXPECT_TRUE(store.write(fixtureMinutes()[0], {}));
+    HistoryStore aside(file.string() + ".older");
+    ASSERT_TRUE(aside.openForReading());
+    expectTheOldRows(aside);
 }
 
 TEST_F(HistoryStoreTest, AnUnwritablePlaceStopsHistoryWithoutThrowing) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <future>
 
+#include "tests/fakes/fake_io_delegation.hpp"
 #include "tests/support/event_loop.hpp"
 #include "tests/support/private_bus.hpp"
 
@@ -165,16 +166,33 @@ TEST_F(UserManagerUnitsTest, FreezesAndThawsTheUnitByName) {
                                           "ThawUnit " + unitName, "GetUnit " + unitName}));
 }
 
+// The I/O weight is set only where the manager can apply it; undoing unsets both.
 TEST_F(UserManagerUnitsTest, SetsTheLowestWeightsForThisRunOnlyAndUnsetsThem) {
-    UserManagerUnits units(bus.connect(QStringLiteral("pauser")), me);
-    EXPECT_TRUE(offThread([&] { return units.canWeigh(unit); }));
-    EXPECT_EQ(offThread([&] { return units.setLowest(unit); }), std::nullopt);
-    EXPECT_EQ(offThread([&] { return units.restore(unit); }), std::nullopt);
-    EXPECT_EQ(manager.calls,
-              (QStringList{"SetUnitProperties " + unitName + " runtime CPUWeight=1 IOWeight=1",
-                           "SetUnitProperties " + unitName +
-                               " runtime CPUWeight=18446744073709551615 "
-                               "IOWeight=18446744073709551615"}));
+    struct Case {
+        const char* name;
+        std::shared_ptr<testing::FakeIoDelegation> io;
+        QString lowest;
+    };
+    const Case cases[] = {
+        {"io delegated", std::make_shared<testing::FakeIoDelegation>(true),
+         QStringLiteral("CPUWeight=1 IOWeight=1")},
+        {"io not delegated", std::make_shared<testing::FakeIoDelegation>(false),
+         QStringLiteral("CPUWeight=1")},
+        {"nobody to ask", nullptr, QStringLiteral("CPUWeight=1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.calls.clear();
+        UserManagerUnits units(bus.connect(QStringLiteral("pauser")), me, c.io);
+        EXPECT_TRUE(offThread([&] { return units.canWeigh(unit); }));
+        EXPECT_EQ(offThread([&] { return units.setLowest(unit); }), std::nullopt);
+        EXPECT_EQ(offThread([&] { return units.restore(unit); }), std::nullopt);
+        EXPECT_EQ(manager.calls,
+                  (QStringList{"SetUnitProperties " + unitName + " runtime " + c.lowest,
+                               "SetUnitProperties " + unitName +
+                                   " runtime CPUWeight=18446744073709551615 "
+                                   "IOWeight=18446744073709551615"}));
+    }
 }
 
 TEST_F(UserManagerUnitsTest, ARefusalIsAFailureWithTheManagersWords) {
@@ -201,7 +219,7 @@ TEST_F(UserManagerUnitsTest, OffersNothingForOldManagersAndStrangeUnits) {
 
 TEST_F(UserManagerUnitsTest, AManagerThatDoesNotAnswerIsAFailureNotAHang) {
     manager.neverAnswer = true;
-    UserManagerUnits units(bus.connect(QStringLiteral("pauser")), me, 200);
+    UserManagerUnits units(bus.connect(QStringLiteral("pauser")), me, nullptr, 200);
     EXPECT_TRUE(offThread([&] { return units.freeze(unit); }));
 }
 
