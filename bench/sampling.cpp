@@ -3,11 +3,13 @@
 // keeps nothing open must do), and kept open and read again with pread (what keeping files
 // open allows). At this machine's process count and with 1,000 extra sleeping children. The
 // same tick with no file kept open, and the first tick of a fresh source (which also reads every
-// process's executable link and cgroup) are timed beside it; each tick's heap allocations are
-// counted. As root, a third round puts the children into 20 app units (app scopes with desktop
-// entries), whose CPU counters the tick then reads. For an exact process count, run it in a pid
-// namespace of its own (`unshare --pid --fork --mount-proc`), where the only processes are its
-// own: --children=N then makes N + 1.
+// process's executable link and cgroup) are timed beside it, and so is a tick while the
+// machine's I/O is strained, which reads every process's io file too, against a floor that
+// reads each stat and io; each tick's heap allocations are counted. As root, a third round puts
+// the children into 20 app units (app scopes with desktop entries), whose CPU and disk counters
+// the tick then reads. For an exact process count, run it in a pid namespace of its own
+// (`unshare --pid --fork --mount-proc`), where the only processes are its own: --children=N
+// then makes N + 1.
 //   bench_sampling [--children=N] [--units=U] [Google Benchmark options]
 // With --paced=P --seconds=S it only reads every stat once every P seconds for S seconds, as an
 // app's sampler would, and prints the CPU milliseconds of one pass.
@@ -25,6 +27,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <optional>
@@ -165,23 +168,46 @@ std::shared_ptr<AppInfoProvider> desktopApps() {
         }));
 }
 
-// The sampler as the app's shell builds it; `keptFiles` is how many stat files stay open.
-Sampler appSampler(std::size_t keptFiles) {
+// The process source as the app has it, but told every tick that the machine's I/O is
+// strained, so it reads every process's io file and not only those of the processes that ran.
+class StrainedProcessSource : public ProcessSource {
+public:
+    explicit StrainedProcessSource(std::shared_ptr<ProcfsProcessSource> source)
+        : source_(std::move(source)) {
+        source_->setIoStrained(true);
+    }
+    std::vector<RawProcess> snapshot() override { return source_->snapshot(); }
+    void snapshotInto(std::vector<RawProcess>& records) override { source_->snapshotInto(records); }
+    void setIoStrained(bool /*strained*/) override {}
+
+private:
+    std::shared_ptr<ProcfsProcessSource> source_;
+};
+
+// The sampler as the app's shell builds it, disk readings included; `keptFiles` is how many
+// files stay open. `ioStrained`: as if the machine's I/O were strained on every tick.
+Sampler appSampler(std::size_t keptFiles, bool ioStrained = false) {
     auto meminfo = SharedMeminfo::fromProc("/proc");
-    return Sampler(std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo),
-                   AppGrouper(::getpid(), ::getuid(), desktopApps()),
+    std::shared_ptr<ProcessSource> processes =
+        std::make_shared<ProcfsProcessSource>("/proc", ::getuid(), keptFiles, meminfo);
+    if (ioStrained) {
+        processes = std::make_shared<StrainedProcessSource>(
+            std::static_pointer_cast<ProcfsProcessSource>(processes));
+    }
+    const std::shared_ptr<LinuxUnitCpuSource> units = LinuxUnitCpuSource::fromMountTable();
+    return Sampler(processes, AppGrouper(::getpid(), ::getuid(), desktopApps()),
                    std::make_shared<LinuxMachineStateSource>(
                        std::make_shared<RootedMachineFiles>("/proc", "/sys"), meminfo, nullptr),
-                   KillWatch(std::make_shared<LinuxKillCounterSource>()),
-                   LinuxUnitCpuSource::fromMountTable());
+                   KillWatch(std::make_shared<LinuxKillCounterSource>()), units, units);
 }
 
 std::size_t keptFileBound = 0;  // as the shell finds it, set in main
 
 // `handBack`: each tick fills the snapshot of the tick before, as a caller that returns it does;
 // else each tick makes a new one, as the app takes it today.
-void timeTicks(benchmark::State& state, std::size_t keptFiles, bool handBack) {
-    Sampler sampler = appSampler(keptFiles);
+void timeTicks(benchmark::State& state, std::size_t keptFiles, bool handBack,
+               bool ioStrained = false) {
+    Sampler sampler = appSampler(keptFiles, ioStrained);
     // The first two ticks look up every process's app; the steady state is timed.
     Snapshot snapshot;
     for (int warmUp = 0; warmUp < 2; ++warmUp) sampler.sampleInto(seconds(), snapshot);
@@ -215,6 +241,11 @@ void openingTick(benchmark::State& state) {
     timeTicks(state, 0, false);
 }
 
+// The tick while the machine's I/O is strained: every process's io file is read as well.
+void strainedTick(benchmark::State& state) {
+    timeTicks(state, keptFileBound, true, true);
+}
+
 void firstTick(benchmark::State& state) {
     const AppGrouper grouper(::getpid(), ::getuid(), desktopApps());
     for (auto _ : state) {
@@ -225,13 +256,16 @@ void firstTick(benchmark::State& state) {
     }
 }
 
-// The floor: one read of /proc/<pid>/stat for every process there is.
-std::size_t readEveryStat(const ProcDirectory& proc, std::string& buffer) {
+// The floor: one read of each named file of /proc/<pid>/ for every process there is.
+std::size_t readEvery(const ProcDirectory& proc, std::string& buffer,
+                      std::initializer_list<const char*> files = {"stat"}) {
     char path[64];
     std::size_t bytes = 0;
     for (const int32_t pid : proc.numericEntries()) {
-        std::snprintf(path, sizeof path, "%d/stat", pid);
-        if (proc.read(path, buffer)) bytes += buffer.size();
+        for (const char* file : files) {
+            std::snprintf(path, sizeof path, "%d/%s", pid, file);
+            if (proc.read(path, buffer)) bytes += buffer.size();
+        }
     }
     return bytes;
 }
@@ -239,7 +273,14 @@ std::size_t readEveryStat(const ProcDirectory& proc, std::string& buffer) {
 void statFloor(benchmark::State& state) {
     ProcDirectory proc("/proc");
     std::string buffer;
-    for (auto _ : state) benchmark::DoNotOptimize(readEveryStat(proc, buffer));
+    for (auto _ : state) benchmark::DoNotOptimize(readEvery(proc, buffer));
+}
+
+// The floor of a tick under I/O strain: each process's stat and io, opened, read and closed.
+void statAndIoFloor(benchmark::State& state) {
+    ProcDirectory proc("/proc");
+    std::string buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(readEvery(proc, buffer, {"stat", "io"}));
 }
 
 // The floor with every stat kept open: one pread of each (the pid list is still read each time,
@@ -285,7 +326,7 @@ int pacedFloor(double pace, double seconds) {
     for (int pass = 0; pass < passes; ++pass) {
         std::this_thread::sleep_until(next +=
                                       std::chrono::duration_cast<std::chrono::nanoseconds>(period));
-        benchmark::DoNotOptimize(readEveryStat(proc, buffer));
+        benchmark::DoNotOptimize(readEvery(proc, buffer));
     }
     std::printf("%.3f\n", (processCPUSeconds() - start) * 1000 / passes);
     return 0;
@@ -294,8 +335,10 @@ int pacedFloor(double pace, double seconds) {
 BENCHMARK(liveTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(newSnapshotTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(openingTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(strainedTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(firstTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(statFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(statAndIoFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(preadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints the ticks against both floors after each round, in CPU time: on a machine shared with
@@ -330,6 +373,14 @@ public:
             counter("liveTick.allocations"), floor, pread, tick / floor, tick / pread, fresh,
             counter("newSnapshotTick.allocations"), fresh / floor, fresh / pread, opening,
             counter("openingTick.allocations"), opening / floor);
+        if (const double strained = time("strainedTick"); strained > 0) {
+            const double ioFloor = time("statAndIoFloor");
+            std::printf(
+                "  tick with I/O strained %.3f ms (%.0f allocations): / tick = %.2f, / floor = "
+                "%.2f, / stat+io floor %.3f ms = %.2f\n",
+                strained, counter("strainedTick.allocations"), strained / tick, strained / floor,
+                ioFloor, ioFloor > 0 ? strained / ioFloor : 0.0);
+        }
         if (const double first = time("firstTick"); first > 0)
             std::printf("  first tick %.3f ms, first tick / floor = %.2f\n", first, first / floor);
         std::printf("\n");

@@ -43,6 +43,10 @@ double& partOf(Limits& limits, GeneralSettings::LimitPart part) {
             return limits.memory.threshold;
         case GeneralSettings::LimitPart::memoryWindow:
             return limits.memory.window;
+        case GeneralSettings::LimitPart::diskThreshold:
+            return limits.disk.threshold;
+        case GeneralSettings::LimitPart::diskWindow:
+            return limits.disk.window;
     }
     return limits.cpu.threshold;
 }
@@ -68,6 +72,15 @@ QWidget* sliderRow(QSlider* slider, int maximum, const QString& left, const QStr
     layout->addWidget(slider, 1);
     layout->addWidget(rightLabel);
     return row;
+}
+
+// A caption under limits that count only while the machine is strained.
+QLabel* strainNote(const char* name, const char* text, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    SettingsStyle::makeCaption(note);
+    return note;
 }
 
 QGroupBox* section(QWidget* parent) {
@@ -166,24 +179,34 @@ void GeneralSettings::addLimitFields(QWidget* advanced) {
                        limitBinding(LimitPart::memoryThreshold, fractionPerGB_, 0.25, 1), advanced),
         new LimitField("for", "Memory window, minutes", "minutes",
                        limitBinding(LimitPart::memoryWindow, 60, 0.5, infinity), advanced),
+        new LimitField("Disk: app reads and writes more than", "Disk limit, MB per second", "MB/s",
+                       limitBinding(LimitPart::diskThreshold, 1, 1, infinity), advanced),
+        new LimitField("for", "Disk window, minutes", "minutes",
+                       limitBinding(LimitPart::diskWindow, 60, 0.5, infinity), advanced),
     };
-    constexpr std::array<const char*, 4> names{"cpuThresholdField", "cpuWindowField",
-                                               "memoryThresholdField", "memoryWindowField"};
-    for (std::size_t i = 0; i < limitFields_.size(); ++i) {
-        limitFields_[i]->setObjectName(names[i]);
-        auto* title = new QLabel(limitFields_[i]->title(), advanced);
-        title->setBuddy(limitFields_[i]->editor());
-        form->addRow(title, limitFields_[i]);
-    }
-    // Memory is judged only under strain, so a limit alone never makes the dog bark.
-    auto* memoryNote = new QLabel(
-        "Memory counts only while your computer is short of memory: an app over its memory "
-        "limit makes no bark while memory is plentiful.",
-        advanced);
-    memoryNote->setObjectName("memoryStrainNote");
-    memoryNote->setWordWrap(true);
-    SettingsStyle::makeCaption(memoryNote);
-    form->addRow(memoryNote);
+    constexpr std::array<const char*, 6> names{"cpuThresholdField",    "cpuWindowField",
+                                               "memoryThresholdField", "memoryWindowField",
+                                               "diskThresholdField",   "diskWindowField"};
+    const auto addRows = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            limitFields_[i]->setObjectName(names[i]);
+            auto* title = new QLabel(limitFields_[i]->title(), advanced);
+            title->setBuddy(limitFields_[i]->editor());
+            form->addRow(title, limitFields_[i]);
+        }
+    };
+    // Memory and disk are judged only under strain, so a limit alone never makes the dog bark;
+    // each says so under its own rows.
+    addRows(0, 4);
+    form->addRow(strainNote("memoryStrainNote",
+                            "Memory counts only while your computer is short of memory: an app "
+                            "over its memory limit makes no bark while memory is plentiful.",
+                            advanced));
+    addRows(4, 6);
+    form->addRow(strainNote("diskStrainNote",
+                            "Disk counts only while your computer waits on its disk: an app over "
+                            "its disk limit makes no bark while the disk keeps up.",
+                            advanced));
 }
 
 QWidget* GeneralSettings::makeHabitsSection() {

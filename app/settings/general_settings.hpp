@@ -32,8 +32,15 @@ public:
     // The poll interval choices from the slowest, each with its name.
     static const std::array<Pace, 4>& paces();
 
-    // One of the four limits the "Advanced" rows edit.
-    enum class LimitPart { cpuThreshold, cpuWindow, memoryThreshold, memoryWindow };
+    // One of the six limits the "Advanced" rows edit.
+    enum class LimitPart {
+        cpuThreshold,
+        cpuWindow,
+        memoryThreshold,
+        memoryWindow,
+        diskThreshold,
+        diskWindow
+    };
 
     explicit GeneralSettings(const SettingsServices& services, QWidget* parent = nullptr);
     ~GeneralSettings() override;
@@ -75,7 +82,7 @@ private:
     QLabel* sensitivityHeading_ = nullptr;
     QSlider* sensitivitySlider_ = nullptr;
     QToolButton* advancedToggle_ = nullptr;
-    std::array<LimitField*, 4> limitFields_{};
+    std::array<LimitField*, 6> limitFields_{};
     QLabel* paceHeading_ = nullptr;
     QSlider* paceSlider_ = nullptr;
     QSpinBox* rowsShown_ = nullptr;

@@ -9,12 +9,6 @@
 
 namespace yipp {
 
-// I/O strain: the share of the last 10 s in which some, or all, runnable tasks waited for I/O
-// (the kernel's pressure avg10), percent. Tuned on a virtual disk: four small synchronous
-// writers pass the first after about 7 s and the second after about 3 s, and drop below them
-// some 12 s after they stop; a one-second burst of 1.5 GB passes neither, nor does a build.
-inline constexpr double ioStrainSomeAvg10 = 20;
-inline constexpr double ioStrainFullAvg10 = 10;
 // A disk limit's threshold is in megabytes (10^6 bytes) per second.
 inline constexpr double bytesPerMegabyte = 1e6;
 

@@ -32,6 +32,7 @@ void Entity::assign(EntityKey key_, std::string displayName_,
     cpuPercent = 0;
     finishedCpuPercent = 0;
     memoryBytes = 0;
+    diskBytesPerSecond = 0;
     ownedByCurrentUser = ownedByCurrentUser_;
     sum();
 }

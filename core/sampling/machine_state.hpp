@@ -18,6 +18,13 @@ constexpr auto operator<=>(ThermalLevel a, ThermalLevel b) {
     return static_cast<int>(a) <=> static_cast<int>(b);
 }
 
+// I/O strain: the share of the last 10 s in which some, or all, runnable tasks waited for I/O
+// (the kernel's pressure avg10), percent. Tuned on a virtual disk: four small synchronous
+// writers pass the first after about 7 s and the second after about 3 s, and drop below them
+// some 12 s after they stop; a one-second burst of 1.5 GB passes neither, nor does a build.
+inline constexpr double ioStrainSomeAvg10 = 20;
+inline constexpr double ioStrainFullAvg10 = 10;
+
 // Decoding from a stored integer; values outside the range do not decode.
 std::optional<MemoryPressure> memoryPressureFromInt(int64_t value);
 std::optional<ThermalLevel> thermalLevelFromInt(int64_t value);
@@ -38,6 +45,11 @@ struct MachineState {
 
     // The quiet state with the given core count and memory size.
     static MachineState calm(int cores, uint64_t memory);
+
+    // Whether the I/O pressure is at or over the bars above, the limits' defaults.
+    bool ioStrainedAtDefaultBars() const {
+        return ioSomeAvg10 >= ioStrainSomeAvg10 || ioFullAvg10 >= ioStrainFullAvg10;
+    }
 
     friend bool operator==(const MachineState&, const MachineState&) = default;
 };

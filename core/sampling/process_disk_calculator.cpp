@@ -2,8 +2,7 @@
 
 namespace yipp {
 
-void ProcessDiskCalculator::credit(std::vector<Entity>& entities,
-                                   const std::unordered_set<std::string>& countedUnits,
+void ProcessDiskCalculator::credit(std::vector<Entity>& entities, const CountedUnit& counted,
                                    double now) {
     const double elapsed = lastTime_ ? now - *lastTime_ : 0;
     lastTime_ = now;
@@ -12,7 +11,7 @@ void ProcessDiskCalculator::credit(std::vector<Entity>& entities,
         for (const ProcessSample& member : entity.members) {
             const RawProcess& process = member.process;
             if (!process.diskBytes) continue;
-            if (process.cpuUnit && countedUnits.contains(*process.cpuUnit)) continue;
+            if (process.cpuUnit && counted(*process.cpuUnit)) continue;
             // Updated in place, so a steady process costs no allocation per tick.
             const auto [slot, isNew] = lastBytes_.try_emplace(process.identity);
             Reading& last = slot->second;

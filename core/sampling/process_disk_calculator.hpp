@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/sampling/entity.hpp"
@@ -17,10 +17,12 @@ namespace yipp {
 // goes to its entity. A process first seen, or without a reading, counts 0 for that tick.
 class ProcessDiskCalculator {
 public:
-    // Adds to each entity what its members outside `countedUnits` read and wrote; `now` is
+    // Whether a unit's own counter already covers its members this tick.
+    using CountedUnit = std::function<bool(const std::string& unit)>;
+
+    // Adds to each entity what its members outside counted units read and wrote; `now` is
     // seconds on the caller's monotonic clock.
-    void credit(std::vector<Entity>& entities, const std::unordered_set<std::string>& countedUnits,
-                double now);
+    void credit(std::vector<Entity>& entities, const CountedUnit& counted, double now);
     void reset();
 
 private:

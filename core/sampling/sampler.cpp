@@ -35,9 +35,14 @@ void Sampler::sampleInto(double now, Snapshot& snapshot) {
     finished_.credit(snapshot.entities, now);
     // An app's unit counts its disk once, children and writeback included; its members' own
     // readings then add nothing.
-    processDisk_.credit(snapshot.entities, unitDisk_.credit(snapshot.entities, now), now);
+    unitDisk_.credit(snapshot.entities, now);
+    processDisk_.credit(
+        snapshot.entities, [this](const std::string& unit) { return unitDisk_.counted(unit); },
+        now);
     // The machine is read after the process pass, so its busy figure covers the same span.
     snapshot.machine = machine_->read();
+    // The next process pass reads every process's disk counter while the disk is strained.
+    source_->setIoStrained(snapshot.machine.ioStrainedAtDefaultBars());
     snapshot.kills.clear();
     if (kills_) snapshot.kills = kills_->observe(snapshot.entities);
 }
@@ -48,6 +53,7 @@ void Sampler::reset() {
     unitDisk_.reset();
     processDisk_.reset();
     machine_->reset();
+    source_->setIoStrained(false);
     if (kills_) kills_->reset();
 }
 

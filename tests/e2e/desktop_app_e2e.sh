@@ -15,30 +15,7 @@ command -v tesseract >/dev/null || e2e_fail "tesseract is not installed; scripts
 command -v perl >/dev/null || { echo "SKIP: perl is not installed"; exit 77; }
 
 app_id=org.example.YippBusyTrio
-uid=$(id -u)
-scope=""
-for root in /sys/fs/cgroup/unified /sys/fs/cgroup/systemd /sys/fs/cgroup; do
-  [ -w "$root/cgroup.procs" ] || continue
-  cgroup_root=$root
-  scope="$root/user.slice/user-$uid.slice/user@$uid.service/app.slice/app-gnome-$app_id-$RANDOM$RANDOM.scope"
-  mkdir -p "$scope" 2>/dev/null && break
-  scope=""
-done
-[ -n "$scope" ] || { echo "SKIP: no writable cgroup hierarchy"; exit 77; }
-
-busy_pids=()
-remove_scope() {
-  local pid folder
-  for pid in "${busy_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  # Empty folders only: others may be using the slices.
-  folder=$scope
-  while [ "$folder" != "$cgroup_root" ]; do
-    rmdir "$folder" 2>/dev/null || break
-    folder=$(dirname "$folder")
-  done
-}
-trap 'remove_scope; e2e_cleanup' EXIT
+e2e_make_app_scope "$app_id"
 
 e2e_sandbox_home
 # CPU over 25 % of a core for 10 s is a breach, however busy the machine is. Pace 2 s.
@@ -51,14 +28,7 @@ soundMuted=true
 CONF
 # A magenta icon, easy to find on screen.
 convert -size 48x48 xc:'#ff00ff' "$E2E_WORK/busy-trio.png"
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Busy Trio
-Icon=$E2E_WORK/busy-trio.png
-Exec=busy-alpha
-ENTRY
+e2e_write_desktop_entry "$app_id" "Busy Trio" busy-alpha "$E2E_WORK/busy-trio.png"
 
 # Three programs of their own names, each at most a fifth of a core: 10 ms of its own CPU time,
 # then 40 ms asleep. On a crowded machine each gets less, but the three stay well over 25 %.
@@ -67,8 +37,7 @@ for name in busy-alpha busy-beta busy-gamma; do
   "$E2E_WORK/$name" -MTime::HiRes=clock_gettime,CLOCK_PROCESS_CPUTIME_ID,sleep -e '
     sub used { clock_gettime(CLOCK_PROCESS_CPUTIME_ID) }
     while (1) { my $until = used() + 0.01; 1 while used() < $until; sleep 0.04 }' &
-  busy_pids+=("$!")
-  echo "$!" >"$scope/cgroup.procs"
+  echo "$!" >"$app_scope/cgroup.procs"
 done
 
 e2e_start_display

@@ -63,6 +63,49 @@ CONF
   } >"$conf"
 }
 
+# An app scope in the cgroup hierarchy, as a desktop session makes one for an app it launched
+# (app id $1): sets $app_scope to its folder in the first hierarchy that can be written, and
+# removes it with whatever still runs in it when the test ends. Needs root; skipped elsewhere.
+e2e_make_app_scope() {
+  local app_id=$1 uid root
+  uid=$(id -u)
+  [ "$uid" = 0 ] || { echo "SKIP: needs root for the cgroup hierarchy"; exit 77; }
+  app_scope=""
+  for root in /sys/fs/cgroup/unified /sys/fs/cgroup/systemd /sys/fs/cgroup; do
+    [ -w "$root/cgroup.procs" ] || continue
+    app_scope_root=$root
+    app_scope="$root/user.slice/user-$uid.slice/user@$uid.service/app.slice/app-gnome-$app_id-$RANDOM$RANDOM.scope"
+    mkdir -p "$app_scope" 2>/dev/null && break
+    app_scope=""
+  done
+  [ -n "$app_scope" ] || { echo "SKIP: no writable cgroup hierarchy"; exit 77; }
+  trap 'e2e_remove_app_scope; e2e_cleanup' EXIT
+}
+
+e2e_remove_app_scope() {
+  local pids pid folder=$app_scope
+  pids=$(cat "$app_scope/cgroup.procs" 2>/dev/null || true)
+  for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+  # The test's own children are reaped, so that the folder can go.
+  for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+  # Empty folders only: others may be using the slices.
+  while [ "$folder" != "$app_scope_root" ]; do
+    rmdir "$folder" 2>/dev/null || break
+    folder=$(dirname "$folder")
+  done
+}
+
+# A desktop entry in the sandboxed XDG_DATA_HOME: app id $1, name $2, command $3 and, as a
+# fourth argument, an icon.
+e2e_write_desktop_entry() {
+  mkdir -p "$XDG_DATA_HOME/applications"
+  {
+    printf '[Desktop Entry]\nType=Application\nName=%s\n' "$2"
+    [ $# -lt 4 ] || printf 'Icon=%s\n' "$4"
+    printf 'Exec=%s\n' "$3"
+  } >"$XDG_DATA_HOME/applications/$1.desktop"
+}
+
 # Xvfb on a free display number; exits 77 (skipped) when it cannot start.
 e2e_start_display() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }

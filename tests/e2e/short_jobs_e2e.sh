@@ -13,16 +13,10 @@ command -v timeout >/dev/null || { echo "SKIP: timeout is not installed"; exit 7
 e2e_in_own_processes "$@"
 
 app_id=org.example.YippShortJobs
-uid=$(id -u)
-scope=""
-for root in /sys/fs/cgroup/unified /sys/fs/cgroup/systemd /sys/fs/cgroup; do
-  [ -w "$root/cgroup.procs" ] || continue
-  cgroup_root=$root
-  scope="$root/user.slice/user-$uid.slice/user@$uid.service/app.slice/app-gnome-$app_id-$RANDOM$RANDOM.scope"
-  mkdir -p "$scope" 2>/dev/null && break
-  scope=""
-done
-[ -n "$scope" ] || { echo "SKIP: no writable cgroup hierarchy"; exit 77; }
+# Removed below with the cpuacct copy and the loop's process group.
+e2e_make_app_scope "$app_id"
+scope=$app_scope
+cgroup_root=$app_scope_root
 # The name=systemd hierarchy counts no CPU: there the cpuacct one holds the same scope.
 cpuacct_scope=""
 if [ "$cgroup_root" = /sys/fs/cgroup/systemd ] && [ -w /sys/fs/cgroup/cpuacct/cgroup.procs ]; then
@@ -60,13 +54,7 @@ limitsSetting="@ByteArray({\"custom\":{\"_0\":{\"cpu\":{\"threshold\":20,\"windo
 pollInterval=2
 soundMuted=true
 CONF
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/$app_id.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Short Jobs
-Exec=short-jobs
-ENTRY
+e2e_write_desktop_entry "$app_id" "Short Jobs" short-jobs
 
 # The shell joins the scope (and the cpuacct copy) before it starts its first job.
 cp "$(command -v dash || command -v sh)" "$E2E_WORK/short-jobs"

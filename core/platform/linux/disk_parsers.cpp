@@ -1,10 +1,14 @@
 #include "core/platform/linux/disk_parsers.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "core/platform/linux/text_fields.hpp"
 
 namespace yipp::procfs {
 
 using linux_text::forEachLine;
+using linux_text::leadingFields;
 using linux_text::parseInteger;
 using linux_text::splitFields;
 
@@ -80,11 +84,12 @@ std::optional<IoBytes> parseBlkioServiceBytes(std::string_view text) {
     return sum;
 }
 
+// Read for every process while the disk is strained, so its lines are split without allocating.
 std::optional<IoBytes> parsePidIo(std::string_view text) {
     std::optional<uint64_t> read, written;
     forEachLine(text, [&](std::string_view line) {
-        const auto fields = splitFields(line);
-        if (fields.size() != 2) return;
+        std::array<std::string_view, 2> fields;
+        if (leadingFields(line, fields) != 2) return;
         if (fields[0] == "read_bytes:") read = parseInteger<uint64_t>(fields[1]);
         if (fields[0] == "write_bytes:") written = parseInteger<uint64_t>(fields[1]);
     });
@@ -92,13 +97,15 @@ std::optional<IoBytes> parsePidIo(std::string_view text) {
     return IoBytes{*read, *written};
 }
 
+// Read every tick, so its lines are split without allocating.
 std::vector<DiskCounters> parseDiskstats(std::string_view text) {
     std::vector<DiskCounters> disks;
+    disks.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     forEachLine(text, [&](std::string_view line) {
         // "major minor name reads merged sectors ms writes merged sectors ms …"; kernels before
         // 2.6.25 wrote shorter lines for partitions, which count nothing here.
-        const auto fields = splitFields(line);
-        if (fields.size() < 14) return;
+        std::array<std::string_view, 10> fields;
+        if (leadingFields(line, fields) < 14) return;
         const auto sectorsRead = parseInteger<uint64_t>(fields[5]);
         const auto sectorsWritten = parseInteger<uint64_t>(fields[9]);
         if (!sectorsRead || !sectorsWritten || !parseInteger<uint32_t>(fields[0])) return;

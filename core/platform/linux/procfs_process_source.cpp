@@ -104,10 +104,11 @@ bool ProcfsProcessSource::readProcess(int32_t pid, Seen* lastLook, Scratch& scra
         known.residentPages = stat->rss;
     }
 
-    // A process that did not run since the last tick cannot have read or written anything of
-    // its own, so its io file is left alone then.
+    // A process that did not run since the last tick has read or written next to nothing of its
+    // own, so its io file is left alone then; but under I/O strain a process can sit waiting on
+    // the disk with less than a clock tick of CPU, and every file is read.
     const uint64_t cpuTicks = stat->utime + stat->stime;
-    if (!seenBefore || cpuTicks != known.cpuTicks) {
+    if (!seenBefore || cpuTicks != known.cpuTicks || ioStrained_) {
         known.diskBytes = readDiskBytes(entry, scratch);
         known.cpuTicks = cpuTicks;
     }

@@ -21,6 +21,8 @@ namespace yipp {
 // The user's own processes, read from /proc in ascending pid order.
 // Private memory (statm, and VmSwap while swap is in use) is read again only when the stat line
 // shows that the process faulted pages in or its resident set changed; otherwise it cannot differ.
+// The io file is read when the process used CPU time since the last read, and for every process
+// while the machine's I/O is strained.
 // The desktop's app id comes from /proc/<pid>/cgroup, read when a pid is new and once more on its
 // second tick if the first read found none; never again for a known pid.
 // The name is the kernel's, or the executable's file name where the kernel cut it at 15 bytes.
@@ -50,6 +52,7 @@ public:
 
     std::vector<RawProcess> snapshot() override;
     void snapshotInto(std::vector<RawProcess>& records) override;
+    void setIoStrained(bool strained) override { ioStrained_ = strained; }
 
     // Files held open between ticks right now.
     std::size_t keptFiles() const { return keptFiles_; }
@@ -71,8 +74,8 @@ private:
         uint64_t cpuTicks = 0;                    // utime + stime at the last read
         std::optional<uint64_t> diskBytes;        // read and written, from /proc/<pid>/io
     };
-    // The per-process files read every tick (io only when the process ran), kept open between
-    // ticks.
+    // The per-process files read every tick (io only when the process ran or the machine's
+    // I/O is strained), kept open between ticks.
     enum class PidFile : uint8_t { stat, io, count };
     static constexpr std::array<const char*, static_cast<std::size_t>(PidFile::count)>
         pidFileNames = {"stat", "io"};
@@ -126,6 +129,7 @@ private:
     std::shared_ptr<SharedMeminfo> meminfo_;
     std::size_t keptFileBound_ = 0;
     std::size_t keptFiles_ = 0;
+    bool ioStrained_ = false;
     SeenList seen_;
     SeenList spare_;  // the list being built each tick, its storage kept
     Scratch scratch_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -34,19 +36,37 @@ inline std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Splits on runs of spaces and tabs.
-inline std::vector<std::string_view> splitFields(std::string_view text) {
-    std::vector<std::string_view> fields;
+// Calls `visit(field)` for each field of `text`, split on runs of spaces and tabs.
+template <typename Visit>
+void forEachField(std::string_view text, Visit visit) {
     std::size_t position = 0;
     while (position < text.size()) {
         const auto start = text.find_first_not_of(" \t", position);
         if (start == std::string_view::npos) break;
         auto end = text.find_first_of(" \t", start);
         if (end == std::string_view::npos) end = text.size();
-        fields.push_back(text.substr(start, end - start));
+        visit(text.substr(start, end - start));
         position = end;
     }
+}
+
+// Splits on runs of spaces and tabs.
+inline std::vector<std::string_view> splitFields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    forEachField(text, [&](std::string_view field) { fields.push_back(field); });
     return fields;
+}
+
+// The first N fields of `text` (split as above) into `fields`, without allocating; gives how
+// many fields the text has in all.
+template <std::size_t N>
+std::size_t leadingFields(std::string_view text, std::array<std::string_view, N>& fields) {
+    std::size_t count = 0;
+    forEachField(text, [&](std::string_view field) {
+        if (count < N) fields[count] = field;
+        ++count;
+    });
+    return count;
 }
 
 // Calls `visit(line)` for each line, without the newline.

@@ -98,24 +98,64 @@ TEST_F(GeneralSettingsTest, LimitFieldsShowThePresetInFriendlyUnits) {
     EXPECT_EQ(shown("cpuWindowField"), "3");
     EXPECT_EQ(shown("memoryThresholdField"), "2.4") << "0.15 of 16 GiB";
     EXPECT_EQ(shown("memoryWindowField"), "5");
+    EXPECT_EQ(shown("diskThresholdField"), "50");
+    EXPECT_EQ(shown("diskWindowField"), "3");
     const std::pair<const char*, const char*> spoken[] = {
         {"cpuThresholdField", "CPU limit, percent of one core"},
         {"cpuWindowField", "CPU window, minutes"},
         {"memoryThresholdField", "Memory limit, GB"},
         {"memoryWindowField", "Memory window, minutes"},
+        {"diskThresholdField", "Disk limit, MB per second"},
+        {"diskWindowField", "Disk window, minutes"},
     };
     for (const auto& [name, accessible] : spoken) {
         EXPECT_EQ(field(name)->editor()->accessibleName(), accessible);
     }
 }
 
-TEST_F(GeneralSettingsTest, TheMemoryLimitsSayMemoryCountsOnlyWhenShort) {
-    const QLabel* note = child<QLabel>(tab(), "memoryStrainNote");
-    ASSERT_NE(note, nullptr);
-    EXPECT_TRUE(
-        note->text().startsWith("Memory counts only while your computer is short of memory"));
-    EXPECT_EQ(note->parentWidget(), field("memoryWindowField")->parentWidget())
-        << "beside the memory limits, in the advanced part";
+TEST_F(GeneralSettingsTest, TheDiskFieldsShowEachPresetsDiskLimit) {
+    Limits custom;
+    custom.disk = {12.5, 45};
+    const struct {
+        LimitsSetting setting;
+        const char* threshold;
+        const char* window;
+    } cases[] = {
+        {LimitsSetting::preset(Sensitivity::chill), "100", "10"},
+        {LimitsSetting::preset(Sensitivity::relaxed), "75", "5"},
+        {LimitsSetting::preset(Sensitivity::balanced), "50", "3"},
+        {LimitsSetting::preset(Sensitivity::alert), "30", "2"},
+        {LimitsSetting::preset(Sensitivity::paranoid), "15", "1"},
+        {LimitsSetting::custom(custom), "12.5", "0.8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        settings->setLimitsSetting(c.setting);
+        EXPECT_EQ(shown("diskThresholdField"), c.threshold);
+        EXPECT_EQ(shown("diskWindowField"), c.window);
+    }
+}
+
+TEST_F(GeneralSettingsTest, TheMemoryAndDiskLimitsSayTheyCountOnlyUnderStrain) {
+    const struct {
+        const char* note;
+        const char* beside;
+        const char* opening;
+    } cases[] = {
+        {"memoryStrainNote", "memoryWindowField",
+         "Memory counts only while your computer is short of memory"},
+        {"diskStrainNote", "diskWindowField",
+         "Disk counts only while your computer waits on its "
+         "disk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const QLabel* note = child<QLabel>(tab(), c.note);
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().startsWith(c.opening));
+        EXPECT_EQ(note->parentWidget(), field(c.beside)->parentWidget())
+            << "beside its limits, in the advanced part";
+    }
 }
 
 TEST_F(GeneralSettingsTest, CommittedNumbersAreClampedAndTurnThePresetCustom) {
@@ -140,6 +180,30 @@ TEST_F(GeneralSettingsTest, CommittedNumbersAreClampedAndTurnThePresetCustom) {
 
     type("memoryThresholdField", "1.5");
     EXPECT_DOUBLE_EQ(settings->limits().memory.threshold, 1.5 / 16);
+}
+
+TEST_F(GeneralSettingsTest, CommittedDiskNumbersAreClampedAndKeepTheRestOfCustomLimits) {
+    Limits custom = limits(Sensitivity::alert);
+    custom.ioStrainSome = 0;  // I/O strain set aside, which no field shows
+    settings->setLimitsSetting(LimitsSetting::custom(custom));
+
+    type("diskThresholdField", "0.2");
+    EXPECT_EQ(settings->limits().disk.threshold, 1) << "at least 1 MB/s";
+    EXPECT_EQ(shown("diskThresholdField"), "1");
+    type("diskThresholdField", "180");
+    type("diskWindowField", "0.1");
+    Limits expected = custom;
+    expected.disk = {180, 30};
+    EXPECT_EQ(settings->limitsSetting(), LimitsSetting::custom(expected));
+    EXPECT_EQ(shown("diskWindowField"), "0.5");
+
+    settings->setLimitsSetting(LimitsSetting::preset(Sensitivity::chill));
+    type("diskWindowField", "4");
+    expected = limits(Sensitivity::chill);
+    expected.disk.window = 240;
+    EXPECT_EQ(settings->limitsSetting(), LimitsSetting::custom(expected))
+        << "the first edit turns the preset custom";
+    EXPECT_EQ(heading("sensitivityHeading"), "Sensitivity: Custom");
 }
 
 TEST_F(GeneralSettingsTest, WhatIsNotANumberChangesNothing) {
@@ -263,8 +327,8 @@ TEST_F(GeneralSettingsTest, AdvancedTitlesShowWholeAndAlign) {
     tab().show();
     child<QToolButton>(tab(), "advancedToggle")->click();
     QCoreApplication::processEvents();
-    const char* names[] = {"cpuThresholdField", "cpuWindowField", "memoryThresholdField",
-                           "memoryWindowField"};
+    const char* names[] = {"cpuThresholdField", "cpuWindowField",     "memoryThresholdField",
+                           "memoryWindowField", "diskThresholdField", "diskWindowField"};
     std::optional<int> left;
     for (const char* name : names) {
         SCOPED_TRACE(name);

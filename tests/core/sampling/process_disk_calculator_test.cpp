@@ -20,7 +20,7 @@ Entity entity(std::vector<ProcessSample> members) {
 }
 
 TEST(ProcessDiskCalculator, EachMembersGrowthOutsideCountedUnits) {
-    const std::unordered_set<std::string> counted{"0::/a.scope"};
+    const auto counted = [](const std::string& unit) { return unit == "0::/a.scope"; };
     const struct {
         const char* step;
         std::vector<ProcessSample> members;

@@ -39,11 +39,16 @@ TEST_F(SamplerTest, ResetStartsCPUAfreshAndResetsTheMachineSource) {
 // A snapshot handed back is filled in place with what a fresh one would hold.
 TEST_F(SamplerTest, ASnapshotHandedBackReadsAsAFreshOne) {
     Sampler reusing{source, grouper(), machine};
+    const auto writing = [](RawProcess process, uint64_t diskBytes) {
+        process.diskBytes = diskBytes;
+        return process;
+    };
     const std::vector<std::vector<RawProcess>> ticks = {
-        {testing::rawProcess(10, "/usr/bin/a", 0, 100), testing::rawProcess(11, "/usr/bin/b")},
-        {testing::rawProcess(10, "/usr/bin/a", 500'000'000, 300),
+        {writing(testing::rawProcess(10, "/usr/bin/a", 0, 100), 1000),
+         testing::rawProcess(11, "/usr/bin/b")},
+        {writing(testing::rawProcess(10, "/usr/bin/a", 500'000'000, 300), 9000),
          testing::rawProcess(12, "/usr/bin/a", 0, 50)},
-        {testing::rawProcess(13, "/opt/a-much-longer-path/bin/c", 0, 7)},
+        {writing(testing::rawProcess(13, "/opt/a-much-longer-path/bin/c", 0, 7), 5)},
         {},
     };
     Snapshot reused;
@@ -62,6 +67,22 @@ TEST_F(SamplerTest, ReadsTheMachineAfterTheProcesses) {
     machine->onRead = [&] { calls.push_back("read"); };
     sampler.sample(1.0);
     EXPECT_EQ(calls, (std::vector<std::string>{"snapshot", "read"}));
+}
+
+// The process pass runs before the machine is read, so it goes by the last tick's I/O strain.
+TEST_F(SamplerTest, HandsTheLastTicksIoStrainToTheNextProcessPass) {
+    const struct {
+        double some;
+        double full;
+    } ticks[] = {{0, 0}, {ioStrainSomeAvg10, 0}, {0, ioStrainFullAvg10}, {19.9, 9.9}, {0, 0}};
+    for (std::size_t tick = 0; tick < std::size(ticks); ++tick) {
+        machine->state.ioSomeAvg10 = ticks[tick].some;
+        machine->state.ioFullAvg10 = ticks[tick].full;
+        sampler.sample(1.0 + static_cast<double>(tick));
+    }
+    EXPECT_EQ(source->strainedAtSnapshots, (std::vector<bool>{false, false, true, true, false}));
+    sampler.reset();
+    EXPECT_FALSE(source->ioStrained) << "reset forgets the strain with the machine's figures";
 }
 
 // A kill that lands while the list is being taken is counted with the next tick, when its victim

@@ -69,8 +69,11 @@ TEST(PidIo, ReadAndWriteBytesOfTheBlockLayer) {
     EXPECT_EQ(parsePidIo("rchar: 5056748\nwchar: 463938\nsyscr: 27398\nsyscw: 89\n"
                          "read_bytes: 245760\nwrite_bytes: 901120\ncancelled_write_bytes: 0\n"),
               (IoBytes{245760, 901120}));
+    EXPECT_EQ(parsePidIo("  read_bytes:\t 7 \nwrite_bytes:\t9"), (IoBytes{7, 9}))
+        << "runs of blanks split the fields";
     for (const char* text :
-         {"", "read_bytes: 1\n", "read_bytes: 1\nwrite_bytes: x\n", "\xff\xfe"}) {
+         {"", "read_bytes: 1\n", "read_bytes: 1\nwrite_bytes: x\n",
+          "read_bytes: 1\nwrite_bytes: 2 3\n", "read_bytes: 1\nwrite_bytes:\n", "\xff\xfe"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parsePidIo(text), std::nullopt);
     }

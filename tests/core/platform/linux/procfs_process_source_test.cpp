@@ -89,6 +89,45 @@ TEST_F(ProcfsFixture, MemoryIsReadAgainOnlyWhenTheProcessTouchedItsPages) {
         << "pages were unmapped or swapped out";
 }
 
+// The io file tells nothing new about a process that did not run, unless the disk is strained.
+TEST_F(ProcfsFixture, DiskBytesAreReadAgainWhenTheProcessRanOrWhileIoIsStrained) {
+    addProcess(20, "app", 100, "/bin/app");
+    const auto writeIo = [&](uint64_t written) {
+        proc.write("20/io",
+                   "rchar: 9\nwchar: 9\nsyscr: 1\nsyscw: 1\nread_bytes: 100\n"
+                   "write_bytes: " +
+                       std::to_string(written) + "\ncancelled_write_bytes: 0\n");
+    };
+    const auto writeCpu = [&](uint64_t utime) {
+        proc.write("20/stat", "20 (app) S 1 1 1 0 -1 4194304 0 0 0 0 " + std::to_string(utime) +
+                                  " 50 0 0 20 0 1 0 100 0 300 0\n");
+    };
+    const struct {
+        const char* step;
+        uint64_t utime;
+        bool strained;
+        uint64_t written;   // what the file says now
+        uint64_t reported;  // what the record carries
+    } steps[] = {
+        {"first seen: read", 150, false, 1000, 1100},
+        {"did not run: left alone", 150, false, 5000, 1100},
+        {"ran: read", 151, false, 6000, 6100},
+        {"did not run under I/O strain: read", 151, true, 9000, 9100},
+        {"strain over: left alone again", 151, false, 12'000, 9100},
+    };
+    auto live = source();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        writeCpu(s.utime);
+        writeIo(s.written);
+        live.setIoStrained(s.strained);
+        EXPECT_EQ(live.snapshot().at(0).diskBytes, s.reported);
+    }
+    proc.write("20/io", "garbage\n");
+    writeCpu(152);
+    EXPECT_EQ(live.snapshot().at(0).diskBytes, std::nullopt) << "a file it cannot read counts 0";
+}
+
 TEST_F(ProcfsFixture, SkipsKernelThreadsBrokenAndVanishedEntries) {
     addProcess(2, "kthreadd", 1, "", 2129984);
     addProcess(30, "ok", 100, "/bin/ok");
