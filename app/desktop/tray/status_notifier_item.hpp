@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/desktop/tray/dbus_menu.hpp"
@@ -129,6 +130,7 @@ private:
         QString iconName;
     };
     QHash<qint64, Frame> frames_;
+    std::optional<qint64> shownKey_;  // the frame the host was last told of
     QString toolTip_;
     QString accessibleText_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;

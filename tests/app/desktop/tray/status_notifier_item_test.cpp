@@ -130,6 +130,7 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
     item->setToolTip(QStringLiteral("yippYippCPU: napping"),
                      QStringLiteral("yippYippCPU: napping"));
     // unchanged: no signal
+    item->setPixmaps({red});
     item->setToolTip(QStringLiteral("yippYippCPU: napping"),
                      QStringLiteral("yippYippCPU: napping"));
     ASSERT_TRUE(testing::spinUntil([&] { return signalsHeard.heard.size() >= 2; }));
