@@ -257,7 +257,7 @@ awk -v host="$host" -v s="$seconds" -v alone="$alone_host" -v after="$after_host
   printf "host alone after %7.0f ms/min  (machine %s%% busy, load %s; busiest: %s)\n", after * perMinute, fb, fl, ft
   printf "host extra       %+7.0f ms/min  (with the dog, less the mean of the two spans without it)\n", (with - base) * perMinute
   printf "app own          %7.0f ms/min\n", app * perMinute
-  printf "extra / app      %7.2f\n", app > 0 ? (with - base) / app : 0
+  printf "extra / app      %7.2f\n", (app > 0 ? (with - base) / app : 0)
   printf "RESULT\t%s\t%+.0f\t%.0f\t%.0f/%.0f/%.0f\t%s%%/%s%%/%s%%\t%s %s %s\n", host, (with - base) * perMinute, app * perMinute,
          alone * perMinute, with * perMinute, after * perMinute, ab, wb, fb, al, wl, fl
 }'
