@@ -89,7 +89,13 @@ void StatusNotifierItem::setToolTip(const QString& markup, const QString& plainT
     accessibleText_ = plainText;
     if (markup == toolTip_) return;
     toolTip_ = markup;
-    if (isPublished()) emit NewToolTip();
+    if (isPublished() && !menuShown_) emit NewToolTip();
+}
+
+void StatusNotifierItem::setMenuShown(bool shown) {
+    if (shown == menuShown_) return;
+    menuShown_ = shown;
+    if (isPublished() && !toolTip_.isEmpty()) emit NewToolTip();
 }
 
 QDBusObjectPath StatusNotifierItem::menu() const {
@@ -98,7 +104,7 @@ QDBusObjectPath StatusNotifierItem::menu() const {
 }
 
 SniToolTip StatusNotifierItem::toolTip() const {
-    return SniToolTip{.title = toolTip_};
+    return SniToolTip{.title = menuShown_ ? QString() : toolTip_};
 }
 
 void StatusNotifierItem::Activate(int x, int y) {
