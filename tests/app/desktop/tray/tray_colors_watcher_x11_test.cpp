@@ -10,10 +10,10 @@
 namespace yipp {
 namespace {
 
-const std::vector<uint32_t> lightText{0xffff, 0xffff, 0xffff, 0xffff, 0, 0, 0xffff, 0x8000, 0, 0,
-                                      0xffff, 0};
-const std::vector<uint32_t> darkText{0x2000, 0x2000, 0x2000, 0xffff, 0, 0, 0xffff, 0x8000, 0, 0,
-                                     0xffff, 0};
+const std::vector<uint32_t> lightText{0xffff, 0xffff, 0xffff, 0xffff, 0,      0,
+                                      0xffff, 0x8000, 0,      0,      0xffff, 0};
+const std::vector<uint32_t> darkText{0x2000, 0x2000, 0x2000, 0xffff, 0,      0,
+                                     0xffff, 0x8000, 0,      0,      0xffff, 0};
 
 TEST(TrayColorsWatcherOnX11, SaysWhenTheManagerChangesItsColoursOrTheTrayChangesHands) {
     testing::VirtualDisplay display;
