@@ -16,17 +16,6 @@ constexpr std::string_view traySelection = "_NET_SYSTEM_TRAY_S0";
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-// An atom, made if the server does not know it yet: a tray that starts later uses the same.
-xcb_atom_t internedAtom(xcb_connection_t* connection, std::string_view name) {
-    ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 }  // namespace
 
 TrayColorsWatcher::TrayColorsWatcher(QObject* parent) : QObject(parent) {
