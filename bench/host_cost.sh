@@ -17,8 +17,7 @@
 #     dog; after it docked and settled, the host and the app over N seconds;
 #   - the host alone again for N seconds, after the app quit;
 # and prints the host's extra (with the dog, less the mean of the spans without it) against
-# the app's own CPU, both
-# per minute, with the machine's load over each span. The dog's mood is read from the item's
+# the app's own CPU, both per minute, with the machine's load over each span. The dog's mood is read from the item's
 # tooltip every 20 s of the span (for tint2, an XEmbed tray, from the tooltip on screen after
 # it); a span in which it was not napping is flagged.
 # --install installs the host's Debian packages (--no-install-recommends) and what the bench
