@@ -18,7 +18,7 @@ namespace yipp {
 // equal to the one showing is not sent again. Main thread only.
 //
 // In a tray every new frame is a message to the host and a redraw there, which for a napping
-// dog cost some hosts several times what the dog itself spends (Plasma spends some 25 ms on
+// dog cost some hosts several times what the dog itself spends (Plasma spends some 30 ms on
 // each). So a napping dog animates for a few seconds after its mood changes, then holds its
 // first frame and breathes (one round of its frames) only every three minutes. Every other
 // mood keeps its animation.
