@@ -89,8 +89,12 @@ cleanup() {
   for pid in $(cat "$host_cgroup/cgroup.procs" "$app_cgroup/cgroup.procs" 2>/dev/null); do kill "$pid" 2>/dev/null; done
   sleep 1
   for pid in $(cat "$host_cgroup/cgroup.procs" "$app_cgroup/cgroup.procs" 2>/dev/null); do kill -9 "$pid" 2>/dev/null; done
-  sleep 0.5
-  rmdir "$host_cgroup" "$app_cgroup" "$accounts" 2>/dev/null || true
+  # An account goes once the last of its processes has gone.
+  local try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    rmdir "$host_cgroup" "$app_cgroup" "$accounts" 2>/dev/null && break
+    sleep 0.5
+  done
   if [ "${YIPP_BENCH_KEEP:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap 'exit 130' INT TERM
