@@ -92,7 +92,8 @@ cleanup() {
   # An account goes once the last of its processes has gone.
   local try
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    rmdir "$host_cgroup" "$app_cgroup" "$accounts" 2>/dev/null && break
+    rmdir "$host_cgroup" "$app_cgroup" "$accounts" 2>/dev/null
+    [ -d "$accounts" ] || break
     sleep 0.5
   done
   if [ "${YIPP_BENCH_KEEP:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
