@@ -19,14 +19,26 @@ xcb_connection_t* applicationX11Connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_atom_t existingAtom(xcb_connection_t* connection, std::string_view name) {
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name, bool onlyIfExists) {
     ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()),
-            nullptr),
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, onlyIfExists ? 1 : 0,
+                                              static_cast<uint16_t>(name.size()), name.data()),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+}  // namespace
+
+xcb_atom_t existingAtom(xcb_connection_t* connection, std::string_view name) {
+    return atom(connection, name, true);
+}
+
+xcb_atom_t internedAtom(xcb_connection_t* connection, std::string_view name) {
+    return atom(connection, name, false);
 }
 
 xcb_window_t selectionOwner(xcb_connection_t* connection, std::string_view selection) {

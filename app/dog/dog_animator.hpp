@@ -18,15 +18,16 @@ namespace yipp {
 // equal to the one showing is not sent again. Main thread only.
 //
 // In a tray every new frame is a message to the host and a redraw there, which for a napping
-// dog cost some hosts several times what the dog itself spends. So a napping dog animates for
-// a few seconds after its mood changes, then holds its first frame and breathes (one round of
-// its frames) only once a minute. Every other mood keeps its animation.
+// dog cost some hosts several times what the dog itself spends (Plasma spends some 30 ms on
+// each). So a napping dog animates for a few seconds after its mood changes, then holds its
+// first frame and breathes (one round of its frames) only every three minutes. Every other
+// mood keeps its animation.
 class DogAnimator {
 public:
     using FrameSink = std::function<void(const SkinImage& frame)>;
 
-    static constexpr double napAwakeSeconds = 6;     // animated after falling asleep
-    static constexpr double napBreathInterval = 60;  // seconds between breaths
+    static constexpr double napAwakeSeconds = 6;      // animated after falling asleep
+    static constexpr double napBreathInterval = 180;  // seconds between breaths
 
     // Starts napping and shows the first frame at once.
     DogAnimator(Timers& timers, FrameSink button, std::shared_ptr<Skin> skin);

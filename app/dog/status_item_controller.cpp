@@ -234,6 +234,9 @@ void StatusItemController::trayFound() {
     if (!desktop_.statusNotifierHost()) return;
     dbusMenu_ = std::make_unique<DbusMenu>(*menu_, [this] { refillMenu(); });
     dbusMenu_->setOpeningHook([this] { hostMenuOpening(); });
+    dbusMenu_->setShownHook([this](bool shown) {
+        if (item_) item_->setMenuShown(shown);
+    });
     item_ = std::make_unique<StatusNotifierItem>(
         QCoreApplication::applicationName(),
         StatusNotifierClicks{

@@ -27,6 +27,7 @@
 #include "app/desktop/session/resource_paths.hpp"
 #include "app/desktop/session/single_instance.hpp"
 #include "app/desktop/time/qt_clock.hpp"
+#include "app/desktop/tray/tray_colors_watcher.hpp"
 #include "app/desktop/tray/tray_panel_hints.hpp"
 #include "app/desktop/watchers/desktop_motion_preference.hpp"
 #include "app/desktop/watchers/desktop_theme_watcher.hpp"
@@ -245,6 +246,10 @@ int main(int argc, char** argv) {
     services.quitApplication = [] { QApplication::quit(); };
     services.physicalMemory = SystemInfo::physicalMemory();
     DesktopThemeWatcher desktopTheme;
+    // An XEmbed tray's own colours count as the desktop's: they change with its theme.
+    TrayColorsWatcher trayColors;
+    QObject::connect(&trayColors, &TrayColorsWatcher::changed, &desktopTheme,
+                     &DesktopThemeWatcher::changed);
     services.desktopTheme = &desktopTheme;
     services.trayPanelHints = [&desktopTheme] {
         TrayPanelHints hints = readTrayPanelHints();

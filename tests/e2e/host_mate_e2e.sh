@@ -56,11 +56,36 @@ mate_check_dog_size() {
   host_pixmap_sizes "$(host_sni_item)" | grep -x 24x24 >/dev/null || e2e_fail "the item offers no 24x24 pixmap"
 }
 
+# The tooltip showing as the menu opens steps aside, rather than stay over its first item.
+mate_check_tooltip_leaves_for_menu() {
+  local tip=""
+  host_windows >"$E2E_WORK/windows-before-tip.txt"
+  xdotool mousemove "$dog_x" $((dog_y + 1)) sleep 0.2 mousemove "$dog_x" "$dog_y"
+  tip_shown() {
+    local _id width height x y
+    read -r _id width height x y < <(host_new_windows "$E2E_WORK/windows-before-tip.txt" | head -n 1) || return 1
+    grep -qiE "$HOST_TOOLTIP" <<<"$(e2e_read_text "$x" "$y" "$width" "$height" 7)" && tip=$_id
+  }
+  vd_wait_for 15 tip_shown || e2e_fail "hovering over the dog showed no tooltip"
+  xdotool mousedown 3 sleep 0.3 mouseup 3
+  menu_beside_tip() { host_new_windows "$E2E_WORK/windows-before-tip.txt" | awk -v t="$tip" '$1 != t && $3 > 40' | grep -q .; }
+  vd_wait_for 20 menu_beside_tip || e2e_fail "a right click under the tooltip opened no menu"
+  # GTK may hide the tooltip at the press and show it again over the menu.
+  sleep 3
+  tip_gone() { ! vd_window_viewable "$tip"; }
+  vd_wait_for 5 tip_gone || { host_shot tooltip_over_menu >/dev/null; e2e_fail "the tooltip stays over the open menu"; }
+  echo "the tooltip left as the menu opened"
+  xdotool key Escape
+  sleep 0.5
+  xdotool mousemove 640 400
+}
+
 e2e_start_app
 host_wait_for_dog "$empty" "$MATE_BAR"
 mate_check_dog_size
 host_check_every_frame_drawn
 host_check_tooltip
+mate_check_tooltip_leaves_for_menu
 host_check_left_click 24
 host_open_menu
 host_shot menu >/dev/null

@@ -127,6 +127,22 @@ public:
         sync();
     }
 
+    // Tells the root window's listeners that `window` now manages `selection`, as a tray
+    // manager does once it owns the selection.
+    void announceManager(xcb_window_t window, const char* selection) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = root();
+        event.type = atom("MANAGER");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = atom(selection);
+        event.data.data32[2] = window;
+        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        sync();
+    }
+
     // Puts `window` inside `frame`, as a reparenting window manager does.
     void reparent(xcb_window_t window, xcb_window_t frame) {
         xcb_reparent_window(c_, window, frame, 0, 0);

@@ -79,12 +79,20 @@ QDBusVariant DbusMenu::GetProperty(int id, const QString& name) {
 }
 
 void DbusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    noteShown(id, eventId);
     if (!activate(id, eventId) && !knows(id)) refuseUnknown(id);
+}
+
+void DbusMenu::noteShown(int id, const QString& eventId) {
+    if (id != 0 || !shown_) return;
+    if (eventId == QLatin1String("opened")) shown_(true);
+    if (eventId == QLatin1String("closed")) shown_(false);
 }
 
 QList<int> DbusMenu::EventGroup(const DbusMenuEventList& events) {
     QList<int> unknown;
     for (const DbusMenuEvent& event : events) {
+        noteShown(event.id, event.eventId);
         if (!knows(event.id)) {
             unknown.append(event.id);
             continue;

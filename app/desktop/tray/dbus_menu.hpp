@@ -36,6 +36,8 @@ public:
     // Refills and reads the menu again, and tells hosts what changed; true when anything did.
     // Called when a host says the menu is about to show (the pointer is on the icon then).
     void setOpeningHook(std::function<void()> opening) { opening_ = std::move(opening); }
+    // Called with true when a host says it shows the menu ("opened"), false when it closed it.
+    void setShownHook(std::function<void(bool)> shown) { shown_ = std::move(shown); }
     bool refresh();
     const MenuNode& layout() const { return reading_.root; }
     uint revision() const { return revision_; }
@@ -66,10 +68,12 @@ private:
     bool knows(int id) const { return findNode(reading_.root, id) != nullptr; }
     void refuseUnknown(int id);
     bool activate(int id, const QString& eventId);
+    void noteShown(int id, const QString& eventId);
 
     QMenu& menu_;
     std::function<void()> refill_;
     std::function<void()> opening_;
+    std::function<void(bool)> shown_;
     MenuIdBook ids_;
     MenuReading reading_;
     uint revision_ = 1;

@@ -56,13 +56,15 @@ void StatusNotifierItem::nameFramesIn(const QString& parent, std::function<doubl
     iconFolder_ = std::make_unique<TrayIconFolder>(parent, std::move(uptime));
     if (!iconFolder_->isValid()) iconFolder_.reset();
     frames_.clear();  // frames kept so far have no names
+    shownKey_.reset();
 }
 
 void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
     constexpr qsizetype keptFrames = 64;  // more than every mood's frames of one skin
     const qint64 key = sizes.empty() ? 0 : sizes.front().cacheKey();
     auto known = frames_.constFind(key);
-    if (known == frames_.cend() || known->pixmaps.size() != qsizetype(sizes.size())) {
+    const bool made = known == frames_.cend() || known->pixmaps.size() != qsizetype(sizes.size());
+    if (made) {
         Frame frame;
         frame.pixmaps.reserve(qsizetype(sizes.size()));
         for (const QImage& size : sizes) frame.pixmaps.append(sniPixmap(size));
@@ -71,10 +73,15 @@ void StatusNotifierItem::setPixmaps(const std::vector<QImage>& sizes) {
         if (frames_.size() >= keptFrames) frames_.clear();
         known = frames_.insert(key, std::move(frame));
     }
-    pixmaps_ = known->pixmaps;
     // A frame whose file a host might not list yet would show as a missing icon there.
     const bool settled = iconFolder_ && iconFolder_->isSettled(known->iconName);
-    iconName_ = settled ? known->iconName : QString();
+    const QString name = settled ? known->iconName : QString();
+    // Each NewIcon costs the host a fetch and a redraw; the same picture by the same name
+    // changes nothing there.
+    if (!made && shownKey_ == key && iconName_ == name) return;
+    shownKey_ = key;
+    pixmaps_ = known->pixmaps;
+    iconName_ = name;
     if (isPublished()) emit NewIcon();
 }
 
@@ -82,7 +89,13 @@ void StatusNotifierItem::setToolTip(const QString& markup, const QString& plainT
     accessibleText_ = plainText;
     if (markup == toolTip_) return;
     toolTip_ = markup;
-    if (isPublished()) emit NewToolTip();
+    if (isPublished() && !menuShown_) emit NewToolTip();
+}
+
+void StatusNotifierItem::setMenuShown(bool shown) {
+    if (shown == menuShown_) return;
+    menuShown_ = shown;
+    if (isPublished() && !toolTip_.isEmpty()) emit NewToolTip();
 }
 
 QDBusObjectPath StatusNotifierItem::menu() const {
@@ -91,7 +104,7 @@ QDBusObjectPath StatusNotifierItem::menu() const {
 }
 
 SniToolTip StatusNotifierItem::toolTip() const {
-    return SniToolTip{.title = toolTip_};
+    return SniToolTip{.title = menuShown_ ? QString() : toolTip_};
 }
 
 void StatusNotifierItem::Activate(int x, int y) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/desktop/tray/dbus_menu.hpp"
@@ -80,6 +81,9 @@ public:
     // The tooltip, already made safe for the hosts that render it as markup, and the same
     // words as plain text for screen readers.
     void setToolTip(const QString& markup, const QString& plainText);
+    // While the host shows the item's menu the tooltip is empty, so that it does not stay
+    // over the menu's first item.
+    void setMenuShown(bool shown);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return title_; }
@@ -129,7 +133,9 @@ private:
         QString iconName;
     };
     QHash<qint64, Frame> frames_;
+    std::optional<qint64> shownKey_;  // the frame the host was last told of
     QString toolTip_;
+    bool menuShown_ = false;
     QString accessibleText_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
 };

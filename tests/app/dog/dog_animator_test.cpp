@@ -140,7 +140,7 @@ TEST_F(DogAnimatorTest, ANappingDogRestsAndBreathesNowAndThenWhileOtherMoodsAnim
         EXPECT_EQ(frameNumber(skinID, DogMood::napping, shown.back()), 0);
         shown.clear();
         clock.advance(DogAnimator::napBreathInterval * 10);
-        EXPECT_LE(shown.size(), 10 * frameCount) << "a breath a minute at most";
+        EXPECT_LE(shown.size(), 10 * frameCount) << "a breath an interval at most";
         EXPECT_GE(shown.size(), 8 * frameCount);
 
         shown.clear();

@@ -130,6 +130,7 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
     item->setToolTip(QStringLiteral("yippYippCPU: napping"),
                      QStringLiteral("yippYippCPU: napping"));
     // unchanged: no signal
+    item->setPixmaps({red});
     item->setToolTip(QStringLiteral("yippYippCPU: napping"),
                      QStringLiteral("yippYippCPU: napping"));
     ASSERT_TRUE(testing::spinUntil([&] { return signalsHeard.heard.size() >= 2; }));
@@ -142,6 +143,31 @@ TEST_F(StatusNotifierItemTest, PicturesAndTooltipReachTheHostWithOneSignalEach) 
     EXPECT_EQ(item->toolTip().title, "yippYippCPU: napping");
     testing::spinUntil([] { return false; }, 100);
     EXPECT_EQ(signalsHeard.heard.size(), 2u);
+}
+
+TEST_F(StatusNotifierItemTest, TheTooltipStaysAwayWhileTheHostShowsTheMenu) {
+    MenuSignals signalsHeard;
+    host.connect(item->serviceName(), QStringLiteral("/StatusNotifierItem"),
+                 QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewToolTip"),
+                 &signalsHeard, SLOT(record(QDBusMessage)));
+    ASSERT_TRUE(testing::roundTrip(host));
+    dbusMenu.setShownHook([this](bool shown) { item->setMenuShown(shown); });
+    const QString napping = QStringLiteral("yippYippCPU: napping");
+    item->setToolTip(napping, napping);
+    const auto event = [this](const QString& eventId) {
+        callMenu(QStringLiteral("Event"),
+                 {0, eventId, QVariant::fromValue(QDBusVariant(QString())), 0u});
+    };
+
+    event(QStringLiteral("opened"));
+    EXPECT_TRUE(item->toolTip().title.isEmpty());
+    item->setToolTip(QStringLiteral("yippYippCPU: sniffing"), QStringLiteral("sniffing"));
+    EXPECT_TRUE(item->toolTip().title.isEmpty()) << "a new mood waits for the menu to close";
+    event(QStringLiteral("closed"));
+    EXPECT_EQ(item->toolTip().title, "yippYippCPU: sniffing");
+    ASSERT_TRUE(testing::spinUntil([&] { return signalsHeard.heard.size() >= 3; }));
+    testing::spinUntil([] { return false; }, 100);
+    EXPECT_EQ(signalsHeard.heard.size(), 3u) << "set, emptied, back";
 }
 
 TEST_F(StatusNotifierItemTest, NamesEachFrameFromItsOwnIconFolder) {
