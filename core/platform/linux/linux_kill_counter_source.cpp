@@ -11,7 +11,7 @@ LinuxKillCounterSource::LinuxKillCounterSource(const std::string& procRoot,
 }
 
 std::optional<uint64_t> LinuxKillCounterSource::kernelKills() {
-    if (!proc_.read("vmstat", text_)) return std::nullopt;
+    if (!vmstat_.read(text_)) return std::nullopt;
     return procfs::parseOomKills(text_);
 }
 

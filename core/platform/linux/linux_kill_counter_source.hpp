@@ -24,6 +24,7 @@ public:
 private:
     KernelLogReader log_;
     ProcDirectory proc_;
+    KeptFile vmstat_{proc_, "vmstat"};
     ProcDirectory cgroups_;
     bool memoryOnV1_ = false;  // the memory controller has a v1 hierarchy of its own
     std::string text_;

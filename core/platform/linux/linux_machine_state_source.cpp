@@ -77,15 +77,16 @@ LinuxMachineStateSource::Layout LinuxMachineStateSource::lookAtLayout(std::strin
             std::vector<linux_rules::TripPoint> trips;
             for (int index = 0; index < maximumTripPoints; ++index) {
                 const std::string trip = entry + "trip_point_" + std::to_string(index);
-                std::string type = readWord(Root::sys, trip + "_type", text);
+                std::string type = readWord(Root::sys, trip + "_type", text, Often::onceAMinute);
                 if (type.empty()) break;
-                if (auto temperature = readInteger(Root::sys, trip + "_temp", text))
+                if (auto temperature =
+                        readInteger(Root::sys, trip + "_temp", text, Often::onceAMinute))
                     trips.push_back({std::move(type), *temperature});
             }
             layout.zoneTemperatures.push_back(entry + "temp");
             layout.zoneTrips.push_back(std::move(trips));
         } else if (name.starts_with("cooling_device") &&
-                   readWord(Root::sys, entry + "type", text) == "Processor") {
+                   readWord(Root::sys, entry + "type", text, Often::onceAMinute) == "Processor") {
             layout.processorCoolingStates.push_back(entry + "cur_state");
         }
     }
@@ -96,7 +97,7 @@ LinuxMachineStateSource::Layout LinuxMachineStateSource::lookAtLayout(std::strin
 }
 
 MemoryPressure LinuxMachineStateSource::readMemoryPressure(std::string& text) {
-    const auto pressure = files_->read(Root::proc, "pressure/memory", text)
+    const auto pressure = files_->readEveryTick(Root::proc, "pressure/memory", text)
                               ? procfs::parsePressure(text)
                               : std::nullopt;
     return linux_rules::memoryPressure(pressure, meminfo_->forMachineState());
@@ -131,12 +132,12 @@ bool LinuxMachineStateSource::readOnBattery(std::string& text) {
 
 bool LinuxMachineStateSource::readLowPowerMode(const Layout& machine, std::string& text) {
     if (powerSaverActive_ && powerSaverActive_()) return true;
-    return machine.hasPlatformProfile && files_->read(Root::sys, platformProfile, text) &&
+    return machine.hasPlatformProfile && files_->readEveryTick(Root::sys, platformProfile, text) &&
            linux_rules::isLowPowerProfile(text);
 }
 
 double LinuxMachineStateSource::readCPUBusy(std::string& text) {
-    if (!files_->read(Root::proc, "stat", text)) return 0;
+    if (!files_->readEveryTick(Root::proc, "stat", text)) return 0;
     const auto ticks = procfs::parseHostTicks(text);
     if (!ticks) return 0;
     std::lock_guard lock(cpuMutex_);
@@ -144,7 +145,7 @@ double LinuxMachineStateSource::readCPUBusy(std::string& text) {
 }
 
 void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& state) {
-    if (!files_->read(Root::proc, "pressure/io", text)) return;
+    if (!files_->readEveryTick(Root::proc, "pressure/io", text)) return;
     const auto pressure = procfs::parsePressure(text);
     if (!pressure) return;
     state.ioSomeAvg10 = pressure->someAvg10;
@@ -152,7 +153,7 @@ void LinuxMachineStateSource::readIoPressure(std::string& text, MachineState& st
 }
 
 double LinuxMachineStateSource::readDiskRate(const Layout& machine, std::string& text) {
-    if (!files_->read(Root::proc, "diskstats", text)) return 0;
+    if (!files_->readEveryTick(Root::proc, "diskstats", text)) return 0;
     const uint64_t bytes =
         linux_rules::countedDiskBytes(procfs::parseDiskstats(text), machine.disks);
     const double now = now_();
@@ -173,15 +174,21 @@ std::optional<linux_rules::PhysicalDisks> LinuxMachineStateSource::lookAtDisks()
     return disks;
 }
 
+bool LinuxMachineStateSource::readFile(Often often, Root root, const std::string& path,
+                                       std::string& text) {
+    return often == Often::everyTick ? files_->readEveryTick(root, path.c_str(), text)
+                                     : files_->read(root, path.c_str(), text);
+}
+
 std::optional<int64_t> LinuxMachineStateSource::readInteger(Root root, const std::string& path,
-                                                            std::string& text) {
-    if (!files_->read(root, path.c_str(), text)) return std::nullopt;
+                                                            std::string& text, Often often) {
+    if (!readFile(often, root, path, text)) return std::nullopt;
     return linux_text::parseInteger<int64_t>(linux_text::trim(text));
 }
 
-std::string LinuxMachineStateSource::readWord(Root root, const std::string& path,
-                                              std::string& text) {
-    if (!files_->read(root, path.c_str(), text)) return {};
+std::string LinuxMachineStateSource::readWord(Root root, const std::string& path, std::string& text,
+                                              Often often) {
+    if (!readFile(often, root, path, text)) return {};
     return std::string(linux_text::trim(text));
 }
 

@@ -62,8 +62,14 @@ private:
     double readDiskRate(const Layout& layout, std::string& text);
     std::optional<linux_rules::PhysicalDisks> lookAtDisks();
 
-    std::optional<int64_t> readInteger(Root root, const std::string& path, std::string& text);
-    std::string readWord(Root root, const std::string& path, std::string& text);
+    // How often a file is read: the layout's files once a minute, the readings every tick
+    // (those may stay open between reads).
+    enum class Often { onceAMinute, everyTick };
+    bool readFile(Often often, Root root, const std::string& path, std::string& text);
+    std::optional<int64_t> readInteger(Root root, const std::string& path, std::string& text,
+                                       Often often = Often::everyTick);
+    std::string readWord(Root root, const std::string& path, std::string& text,
+                         Often often = Often::everyTick);
     std::optional<bool> readFlag(Root root, const std::string& path, std::string& text);
 
     std::shared_ptr<MachineFiles> files_;

@@ -89,6 +89,12 @@ bool ProcDirectory::read(const char* relativePath, ReadBuffer& buffer) const {
     return open(relativePath).readAll(buffer);
 }
 
+bool KeptFile::read(std::string& buffer) {
+    if (file_.isOpen() && file_.readAll(buffer)) return true;
+    file_ = folder_->open(path_.c_str());
+    return file_.readAll(buffer);
+}
+
 std::optional<std::string> ProcDirectory::readLink(const char* relativePath) const {
     std::string target(4096, '\0');
     const ssize_t length = ::readlinkat(fd_, relativePath, target.data(), target.size());

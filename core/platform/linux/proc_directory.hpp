@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace yipp {
@@ -78,6 +79,23 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// A file read once a tick or so: kept open after its first read and read again from its start
+// (one system call in place of three). A read that fails, as one of a removed device's
+// attribute does, opens the path afresh. Suits the kernel's own files, which are never replaced
+// under their names.
+class KeptFile {
+public:
+    KeptFile(const ProcDirectory& folder, std::string path)
+        : folder_(&folder), path_(std::move(path)) {}
+
+    bool read(std::string& buffer);
+
+private:
+    const ProcDirectory* folder_;
+    std::string path_;
+    OpenFile file_;
 };
 
 }  // namespace yipp

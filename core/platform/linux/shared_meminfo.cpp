@@ -9,8 +9,9 @@ SharedMeminfo::SharedMeminfo(std::function<bool(std::string&)> readFile)
 
 std::shared_ptr<SharedMeminfo> SharedMeminfo::fromProc(const std::string& procRoot) {
     auto proc = std::make_shared<ProcDirectory>(procRoot);
+    auto meminfo = std::make_shared<KeptFile>(*proc, "meminfo");
     return std::make_shared<SharedMeminfo>(
-        [proc](std::string& text) { return proc->read("meminfo", text); });
+        [proc, meminfo](std::string& text) { return meminfo->read(text); });
 }
 
 void SharedMeminfo::startProcessPass() {
