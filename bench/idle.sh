@@ -15,8 +15,8 @@
 # --no-host-alone leaves out the tray host's span without the dog (and its extra CPU).
 # DIR is any build folder of this project (default: build/release); it must hold
 # app/yippYippCPU, and bench/bench_sampling for the floor (built with Google Benchmark).
-# Every figure is taken over the same `seconds` (default 300), after the app has settled, so
-# start-up is left out:
+# Every figure is taken over the same `seconds` (default 300), after the app has settled (65 s,
+# past its first history minute, when it makes its history file), so start-up is left out:
 #   - the app's CPU per tick, main thread and sampler thread apart, and its wake-ups per second
 #     (main thread, sampler thread and the others apart);
 #   - the floor: one read of /proc/<pid>/stat for each process there is, once per tick at the
@@ -47,7 +47,10 @@ while [ $# -gt 0 ]; do
 done
 seconds=${1:-300}
 case $seconds in '' | *[!0-9]*) echo "seconds must be a whole number, not $seconds" >&2 && exit 2 ;; esac
-settle=20 # seconds for the app to start, dock and take its first ticks
+# Seconds for the app to start, dock, take its first ticks and end its first history minute:
+# making the history file then costs some 20 wake-ups and 2 ms once, which a span that holds
+# it would count as the napping app's.
+settle=65
 pace=5    # the default patrol pace, in seconds
 app=$build/app/yippYippCPU
 floor_bench=$build/bench/bench_sampling
